@@ -1,0 +1,36 @@
+# Thin wrappers around CMake. `make` builds into build/, the program is build/quilbex.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all test demo bench sanitize fuzz clean
+
+all:
+	cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Builds and runs every test (unit, whole-program, and the real binary in tmux).
+test: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Builds a demo board and runs a real generation run on it.
+demo: all
+	sh demo/run_demo.sh $(BUILD)
+
+# Times the generation stages against a plain read of USERS.DAT.
+bench: all
+	$(BUILD)/quilbex_bench
+
+# The whole suite under address and undefined-behaviour sanitizers.
+sanitize:
+	cmake -S . -B build-sanitize -G Ninja -DQUILBEX_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake --build build-sanitize -j $(JOBS)
+	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+# Fuzz targets (clang's libFuzzer), each run briefly.
+fuzz:
+	cmake -S . -B build-fuzz -G Ninja -DQUILBEX_FUZZ=ON -DQUILBEX_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	sh fuzz/run_fuzz.sh build-fuzz
+
+clean:
+	rm -rf $(BUILD) build-sanitize build-fuzz

@@ -1,0 +1,13 @@
+// Configuration mode: the main menu and the sub-bulletin menu.
+#pragma once
+
+#include "config/config_record.h"
+#include "console/console.h"
+
+namespace quilbex::config {
+
+// Runs configuration mode until Q, which saves QUILBEX.CFG, clears the screen and gives
+// the exit code (0, or 2 when the file could not be written).
+int RunMainMenu(ConfigRecord& config, console::Console& console);
+
+}  // namespace quilbex::config

@@ -1,0 +1,68 @@
+// The DOS text console the program talks to: the screen model, the keyboard, the clock,
+// and, on a real terminal, the presenter that mirrors the screen before every wait.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/clock.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+
+namespace quilbex::console {
+
+// Shows the screen model somewhere (a real terminal); tests have none.
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Sends what changed since the last call, cursor and bells included.
+  virtual void Present(const Screen& screen) = 0;
+};
+
+struct TerminalSize {
+  int columns = kColumns;
+  int rows = kRows;
+};
+
+class Console {
+ public:
+  // interactive: a person sees the screen and may press keys (a terminal on standard output).
+  Console(Screen& screen, Keyboard& keyboard, Clock& clock, Presenter* presenter = nullptr,
+          bool interactive = true, TerminalSize size = {})
+      : screen_(screen), keyboard_(keyboard), clock_(clock), presenter_(presenter),
+        interactive_(interactive), size_(size) {}
+
+  Screen& screen() { return screen_; }
+  bool interactive() const { return interactive_; }
+  TerminalSize size() const { return size_; }
+
+  void Clear() { screen_.Clear(); }
+  void MoveTo(int column, int row) { screen_.MoveTo(column, row); }
+  void SetAttribute(std::uint8_t attribute) { screen_.SetAttribute(attribute); }
+  std::uint8_t Attribute() const { return screen_.Attribute(); }
+  void Write(std::string_view text) { screen_.Write(text); }
+  void PutImage(const ScreenImage& image) { screen_.PutImage(image); }
+
+  // Shows the screen first, so the person sees what the key is asked for.
+  std::uint8_t ReadKey() {
+    Present();
+    return keyboard_.ReadKey();
+  }
+  void WaitMs(int delay_ms) {
+    Present();
+    clock_.WaitMs(delay_ms);
+  }
+  void Present() {
+    if (presenter_ != nullptr) presenter_->Present(screen_);
+  }
+
+ private:
+  Screen& screen_;
+  Keyboard& keyboard_;
+  Clock& clock_;
+  Presenter* presenter_;
+  bool interactive_;
+  TerminalSize size_;
+};
+
+}  // namespace quilbex::console

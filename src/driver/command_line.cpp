@@ -1,0 +1,36 @@
+// The command line.
+#include "driver/command_line.h"
+
+namespace quilbex::driver {
+
+namespace {
+bool IsWordBreak(char c) { return static_cast<unsigned char>(c) <= 32; }
+constexpr std::size_t kMaxArgumentLength = 255;
+}  // namespace
+
+std::string FirstArgument(const std::vector<std::string>& arguments) {
+  std::string command_line;
+  for (const std::string& argument : arguments) {
+    if (!command_line.empty()) command_line.push_back(' ');
+    command_line += argument;
+  }
+  std::size_t start = 0;
+  while (start < command_line.size() && IsWordBreak(command_line[start])) ++start;
+  std::size_t end = start;
+  while (end < command_line.size() && !IsWordBreak(command_line[end])) ++end;
+  return command_line.substr(start, std::min(end - start, kMaxArgumentLength));
+}
+
+Mode DispatchCommandLine(std::string_view first_argument) {
+  char letter = 0;
+  if (first_argument.size() >= 2) {
+    letter = first_argument[1];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+  }
+  if (letter == 'C') return Mode::kConfiguration;
+  if (letter == '?' || letter == 'H') return Mode::kHelp;
+  if (first_argument.find_first_of("/-") != std::string_view::npos) return Mode::kRejectOption;
+  return Mode::kGeneration;
+}
+
+}  // namespace quilbex::driver

@@ -1,0 +1,24 @@
+// The command line: only its first word counts, and of that the second character.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quilbex::driver {
+
+enum class Mode {
+  kConfiguration,  // option letter C
+  kHelp,           // option letter ? or H: the usage text, exit code 0
+  kRejectOption,   // any other word holding "/" or "-": the error message, exit code 1
+  kGeneration,     // everything else, no argument included
+};
+
+// The first word of the command line (the arguments joined by spaces, split at every
+// character of code 32 or less), cut to 255 characters; empty when there is none.
+std::string FirstArgument(const std::vector<std::string>& arguments);
+
+// Decides the mode from the first word; the first matching rule wins.
+Mode DispatchCommandLine(std::string_view first_argument);
+
+}  // namespace quilbex::driver

@@ -1,0 +1,73 @@
+// The generation run.
+#include "driver/generation_run.h"
+
+#include "console/files.h"
+#include "console/outcome.h"
+#include "host/host_config.h"
+#include "lists/list_files.h"
+#include "output/bulletin_composer.h"
+#include "screens/screen_images.h"
+
+namespace quilbex::driver {
+
+namespace {
+
+void ShowCompletion(console::Console& console) {
+  console.MoveTo(1, kCompletionRow);
+  console.SetAttribute(kCompletionAttribute);
+  console.Write(kCompletionText);
+  console.Write("\a");
+}
+
+// The message over row 17 and on, each row it takes filled to the right edge, so
+// nothing of the splash's "Processing" text stays beside it. Returns the row after it.
+int ShowFailure(console::Console& console, const std::string& message) {
+  console.MoveTo(1, kCompletionRow);
+  console.SetAttribute(kFailureAttribute);
+  std::string text = message;
+  std::size_t padded = (text.size() + console::kColumns - 1) / console::kColumns * console::kColumns;
+  text.resize(std::max<std::size_t>(padded, console::kColumns), ' ');
+  // The last row is left for the shell: never scroll the splash away.
+  std::size_t room = static_cast<std::size_t>(console::kRows - kCompletionRow) * console::kColumns;
+  if (text.size() > room) text.resize(room);
+  console.Write(text);
+  console.Write("\a");
+  return kCompletionRow + static_cast<int>(text.size() / console::kColumns);
+}
+
+}  // namespace
+
+int RunGeneration(const config::ConfigRecord& config, console::Console& console,
+                  std::ostream& errors) {
+  // Two runs in one directory would share the list files: the second waits here.
+  console::DirectoryLock lock;
+  if (console::FileResult locked = lock.Acquire("."); !locked) {
+    errors << "Quilbex: cannot lock the current directory: " << locked.reason << "\n";
+    return 2;
+  }
+
+  screens::ShowScreenImage(console, screens::SplashScreen());
+  console.MoveTo(1, 1);
+  console.Present();
+
+  host::HostDirectories directories;
+  console::Outcome outcome = host::ReadHostConfig(config, directories);
+  if (outcome) outcome = lists::BuildLists(config, directories);
+  if (outcome) outcome = output::WriteBulletins(config, directories);
+  lists::EraseListFiles();
+
+  int final_row = kCompletionRow + 1;
+  if (outcome) {
+    ShowCompletion(console);
+  } else {
+    final_row = ShowFailure(console, outcome.message);
+    if (!console.interactive()) errors << "Quilbex: " << outcome.message << "\n";
+  }
+  console.MoveTo(1, 1);
+  // Nobody watches a scheduled event: no pause without a terminal.
+  if (console.interactive()) console.WaitMs(kFinalPauseMs);
+  console.MoveTo(1, final_row);
+  return outcome ? 0 : 2;
+}
+
+}  // namespace quilbex::driver

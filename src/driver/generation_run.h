@@ -1,0 +1,25 @@
+// The generation run: splash, host record, the five lists, the bulletins, the end.
+#pragma once
+
+#include <ostream>
+
+#include "config/config_record.h"
+#include "console/console.h"
+
+namespace quilbex::driver {
+
+// The completion text over row 17 of the splash, blinking light blue.
+inline constexpr char kCompletionText[] =
+    "                           \xFE OutPut Completed \xFE      ";
+constexpr std::uint8_t kCompletionAttribute = 137;
+constexpr int kCompletionRow = 17;
+constexpr int kFinalPauseMs = 2000;
+// A failure stands where the completion text would, in light red.
+constexpr std::uint8_t kFailureAttribute = 0x0C;
+
+// Returns the exit code: 0, or 2 when a stage failed (the message then stands on row 17,
+// and goes to `errors` too when nobody sees the screen).
+int RunGeneration(const config::ConfigRecord& config, console::Console& console,
+                  std::ostream& errors);
+
+}  // namespace quilbex::driver

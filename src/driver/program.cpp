@@ -1,0 +1,94 @@
+// The program: load or create the configuration, decide the mode, run it.
+#include "driver/program.h"
+
+#include "config/config_file.h"
+#include "config/main_menu.h"
+#include "driver/command_line.h"
+#include "driver/generation_run.h"
+
+namespace quilbex::driver {
+
+namespace {
+
+int EnterConfigurationMode(config::ConfigRecord& config, console::Console& console,
+                           std::ostream& errors) {
+  if (!console.interactive()) {
+    errors << "Quilbex: configuration mode needs a terminal; run QUILBEX /C in one.\n";
+    return 2;
+  }
+  console::TerminalSize size = console.size();
+  if (size.columns < console::kColumns || size.rows < console::kRows) {
+    errors << "Quilbex: configuration mode needs a terminal of at least 80 columns and "
+              "25 rows; this one has "
+           << size.columns << " columns and " << size.rows << " rows.\n";
+    return 2;
+  }
+  return config::RunMainMenu(config, console);
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Quilbex 1.0 - A Multiple Bulletin Generator for Renegade BBS Systems\n"
+         "\n"
+         "Writes up to five bulletins of top-user lists (uploaders, downloaders,\n"
+         "posters, callers, post/call ratios) from the board's USERS.DAT into its\n"
+         "bulletin directory, as .ANS and .MSG files. Settings live in QUILBEX.CFG in\n"
+         "the current directory.\n"
+         "\n"
+         "  QUILBEX        generation run: write every active bulletin\n"
+         "  QUILBEX /C     configuration mode (needs an 80x25 terminal)\n"
+         "  QUILBEX /?     this text\n"
+         "\n"
+         "Exit codes: 0 done, 1 option not recognized, 2 a file could not be read or\n"
+         "written (the message names it) or no usable terminal, 255 break (Ctrl-C).\n"
+         "\n"
+         "DOS drive letters in paths map to directories through environment variables:\n"
+         "QUILBEX_DRIVE_C=/srv/bbs makes C:\\BBS\\RENEGADE.DAT mean /srv/bbs/BBS/RENEGADE.DAT\n"
+         "(names match without regard to case). Paths without a drive are relative to\n"
+         "the current directory.\n";
+}
+
+int RunProgram(const std::vector<std::string>& arguments, console::Console& console,
+               std::ostream& out, std::ostream& errors) {
+  try {
+    config::ConfigRecord config;
+    config::LoadResult loaded = config::LoadConfig(config);
+    switch (loaded.status) {
+      case config::LoadStatus::kLoaded:
+        break;
+      case config::LoadStatus::kMissing: {
+        // A first start goes to configuration mode whatever the command line says.
+        config = config::CreateDefaultConfig();
+        if (console::FileResult saved = config::SaveConfig(config); !saved) {
+          errors << "Quilbex: cannot write " << config::kConfigFileName << " (" << loaded.path
+                 << "): " << saved.reason << ".\n";
+          return 2;
+        }
+        return EnterConfigurationMode(config, console, errors);
+      }
+      case config::LoadStatus::kTooShort:
+      case config::LoadStatus::kUnreadable:
+        errors << "Quilbex: " << config::DescribeLoadFailure(loaded) << "\n";
+        return 2;
+    }
+
+    switch (DispatchCommandLine(FirstArgument(arguments))) {
+      case Mode::kConfiguration:
+        return EnterConfigurationMode(config, console, errors);
+      case Mode::kHelp:
+        out << UsageText();
+        return 0;
+      case Mode::kRejectOption:
+        out << kOptionNotRecognized;
+        return 1;
+      case Mode::kGeneration:
+        return RunGeneration(config, console, errors);
+    }
+    return 0;
+  } catch (const console::UserBreak&) {
+    return 255;
+  }
+}
+
+}  // namespace quilbex::driver

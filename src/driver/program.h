@@ -1,0 +1,23 @@
+// The program: load or create the configuration, decide the mode, run it.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace quilbex::driver {
+
+inline constexpr char kOptionNotRecognized[] =
+    "Option NOT recognized - Type 'QUILBEX /?' for some help!\n\r\n";
+
+// The exit code: 0 done, 1 unrecognised option, 2 a file problem or no usable terminal,
+// 255 a user break.
+int RunProgram(const std::vector<std::string>& arguments, console::Console& console,
+               std::ostream& out, std::ostream& errors);
+
+// What /? and /H print.
+std::string UsageText();
+
+}  // namespace quilbex::driver

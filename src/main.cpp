@@ -1,0 +1,23 @@
+// Quilbex: hands the command line and the real terminal to the driver.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "console/clock.h"
+#include "console/console.h"
+#include "console/terminal.h"
+#include "driver/program.h"
+
+int main(int argc, char** argv) {
+  using namespace quilbex;
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  console::TerminalSession terminal;
+  console::Screen screen;
+  console::SystemClock clock;
+  console::Console console(screen, terminal.keyboard(), clock, terminal.presenter(),
+                           terminal.interactive(), terminal.size());
+  int exit_code = driver::RunProgram(arguments, console, std::cout, std::cerr);
+  std::cout.flush();
+  terminal.Finish(screen);
+  return exit_code;
+}

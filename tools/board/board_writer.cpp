@@ -1,0 +1,2 @@
+// Writes host configuration records and USERS.DAT files.
+#include "board/board_writer.h"

@@ -1,0 +1,2 @@
+// Placeholder until the board writer lands.
+int main() { return 0; }
