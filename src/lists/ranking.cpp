@@ -18,19 +18,28 @@ RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user) {
   }
 }
 
-void InsertRanked(RankTable& table, int list_length, RankValue value,
-                  std::uint32_t record_number) {
-  if (list_length <= 0) return;
-  int n = std::min(list_length, kMaxListLength);
+namespace {
+
+// Puts a newcomer known to beat rank n into ranks 1..n.
+void PlaceRanked(RankTable& table, int n, RankValue value, std::uint32_t record_number) {
   auto first = table.entries.begin();
   auto last = first + n;
-  // Values do not increase down the table, so the last rank tells at once whether the
-  // newcomer enters at all; most users of a large board stop here.
-  if (!(last[-1].value < value)) return;
   auto place = std::find_if(first, last, [&](const RankEntry& entry) { return entry.value < value; });
   // The entry at rank N leaves the table; the ones below the new place move down one.
   std::move_backward(place, last - 1, last);
   *place = RankEntry{value, record_number};
+}
+
+}  // namespace
+
+void InsertRanked(RankTable& table, int list_length, RankValue value,
+                  std::uint32_t record_number) {
+  if (list_length <= 0) return;
+  int n = std::min(list_length, kMaxListLength);
+  // Values do not increase down the table, so the last rank tells at once whether the
+  // newcomer enters at all; most users of a large board stop here.
+  if (!(table.entries[static_cast<std::size_t>(n - 1)].value < value)) return;
+  PlaceRanked(table, n, value, record_number);
 }
 
 void RankUser(RankTables& tables, const config::ConfigRecord& config,
