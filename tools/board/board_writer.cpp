@@ -29,7 +29,7 @@ std::uint64_t SplitMix64(std::uint64_t x) {
 
 class DemoRandom {
  public:
-  explicit DemoRandom(std::uint64_t seed) : state_(seed) {}
+  explicit DemoRandom(std::uint64_t start) : state_(start) {}
   std::uint32_t Below(std::uint32_t bound) {
     state_ = SplitMix64(state_);
     return static_cast<std::uint32_t>(state_ % bound);
