@@ -15,6 +15,17 @@ constexpr std::size_t kHostConfigRecordSize = 7031;
 constexpr std::size_t kDataDirectoryOffset = 0;       // CountedString 40
 constexpr std::size_t kBulletinDirectoryOffset = 41;  // CountedString 40
 
+// Record 0 of the host configuration file. Only the two directories mean anything to
+// us; the other bytes belong to the board.
+struct HostConfigRecord {
+  console::CountedString<40> DataDirectory;
+  console::CountedString<40> BulletinDirectory;
+};
+
+// Decodes the first kHostConfigRecordSize bytes of `record`. A directory whose length
+// byte is above 40 (a damaged record) keeps its first 40 characters.
+HostConfigRecord DecodeHostConfigRecord(const std::uint8_t* record);
+
 // The two directories a generation run takes from the host record, as the board stores
 // them: used as plain prefixes, no separator added, no case changed.
 struct HostDirectories {

@@ -1,0 +1,94 @@
+// USERS.DAT of the board.
+#include "host/user_file.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "console/dos_path.h"
+
+namespace quilbex::host {
+
+std::string UserFilePath(const HostDirectories& directories) {
+  return directories.DataDirectory.Text() + kUserFileName;
+}
+
+console::Outcome UserFile::Failure(const std::string& what, const std::string& reason) const {
+  return console::Outcome::Failure(what + " the user file " + stored_path_ + " (" +
+                                   resolved_path_ + "): " + reason);
+}
+
+console::Outcome UserFile::Open(const HostDirectories& directories) {
+  stored_path_ = UserFilePath(directories);
+  record_count_ = 0;
+  console::ResolvedPath resolved = console::ResolveDosPath(stored_path_);
+  if (!resolved.ok) {
+    return console::Outcome::Failure("Cannot open the user file " + stored_path_ + ": " +
+                                     resolved.reason);
+  }
+  resolved_path_ = resolved.path;
+  if (console::FileResult opened = file_.Open(resolved_path_); !opened) {
+    return Failure("Cannot open", opened.reason);
+  }
+  std::uint64_t size_bytes = 0;
+  if (console::FileResult sized = file_.Size(size_bytes); !sized) {
+    return Failure("Cannot read", sized.reason);
+  }
+  std::uint64_t records = size_bytes / kUserRecordSize;
+  record_count_ = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(records, std::numeric_limits<std::uint32_t>::max()));
+  return console::Outcome::Success();
+}
+
+console::Outcome UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
+                                       std::uint8_t* buffer, std::uint32_t& got) {
+  got = 0;
+  if (first >= record_count_) return console::Outcome::Success();
+  count = std::min(count, record_count_ - first);
+  if (console::FileResult sought = file_.Seek(std::uint64_t{first} * kUserRecordSize); !sought) {
+    return Failure("Cannot read", sought.reason);
+  }
+  std::size_t wanted_bytes = std::size_t{count} * kUserRecordSize;
+  std::size_t got_bytes = 0;
+  if (console::FileResult read = file_.Read(buffer, wanted_bytes, got_bytes); !read) {
+    return Failure("Cannot read", read.reason);
+  }
+  if (got_bytes < wanted_bytes) {
+    // The board shortened the file while we read it: the lists would be incomplete.
+    return Failure("Cannot read", "the file became shorter while it was being read");
+  }
+  got = count;
+  return console::Outcome::Success();
+}
+
+console::Outcome UserFile::ReadRecord(std::uint32_t number, UserRecord& user) {
+  std::array<std::uint8_t, kUserRecordSize> record{};
+  std::uint32_t got = 0;
+  console::Outcome outcome = ReadRecords(number, 1, record.data(), got);
+  if (!outcome) return outcome;
+  if (got != 1) {
+    return Failure("Cannot read record " + std::to_string(number) + " of", "no such record");
+  }
+  user = DecodeUserRecord(record.data());
+  return console::Outcome::Success();
+}
+
+UserFileReader::UserFileReader(UserFile& file, std::uint32_t first_record)
+    : file_(file),
+      block_(std::size_t{kRecordsPerBlock} * kUserRecordSize),
+      block_first_(first_record),
+      next_(first_record) {}
+
+bool UserFileReader::Next(const std::uint8_t*& record, std::uint32_t& number) {
+  if (!outcome_) return false;
+  if (next_ >= block_first_ + block_count_) {
+    block_first_ = next_;
+    outcome_ = file_.ReadRecords(block_first_, kRecordsPerBlock, block_.data(), block_count_);
+    if (!outcome_ || block_count_ == 0) return false;
+  }
+  record = block_.data() + std::size_t{next_ - block_first_} * kUserRecordSize;
+  number = next_++;
+  return true;
+}
+
+}  // namespace quilbex::host

@@ -1,0 +1,73 @@
+// USERS.DAT of the board: found in the data directory, read in record order in large
+// blocks, and single records read back by number. The file is never held in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/files.h"
+#include "console/outcome.h"
+#include "host/host_config.h"
+#include "host/user_record.h"
+
+namespace quilbex::host {
+
+constexpr const char* kUserFileName = "USERS.DAT";
+
+// DataDirectory followed directly by USERS.DAT: no separator is added.
+std::string UserFilePath(const HostDirectories& directories);
+
+class UserFile {
+ public:
+  // Opens the file and takes its size. Fails, naming the path as stored and as resolved
+  // and the reason, when the drive is unmapped or the file cannot be opened.
+  console::Outcome Open(const HostDirectories& directories);
+
+  // Whole records only: a trailing partial record is not counted, so it is never ranked.
+  std::uint32_t RecordCount() const { return record_count_; }
+
+  // Reads record `number` (below RecordCount()).
+  console::Outcome ReadRecord(std::uint32_t number, UserRecord& user);
+
+  // Reads up to `count` whole records from record `first` into `buffer`
+  // (count * kUserRecordSize bytes); `got` is the number of records read.
+  console::Outcome ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
+                               std::uint32_t& got);
+
+  const std::string& stored_path() const { return stored_path_; }
+  const std::string& resolved_path() const { return resolved_path_; }
+
+ private:
+  console::Outcome Failure(const std::string& what, const std::string& reason) const;
+
+  console::InputFile file_;
+  std::uint32_t record_count_ = 0;
+  std::string stored_path_;
+  std::string resolved_path_;
+};
+
+// Reads the records of a UserFile in file order, many per system call.
+class UserFileReader {
+ public:
+  // About 1 MiB of records at a time.
+  static constexpr std::uint32_t kRecordsPerBlock = 669;
+
+  UserFileReader(UserFile& file, std::uint32_t first_record);
+
+  // The next record and its number; false at the end of the file or after a failed
+  // read (see outcome()).
+  bool Next(const std::uint8_t*& record, std::uint32_t& number);
+
+  const console::Outcome& outcome() const { return outcome_; }
+
+ private:
+  UserFile& file_;
+  std::vector<std::uint8_t> block_;
+  std::uint32_t block_first_ = 0;   // record number of the block's first record
+  std::uint32_t block_count_ = 0;   // records in the block
+  std::uint32_t next_ = 0;          // record number of the next record to hand out
+  console::Outcome outcome_ = console::Outcome::Success();
+};
+
+}  // namespace quilbex::host

@@ -1,0 +1,50 @@
+// One record of the board's USERS.DAT: the name and the counts the lists rank.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quilbex::host {
+
+constexpr std::size_t kUserRecordSize = 1567;
+constexpr std::size_t kNameOffset = 0;  // length byte, then the name
+constexpr std::size_t kStatusOffset = 373;
+constexpr std::size_t kUploadKOffset = 409;    // signed 32-bit
+constexpr std::size_t kDownloadKOffset = 413;  // signed 32-bit
+constexpr std::size_t kCallsOffset = 427;      // unsigned 16-bit
+constexpr std::size_t kPostsOffset = 429;      // unsigned 16-bit
+
+// Bits of the status byte.
+constexpr std::uint8_t kLockedOutBit = 0x01;
+constexpr std::uint8_t kDeletedBit = 0x02;
+
+// Records 0 and 1 are the new-user template and the sysop: never ranked.
+constexpr std::uint32_t kFirstRankedRecord = 2;
+
+struct UserRecord {
+  // As stored: the length byte counts, even above 36 (a damaged record), and every byte
+  // is data. 255 at most, so it always stays inside the record.
+  std::string Name;
+  std::int32_t UploadK = 0;
+  std::int32_t DownloadK = 0;
+  std::uint16_t Calls = 0;
+  std::uint16_t Posts = 0;
+  std::uint8_t Status = 0;
+
+  // A deleted user is not ranked; a locked-out one still is.
+  bool IsDeleted() const { return (Status & kDeletedBit) != 0; }
+  bool IsLockedOut() const { return (Status & kLockedOutBit) != 0; }
+};
+
+// Decodes kUserRecordSize bytes.
+UserRecord DecodeUserRecord(const std::uint8_t* record);
+
+// The counts and the status without the name: the ranking pass needs no names, and
+// the names of listed users are read back afterwards.
+UserRecord DecodeUserCounts(const std::uint8_t* record);
+
+// The name as stored.
+std::string DecodeUserName(const std::uint8_t* record);
+
+}  // namespace quilbex::host

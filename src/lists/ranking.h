@@ -1,0 +1,67 @@
+// The top-N ranking of the users of USERS.DAT, one RankTable per sub-bulletin A to E.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "config/config_record.h"
+#include "console/outcome.h"
+#include "host/user_file.h"
+#include "host/user_record.h"
+
+namespace quilbex::lists {
+
+constexpr int kMaxListLength = 255;
+
+// A statistic's value as the fraction numerator / denominator (denominator above 0).
+// Uploads, downloads, posts and calls have the denominator 1; the post/call ratio is
+// Posts / Calls, kept exact so that 1/2 and 2/4 tie and no two other ratios do.
+struct RankValue {
+  std::int64_t numerator = 0;
+  std::int64_t denominator = 1;
+};
+
+// Compared by cross-multiplication: both sides stay below 2^63.
+inline bool operator<(const RankValue& a, const RankValue& b) {
+  return a.numerator * b.denominator < b.numerator * a.denominator;
+}
+
+// The value of sub-bulletin 1..5 (A..E) for one user: UploadK, DownloadK, Posts, Calls,
+// Posts / Calls (0 when Calls is 0).
+RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user);
+
+// Record number 0 marks an empty rank: ranking starts at record 2.
+struct RankEntry {
+  RankValue value;
+  std::uint32_t record_number = 0;
+
+  bool IsEmpty() const { return record_number == 0; }
+};
+
+// Ranks 1 to 255 at [0] to [254]. Entries 1..N stay ordered by value, highest first,
+// ties by record number; users come before the empty ranks.
+struct RankTable {
+  std::array<RankEntry, kMaxListLength> entries{};
+
+  const RankEntry& Rank(int rank) const { return entries[static_cast<std::size_t>(rank - 1)]; }
+};
+
+// Offers one user to a table of list length N (0 to 255). The user enters above the first
+// rank whose value is strictly lower, so 0 (and anything negative) never enters, equal
+// values keep file order, and a newcomer equal to rank N does not enter.
+void InsertRanked(RankTable& table, int list_length, RankValue value, std::uint32_t record_number);
+
+// One table per sub-bulletin A to E, at [0] to [4].
+using RankTables = std::array<RankTable, config::kSubBulletinCount>;
+
+// Offers one user to all five tables, with the list lengths of the configuration.
+// Deleted users are left out; locked-out users are ranked.
+void RankUser(RankTables& tables, const config::ConfigRecord& config,
+              const host::UserRecord& user, std::uint32_t record_number);
+
+// One pass over the user file from record 2 to its last whole record, ranking all five
+// statistics at once: each table ends as a pass of its own would leave it.
+console::Outcome RankUsers(host::UserFile& file, const config::ConfigRecord& config,
+                           RankTables& tables);
+
+}  // namespace quilbex::lists

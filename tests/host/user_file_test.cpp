@@ -1,0 +1,93 @@
+// Tests of USERS.DAT access: the path, whole records, block reads and read-back.
+#include "host/user_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "board/board_writer.h"
+#include "support/temp_dir.h"
+
+namespace quilbex::host {
+namespace {
+
+using testing::ScratchDirectory;
+using testing::WriteBytes;
+
+HostDirectories DataIn(const std::string& data_directory) {
+  HostDirectories directories;
+  directories.DataDirectory.Assign(data_directory);
+  return directories;
+}
+
+TEST(UserFileTest, PathIsPlainConcatenation) {
+  EXPECT_EQ(UserFilePath(DataIn("C:\\BBS\\DATA\\")), "C:\\BBS\\DATA\\USERS.DAT");
+  EXPECT_EQ(UserFilePath(DataIn("C:\\BBS\\DATA")), "C:\\BBS\\DATAUSERS.DAT");
+  EXPECT_EQ(UserFilePath(DataIn("")), "USERS.DAT");
+}
+
+TEST(UserFileTest, ReadsEveryRecordInOrderAcrossBlocks) {
+  ScratchDirectory scratch;
+  std::vector<board::BoardUser> users;
+  const std::uint32_t user_count = 2 * UserFileReader::kRecordsPerBlock + 5;
+  for (std::uint32_t i = 0; i < user_count; ++i) {
+    users.push_back({"U" + std::to_string(i), static_cast<std::int32_t>(i), 0, 0, 0, 0});
+  }
+  board::WriteUserFile("USERS.DAT", users);
+  UserFile file;
+  ASSERT_TRUE(file.Open(DataIn("")));
+  EXPECT_EQ(file.RecordCount(), user_count + 2);
+
+  UserFileReader reader(file, kFirstRankedRecord);
+  const std::uint8_t* record = nullptr;
+  std::uint32_t number = 0;
+  std::uint32_t expected = kFirstRankedRecord;
+  while (reader.Next(record, number)) {
+    ASSERT_EQ(number, expected);
+    UserRecord user = DecodeUserRecord(record);
+    ASSERT_EQ(user.UploadK, static_cast<std::int32_t>(number - 2));
+    ASSERT_EQ(user.Name, "U" + std::to_string(number - 2));
+    ++expected;
+  }
+  EXPECT_TRUE(reader.outcome());
+  EXPECT_EQ(expected, user_count + 2);
+
+  UserRecord last;
+  ASSERT_TRUE(file.ReadRecord(user_count + 1, last));
+  EXPECT_EQ(last.Name, "U" + std::to_string(user_count - 1));
+  UserRecord sysop;
+  ASSERT_TRUE(file.ReadRecord(1, sysop));
+  EXPECT_EQ(sysop.Name, "RENEGADE SYSOP");
+}
+
+TEST(UserFileTest, TrailingPartialRecordIsNotARecord) {
+  ScratchDirectory scratch;
+  WriteBytes("USERS.DAT", board::EncodeUserFile({{"A", 1, 1, 1, 1, 0}}) +
+                              board::EncodeUserRecord({"PARTIAL", 9, 9, 9, 9, 0}).substr(0, 1566));
+  UserFile file;
+  ASSERT_TRUE(file.Open(DataIn("")));
+  EXPECT_EQ(file.RecordCount(), 3u);
+  UserFileReader reader(file, kFirstRankedRecord);
+  const std::uint8_t* record = nullptr;
+  std::uint32_t number = 0;
+  ASSERT_TRUE(reader.Next(record, number));
+  EXPECT_EQ(number, 2u);
+  EXPECT_FALSE(reader.Next(record, number));
+  EXPECT_TRUE(reader.outcome());
+  UserRecord user;
+  EXPECT_FALSE(file.ReadRecord(3, user));
+}
+
+TEST(UserFileTest, OpenFailureNamesBothPathsAndTheReason) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("DATA");
+  UserFile file;
+  console::Outcome outcome = file.Open(DataIn("DATA\\"));
+  ASSERT_FALSE(outcome.ok);
+  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (DATA/USERS.DAT)"), std::string::npos)
+      << outcome.message;
+  EXPECT_NE(outcome.message.find("No such file or directory"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quilbex::host

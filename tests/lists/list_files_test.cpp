@@ -1,0 +1,215 @@
+// Tests of the list lines and list files, byte for byte.
+#include "lists/list_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "board/board_writer.h"
+#include "output/color_sequence.h"
+#include "output/header_box.h"
+#include "support/board_files.h"
+#include "support/temp_dir.h"
+
+namespace quilbex::lists {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDirectory;
+
+std::string Colour(std::uint8_t attribute) {
+  std::string out;
+  output::WriteColorSequence(out, attribute);
+  return out;
+}
+
+std::string Line(int rank, int k, const RankEntry& entry, std::string_view name,
+                 const config::ConfigRecord& config = config::CreateDefaultConfig()) {
+  std::string out;
+  WriteListLine(out, config, rank, k, entry, name);
+  return out;
+}
+
+TEST(ListLineTest, WorkedExampleOf92Bytes) {
+  const std::string expected =
+      "\x1b[0;32;40m" " 1" ". "
+      "\x1b[1;32;40m" "SYSOP"
+      "\x1b[1;30;40m" + std::string(35, '.') +
+      "\x1b[1;37;40m" " 1234K" "\r\n";
+  std::string line = Line(1, 1, {{1234, 1}, 1}, "SYSOP");
+  EXPECT_EQ(line, expected);
+  EXPECT_EQ(line.size(), 92u);
+}
+
+TEST(ListLineTest, ValuesInTheFormatOfEachList) {
+  struct Case {
+    int k;
+    RankValue value;
+    const char* written;
+  };
+  const Case cases[] = {
+      {1, {1234, 1}, "1234K"},      {2, {2147483647, 1}, "2147483647K"},
+      {3, {65535, 1}, "65535"},     {4, {7, 1}, "7"},
+      {1, {0, 1}, "0K"},            {3, {0, 1}, "0"},
+      {5, {0, 1}, "0.00"},          {5, {1, 8}, "0.13"},
+      {5, {29, 200}, "0.15"},       {5, {2, 3}, "0.67"},
+      {5, {10, 4}, "2.50"},         {5, {65535, 1}, "65535.00"},
+      {5, {7, 2}, "3.50"},          {5, {1, 65535}, "0.00"},
+      {5, {1, 200}, "0.01"},        {5, {199, 200}, "1.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::string out;
+    WriteRankValue(out, c.k, c.value);
+    EXPECT_EQ(out, c.written);
+  }
+}
+
+TEST(ListLineTest, NameAndDotsFillFortyColumns) {
+  const std::string point = Colour(8), score = Colour(15);
+  struct Case {
+    std::string name;
+    std::size_t dots;
+  };
+  const Case cases[] = {
+      {"", 40},
+      {"SYSOP", 35},
+      {std::string(36, 'N'), 4},
+      {std::string(39, 'N'), 1},
+      {std::string(40, 'N'), 0},
+      {std::string(45, 'N'), 0},  // a damaged length byte
+      {std::string("A\0B\aC\nD", 7), 33},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    std::string line = Line(3, 4, {{12, 1}, 5}, c.name);
+    // The colour of the dots is written even when no dot follows.
+    std::string expected_middle = Colour(10) + c.name + point + std::string(c.dots, '.') + score;
+    EXPECT_NE(line.find(expected_middle), std::string::npos);
+    EXPECT_EQ(line, Colour(2) + " 3. " + expected_middle + " 12\r\n");
+  }
+}
+
+TEST(ListLineTest, RankAlignment) {
+  struct Case {
+    int rank;
+    const char* written;
+  };
+  for (Case c : {Case{1, " 1. "}, Case{9, " 9. "}, Case{10, "10. "}, Case{99, "99. "},
+                 Case{100, "100. "}, Case{255, "255. "}}) {
+    SCOPED_TRACE(c.rank);
+    std::string line = Line(c.rank, 3, {{5, 1}, 2}, "X");
+    EXPECT_EQ(line.substr(Colour(2).size(), std::string(c.written).size()), c.written);
+  }
+}
+
+TEST(ListLineTest, UsesTheConfiguredColours) {
+  config::ConfigRecord config = config::CreateDefaultConfig();
+  config.RankColor = 0x1F;
+  config.NameColor = 0x80;
+  config.PointColor = 0;
+  config.ScoreColor = 0x71;
+  EXPECT_EQ(Line(2, 5, {{7, 2}, 9}, "AB", config),
+            Colour(0x1F) + " 2. " + Colour(0x80) + "AB" + Colour(0) + std::string(38, '.') +
+                Colour(0x71) + " 3.50\r\n");
+}
+
+std::string Box(const config::ConfigRecord& config, int k) {
+  std::string out;
+  output::WriteHeaderBox(out, config, k);
+  return out;
+}
+
+class BuildListsTest : public ::testing::Test {
+ protected:
+  host::HostDirectories Directories() {
+    host::HostDirectories directories;
+    directories.DataDirectory.Assign("DATA\\");
+    directories.BulletinDirectory.Assign("BULLETIN\\");
+    return directories;
+  }
+
+  ScratchDirectory scratch_;
+};
+
+TEST_F(BuildListsTest, BoardOfOnlyTemplateAndSysopListsNobody) {
+  testing::WriteTestBoard({});
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.ListLength = {3, 3, 3, 3, 3};
+  ASSERT_TRUE(BuildLists(config, Directories()));
+  const char* values[] = {"0K", "0K", "0", "0", "0.00"};
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    std::string expected = Box(config, k);
+    for (int r = 1; r <= 3; ++r) {
+      expected += Colour(2) + " " + std::to_string(r) + ". " + Colour(10) + "<Nobody>" +
+                  Colour(8) + std::string(32, '.') + Colour(15) + " " + values[k - 1] + "\r\n";
+    }
+    expected += "\x1b[0m";
+    EXPECT_EQ(ReadBytes(kListFileNames[k - 1]), expected);
+  }
+}
+
+TEST_F(BuildListsTest, ListLengthZeroIsTheBoxAndTheReset) {
+  testing::WriteTestBoard({{"A", 5, 5, 5, 5, 0}});
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.ListLength = {0, 0, 0, 0, 0};
+  config.HeaderStyleNumber = 2;
+  ASSERT_TRUE(BuildLists(config, Directories()));
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    std::string list = ReadBytes(kListFileNames[k - 1]);
+    EXPECT_EQ(list, Box(config, k) + "\x1b[0m");
+    EXPECT_EQ(list.substr(list.size() - 7), "\n\r\n\x1b[0m");
+  }
+}
+
+TEST_F(BuildListsTest, ListsCarryNamesAsStoredAndRanksInOrder) {
+  std::string odd_name("NUL\0BEL\a\nLF", 11);
+  std::string damaged(45, 'D');  // runs on past the 36-character field
+  testing::WriteTestBoard({
+      {"FIRST", 100, 0, 2, 1, 0},
+      {odd_name, 300, 0, 200, 29, 0},
+      {"GONE", 900, 900, 900, 900, board::kDeleted},
+      {damaged, 200, 0, 8, 1, board::kLockedOut},
+  });
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.ListLength = {4, 1, 2, 3, 3};
+  ASSERT_TRUE(BuildLists(config, Directories()));
+
+  auto line = [&](int r, int k, std::int64_t numerator, std::int64_t denominator,
+                  std::uint32_t record, std::string_view name) {
+    return Line(r, k, {{numerator, denominator}, record}, name, config);
+  };
+  EXPECT_EQ(ReadBytes("TOPUPL.$$$"),
+            Box(config, 1) + line(1, 1, 300, 1, 3, odd_name) + line(2, 1, 200, 1, 5, damaged) +
+                line(3, 1, 100, 1, 2, "FIRST") + line(4, 1, 0, 1, 0, "<Nobody>") + "\x1b[0m");
+  EXPECT_EQ(ReadBytes("TOPDL.$$$"), Box(config, 2) + line(1, 2, 0, 1, 0, "<Nobody>") + "\x1b[0m");
+  // 1/2 is the best ratio, then 29/200 = 0.145 (written 0.15), then 1/8 = 0.125 (0.13).
+  EXPECT_EQ(ReadBytes("TOPPCR.$$$"),
+            Box(config, 5) + line(1, 5, 1, 2, 2, "FIRST") + line(2, 5, 29, 200, 3, odd_name) +
+                line(3, 5, 1, 8, 5, damaged) + "\x1b[0m");
+  EXPECT_NE(ReadBytes("TOPPCR.$$$").find(" 0.15\r\n"), std::string::npos);
+}
+
+TEST_F(BuildListsTest, MissingUserFileWritesNoList) {
+  std::filesystem::create_directories("DATA");
+  console::Outcome outcome = BuildLists(testing::TestBoardConfig(), Directories());
+  ASSERT_FALSE(outcome.ok);
+  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (DATA/USERS.DAT)"), std::string::npos)
+      << outcome.message;
+  EXPECT_NE(outcome.message.find("No such file or directory"), std::string::npos);
+  for (const char* name : kListFileNames) EXPECT_FALSE(testing::Exists(name)) << name;
+}
+
+TEST_F(BuildListsTest, EraseListFilesRemovesAllFive) {
+  testing::WriteTestBoard({});
+  ASSERT_TRUE(BuildLists(testing::TestBoardConfig(), Directories()));
+  for (const char* name : kListFileNames) ASSERT_TRUE(testing::Exists(name)) << name;
+  EraseListFiles();
+  for (const char* name : kListFileNames) EXPECT_FALSE(testing::Exists(name)) << name;
+  EraseListFiles();  // nothing there: no failure
+}
+
+}  // namespace
+}  // namespace quilbex::lists

@@ -1,0 +1,22 @@
+// A small board in the current directory for tests: RENEGADE.DAT naming DATA\ and
+// BULLETIN\, and DATA/USERS.DAT from a list of users.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/board_writer.h"
+#include "config/config_record.h"
+
+namespace quilbex::testing {
+
+inline constexpr const char* kTestHostConfigPath = "RENEGADE.DAT";
+inline constexpr const char* kTestUserFile = "DATA/USERS.DAT";
+
+// Writes the board; records 0 and 1 are the template and the sysop, `users` follow.
+void WriteTestBoard(const std::vector<board::BoardUser>& users);
+
+// The default configuration pointing at the test board.
+config::ConfigRecord TestBoardConfig();
+
+}  // namespace quilbex::testing
