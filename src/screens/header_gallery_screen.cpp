@@ -90,7 +90,7 @@ constexpr ScreenArt kGalleryArt = {
 };
 
 constexpr BuiltImage kGallery = BuildScreenImage(kGalleryArt);
-static_assert(kGallery.error.empty(), "the header gallery art is not 80x25 or uses an unknown glyph or key");
+static_assert(kGallery.error.empty(), "gallery art: not 80x25, or an unknown glyph or key");
 
 }  // namespace
 

@@ -22,17 +22,17 @@ constexpr AttributeKey kSplashLegend[] = {
 
 constexpr ScreenArt kSplashArt = {
     .glyph_rows = {
-        " ▄▄▄▄▄▄▄▄▄▄                 ▄▄▄▄▄ ▄▄▄▄▄ ▄▄▄▄▄                                   ",
-        "█▒▒▒░░░░░░░█                █▒░░█ █▒░░█ █▒▒░█                                   ",
-        "█▒▒▒█▀▀█░░░█                ▀▀▀▀▀ █▒░░█ █▒▒▒█                                   ",
-        "█▒▒▒█  █░░░█   ▄▄▄▄▄  ▄▄▄▄▄ ▄▄▄▄▄ █▒▒░█ █▒▒▒█▄▄▄▄▄▄   ▄▄▄▄▄▄▄▄▄▄  ▄▄▄▄▄    ▄▄▄▄▄",
-        "█▒▒▒█  █▒░░█   █▒▒░█  █░░░█ █▒▒░█ █▒▒░█ █▒▒▒▒▒▒░░░░█ █▒▒░░░░░░░░█ █▒▒▒█    █░░░█",
-        "█▓▓▒█  █▒▒░█   █▒▒▒█  █░░░█ █▓▒░█ █▓▒░█ █▓▓▒█▀▀█▒░░█ █▒▒▒█▀▀█░░░█  █▒▒▒█▄▄█░░░█ ",
-        "█▓▓▓█  █▒▒▒█   █▓▒▒█  █░░░█ █▓▒░█ █▓▒░█ █▓▓▓█  █▒▒░█ █▓▒▒▒▒▒▒░░░█   █▒▒▒▒▒▒░░█  ",
-        "█▓▓▓█▄▄█▒▒▒█   █▓▓▓█▄▄█▒▒░█ █▓▒▒█ █▓▒▒█ █▓▓▓█▄▄█▒▒▒█ █▓▓▓█▀▀▀▀▀▀▀   █▓▒▒▒▒▒▒▒█  ",
-        "█▓▓▓▓▓▓▓▒▒▒▒▄  █▓▓▓▓▓▒▒▒▒▒█ █▓▓▒█ █▓▓▒█ █▓▓▓▓▓▓▒▒▒▒█ █▓▓▓█▄▄▄▄▄▄▄  █▓▓▓█▀▀█▒▒▒█ ",
-        "█▓▓▓▓▓▓▓▓▓▒▒▒█ █▓▓▓▓▓▓▓▒▒▒█ █▓▓▒█ █▓▓▒█ █▓▓▓▓▓▓▓▒▒▒█ █▓▓▓▓▓▓▓▒▒▒█ █▓▓▓█    █▒▒▒█",
-        " ▀▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀ ▀▀▀▀▀ ▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀    ▀▀▀▀▀",
+        " ▄▄▄▄▄▄▄▄▄▄                  ▄▄▄▄▄ ▄▄▄▄▄ ▄▄▄▄▄                                  ",
+        "█▒▒▒░░░░░░░█                 █▒░░█ █▒░░█ █▒▒░█                                  ",
+        "█▒▒▒█▀▀█░░░█                 ▀▀▀▀▀ █▒░░█ █▒▒▒█                                  ",
+        "█▒▒▒█  █░░░█    ▄▄▄▄▄  ▄▄▄▄▄ ▄▄▄▄▄ █▒▒░█ █▒▒▒█▄▄▄▄▄▄   ▄▄▄▄▄▄▄▄▄▄  ▄▄▄▄▄   ▄▄▄▄▄",
+        "█▒▒▒█  █▒░░█    █▒▒░█  █░░░█ █▒▒░█ █▒▒░█ █▒▒▒▒▒▒░░░░█ █▒▒░░░░░░░░█ █▒▒▒█   █░░░█",
+        "█▓▓▒█  █▒▒▒█    █▒▒▒█  █░░░█ █▓▒░█ █▓▒░█ █▓▓▒█▀▀█▒░░█ █▒▒▒█▀▀█░░░█  █▒▒▒█▄█░░░█ ",
+        "█▓▓▓█ ▄█▒▒▒█    █▓▒▒█  █░░░█ █▓▒░█ █▓▒░█ █▓▓▓█  █▒▒░█ █▓▒▒▒▒▒▒░░░█   █▒▒▒▒▒░░█  ",
+        "█▓▓▓█▄█▒▒▒▒█    █▓▓▓█▄▄█▒▒░█ █▓▒▒█ █▓▒▒█ █▓▓▓█▄▄█▒▒▒█ █▓▓▓█▀▀▀▀▀▀▀   █▓▒▒▒▒▒▒█  ",
+        "█▓▓▓▓▓▓█▓▒▒▒█▄  █▓▓▓▓▓▒▒▒▒▒█ █▓▓▒█ █▓▓▒█ █▓▓▓▓▓▓▒▒▒▒█ █▓▓▓█▄▄▄▄▄▄▄  █▓▓▓█▀█▒▒▒█ ",
+        "█▓▓▓▓▓▓▓▀█▓▒▒▒█ █▓▓▓▓▓▓▓▒▒▒█ █▓▓▒█ █▓▓▒█ █▓▓▓▓▓▓▓▒▒▒█ █▓▓▓▓▓▓▓▒▒▒█ █▓▓▓█   █▒▒▒█",
+        " ▀▀▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀ ▀▀▀▀▀ ▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀   ▀▀▀▀▀",
         "────────────────────────────────────────────────────────────────────────────────",
         "  Quilbex version 1.0 - A Multiple Bulletin Generator for Renegade BBS Systems  ",
         "    Written for sysops who still keep the lights on - freeware, no warranty     ",
@@ -49,17 +49,17 @@ constexpr ScreenArt kSplashArt = {
         "                                                                                ",
     },
     .attribute_rows = {
-        ".WWWWWWWWWW.................WWWWW.WWWWW.WWWWW...................................",
-        "Wssssssssssk................Wsssk.Wsssk.Wsssk...................................",
-        "WssskkkWsssk................kkkkk.Wsssk.Wsssk...................................",
-        "Wsssk..Wsssk...WWWWW..WWWWW.WWWWW.Wsssk.WssskWWWWWW...WWWWWWWWWW..WWWWW....WWWWW",
-        "Wsssk..Wsssk...Wsssk..Wsssk.Wsssk.Wsssk.Wssssssssssk.Wssssssssssk.Wsssk....Wsssk",
-        "Wsssk..Wsssk...Wsssk..Wsssk.Wsssk.Wsssk.WssskkkWsssk.WssskkkWsssk..WssskWWWsssk.",
-        "Wsssk..Wsssk...Wsssk..Wsssk.Wsssk.Wsssk.Wsssk..Wsssk.Wssssssssssk...Wssssssssk..",
-        "WssskWWWsssk...WssskWWWsssk.Wsssk.Wsssk.WssskWWWsssk.Wssskkkkkkkk...Wssssssssk..",
-        "WsssssssssssW..Wssssssssssk.Wsssk.Wsssk.Wssssssssssk.WssskWWWWWWW..WssskkkWsssk.",
-        "Wssssssssssssk.Wssssssssssk.Wsssk.Wsssk.Wssssssssssk.Wssssssssssk.Wsssk....Wsssk",
-        ".kkkkkkkkkkkkk.kkkkkkkkkkkk.kkkkk.kkkkk.kkkkkkkkkkkk.kkkkkkkkkkkk.kkkkk....kkkkk",
+        ".WWWWWWWWWW..................WWWWW.WWWWW.WWWWW..................................",
+        "Wssssssssssk.................Wsssk.Wsssk.Wsssk..................................",
+        "WssskkkWsssk.................kkkkk.Wsssk.Wsssk..................................",
+        "Wsssk..Wsssk....WWWWW..WWWWW.WWWWW.Wsssk.WssskWWWWWW...WWWWWWWWWW..WWWWW...WWWWW",
+        "Wsssk..Wsssk....Wsssk..Wsssk.Wsssk.Wsssk.Wssssssssssk.Wssssssssssk.Wsssk...Wsssk",
+        "Wsssk..Wsssk....Wsssk..Wsssk.Wsssk.Wsssk.WssskkkWsssk.WssskkkWsssk..WssskWWsssk.",
+        "Wsssk.WWsssk....Wsssk..Wsssk.Wsssk.Wsssk.Wsssk..Wsssk.Wssssssssssk...Wsssssssk..",
+        "WssskWWssssk....WssskWWWsssk.Wsssk.Wsssk.WssskWWWsssk.Wssskkkkkkkk...Wsssssssk..",
+        "WssssssWsssskW..Wssssssssssk.Wsssk.Wsssk.Wssssssssssk.WssskWWWWWWW..WssskkWsssk.",
+        "WssssssskWssssk.Wssssssssssk.Wsssk.Wsssk.Wssssssssssk.Wssssssssssk.Wsssk...Wsssk",
+        ".kkkkkkkkkkkkkk.kkkkkkkkkkkk.kkkkk.kkkkk.kkkkkkkkkkkk.kkkkkkkkkkkk.kkkkk...kkkkk",
         "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk",
         "..cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc..",
         "....ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc.....",
@@ -79,7 +79,7 @@ constexpr ScreenArt kSplashArt = {
 };
 
 constexpr BuiltImage kSplash = BuildScreenImage(kSplashArt);
-static_assert(kSplash.error.empty(), "the splash art is not 80x25 or uses an unknown glyph or key");
+static_assert(kSplash.error.empty(), "splash art: not 80x25, or an unknown glyph or key");
 
 }  // namespace
 
