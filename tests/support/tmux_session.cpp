@@ -1,0 +1,114 @@
+// Drives the real binary in a tmux pane of 80x25.
+#include "support/tmux_session.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace quilbex::testing {
+
+namespace {
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  return quoted + "'";
+}
+
+std::string RunCapturing(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 4096> buffer{};
+  std::size_t got = 0;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), got);
+  ::pclose(pipe);
+  return output;
+}
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+bool TmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+TmuxSession::TmuxSession(const std::string& command, const std::string& directory) {
+  static int counter = 0;
+  socket_ = "quilbex-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  exit_file_ = (std::filesystem::temp_directory_path() / (socket_ + ".exit")).string();
+  std::filesystem::remove(exit_file_);
+  // After the program the shell only waits, so the pane and its cursor stay as the program
+  // left them; the exit code goes to a file.
+  std::string script = "cd " + Quote(directory) + " && " + command + "; echo $? > " +
+                       Quote(exit_file_) + "; exec sleep 600";
+  Tmux("new-session -d -x 80 -y 25 -s main " + Quote("sh -c " + Quote(script)));
+}
+
+TmuxSession::~TmuxSession() {
+  Tmux("kill-server");
+  std::error_code ignored;
+  std::filesystem::remove(exit_file_, ignored);
+}
+
+std::string TmuxSession::Tmux(const std::string& arguments) {
+  return RunCapturing("TERM=xterm-256color tmux -L " + socket_ + " -f /dev/null " + arguments +
+                      " 2>/dev/null");
+}
+
+void TmuxSession::Type(const std::string& text) { Tmux("send-keys -t main -l " + Quote(text)); }
+
+void TmuxSession::Press(const std::string& key_name) { Tmux("send-keys -t main " + key_name); }
+
+std::string TmuxSession::Capture() { return Tmux("capture-pane -p -t main"); }
+
+std::string TmuxSession::CaptureWithColors() { return Tmux("capture-pane -p -e -t main"); }
+
+std::string TmuxSession::Row(int row) {
+  std::istringstream lines(Capture());
+  std::string line;
+  for (int i = 1; std::getline(lines, line); ++i) {
+    if (i == row) return line;
+  }
+  return {};
+}
+
+bool TmuxSession::WaitForText(const std::string& text, int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    if (Capture().find(text) != std::string::npos) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+std::optional<int> TmuxSession::WaitForExit(int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    std::ifstream in(exit_file_);
+    int code = -1;
+    if (in >> code) return code;
+    Sleep(50);
+  }
+  return std::nullopt;
+}
+
+int TmuxSession::CursorRow() {
+  return std::atoi(Tmux("display-message -p -t main '#{cursor_y}'").c_str()) + 1;
+}
+
+int TmuxSession::CursorColumn() {
+  return std::atoi(Tmux("display-message -p -t main '#{cursor_x}'").c_str()) + 1;
+}
+
+}  // namespace quilbex::testing
