@@ -16,7 +16,8 @@ struct ArtGlyph {
   std::uint8_t cp437;
 };
 
-// Every glyph the art may use besides printable ASCII, which stands for itself.
+// Every glyph the art may use besides printable ASCII, which stands for itself. A small
+// table of its own, so that a picture can be built and checked when the program is built.
 inline constexpr ArtGlyph kArtGlyphs[] = {
     {"░", 0xB0}, {"▒", 0xB1}, {"▓", 0xB2}, {"│", 0xB3}, {"┤", 0xB4}, {"┐", 0xBF},
     {"└", 0xC0}, {"├", 0xC3}, {"─", 0xC4}, {"═", 0xCD}, {"┘", 0xD9}, {"┌", 0xDA},
@@ -58,14 +59,6 @@ constexpr bool FindArtGlyph(std::string_view utf8, std::uint8_t& cp437) {
     }
   }
   return false;
-}
-
-// The UTF-8 spelling of a code page 437 byte that the art knows; empty for any other.
-constexpr std::string_view ArtGlyphUtf8(std::uint8_t cp437) {
-  for (const ArtGlyph& glyph : kArtGlyphs) {
-    if (glyph.cp437 == cp437) return glyph.utf8;
-  }
-  return {};
 }
 
 namespace detail {

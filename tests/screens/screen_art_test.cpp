@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "console/cp437.h"
+
 namespace quilbex::screens {
 namespace {
 
@@ -76,13 +78,14 @@ TEST(BuildScreenImage, NamesTheRowAndColumnOfAFaultyDrawing) {
   }
 }
 
-TEST(ArtGlyphs, EachGlyphMapsBothWays) {
+TEST(ArtGlyphs, AgreeWithTheCodePage437Table) {
+  // The art's own small table must name each glyph by the byte the terminal shows it for.
   for (const ArtGlyph& glyph : kArtGlyphs) {
     SCOPED_TRACE(std::string(glyph.utf8));
     std::uint8_t byte = 0;
     ASSERT_TRUE(FindArtGlyph(glyph.utf8, byte));
     EXPECT_EQ(byte, glyph.cp437);
-    EXPECT_EQ(ArtGlyphUtf8(glyph.cp437), glyph.utf8);
+    EXPECT_EQ(console::Cp437ToUtf8(glyph.cp437), glyph.utf8);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -68,8 +69,9 @@ TEST_F(ShowScreenImageTest, GalleryAfterSplashLeavesNothingOfTheSplash) {
   ExpectScreenShows(screen, HeaderGalleryScreen());
 }
 
-// Set QUILBEX_SHOW_SCREEN to "splash" or "gallery" to see the picture on a terminal.
-TEST(ScreenImages, EveryCellHasAGlyphATerminalCanShow) {
+// A look at a picture as a person sees it: QUILBEX_SHOW_SCREEN=splash (or gallery) prints
+// it in colour; run the test alone in an 80x25 terminal.
+TEST(ScreenImages, PrintedInColourWhenAskedFor) {
   struct Picture {
     const char* name;
     const console::ScreenImage& image;
@@ -77,9 +79,8 @@ TEST(ScreenImages, EveryCellHasAGlyphATerminalCanShow) {
   const Picture pictures[] = {{"splash", SplashScreen()}, {"gallery", HeaderGalleryScreen()}};
   const char* wanted = std::getenv("QUILBEX_SHOW_SCREEN");
   for (const Picture& picture : pictures) {
-    SCOPED_TRACE(picture.name);
     std::string shown = RenderScreenImage(picture.image);
-    EXPECT_EQ(shown.find('?'), std::string::npos) << "a cell has no UTF-8 glyph";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), console::kRows - 1);
     if (wanted != nullptr && std::string(wanted) == picture.name) std::cout << shown << std::flush;
   }
 }

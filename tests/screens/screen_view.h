@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "console/cp437.h"
 #include "console/screen.h"
-#include "screens/screen_art.h"
 
 namespace quilbex::screens {
 
@@ -23,18 +23,21 @@ inline std::string RenderScreenImage(const console::ScreenImage& image) {
       out += ";" + std::to_string(40 + kAnsiOrder[background]);
       if ((attribute & 0x80) != 0) out += ";5";
       out += "m";
-      std::string_view glyph = ArtGlyphUtf8(character);
-      if (!glyph.empty()) {
-        out += glyph;
-      } else if (character >= 0x20 && character < 0x7F) {
-        out += static_cast<char>(character);
-      } else {
-        out += "?";
-      }
+      out += console::Cp437ToUtf8(character);
     }
     out += "\x1b[0m";
     if (row < console::kRows) out += "\r\n";
   }
+  return out;
+}
+
+// One row of an image as a terminal shows it, trailing blanks removed.
+inline std::string RenderImageRow(const console::ScreenImage& image, int row) {
+  std::string out;
+  for (int column = 1; column <= console::kColumns; ++column) {
+    out += console::Cp437ToUtf8(image[2 * static_cast<std::size_t>(console::kColumns * (row - 1) + column - 1)]);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
