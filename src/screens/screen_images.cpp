@@ -1,30 +1,11 @@
-// The two full-screen pictures.
+// Puts a full-screen picture on the console.
 #include "screens/screen_images.h"
 
 namespace quilbex::screens {
 
-namespace {
-console::ScreenImage BlankImage() {
-  console::ScreenImage image{};
-  for (std::size_t i = 0; i < image.size(); i += 2) {
-    image[i] = ' ';
-    image[i + 1] = 0x0F;
-  }
-  return image;
-}
-}  // namespace
-
-const console::ScreenImage& SplashScreen() {
-  static const console::ScreenImage image = BlankImage();  // drawn by the screens work
-  return image;
-}
-
-const console::ScreenImage& HeaderGalleryScreen() {
-  static const console::ScreenImage image = BlankImage();  // drawn by the screens work
-  return image;
-}
-
 void ShowScreenImage(console::Console& console, const console::ScreenImage& image) {
+  // Every cell is overwritten in one pass; the cursor and the current attribute stay,
+  // so output after it goes on over the picture wherever the cursor stood.
   console.PutImage(image);
 }
 
