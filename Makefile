@@ -22,7 +22,7 @@ bench: all
 
 # The whole suite under address and undefined-behaviour sanitizers.
 sanitize:
-	cmake -S . -B build-sanitize -G Ninja -DQUILBEX_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake -S . -B build-sanitize -G Ninja -DQUILBEX_SANITIZE=ON >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 

@@ -3,8 +3,29 @@
 
 namespace quilbex::output {
 
-const std::array<std::uint8_t, 8> AnsiColorMap = {30, 34, 32, 36, 31, 35, 33, 37};
+// DOS colour order (blue 1, red 4) turned into ANSI order (red 1, blue 4).
+const std::array<std::uint8_t, 8> AnsiColorMap = {
+    30,  // 0 black
+    34,  // 1 blue
+    32,  // 2 green
+    36,  // 3 cyan
+    31,  // 4 red
+    35,  // 5 magenta
+    33,  // 6 brown
+    37,  // 7 light grey
+};
 
-void WriteColorSequence(std::string&, std::uint8_t) {}  // filled by the bulletin output work
+void WriteColorSequence(std::string& out, std::uint8_t attribute) {
+  out += '\x1B';
+  out += '[';
+  // A set intensity bit writes "1" and no "0" field, so an earlier blink stays on.
+  out += (attribute & 0x08) != 0 ? '1' : '0';
+  out += ';';
+  if ((attribute & 0x80) != 0) out += "5;";
+  out += std::to_string(AnsiColorMap[attribute & 0x07]);
+  out += ';';
+  out += std::to_string(AnsiColorMap[(attribute >> 4) & 0x07] + 10);
+  out += 'm';
+}
 
 }  // namespace quilbex::output

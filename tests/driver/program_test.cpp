@@ -1,0 +1,135 @@
+// The program as a whole: start-up, first start, options, and what ends with which code.
+#include "driver/program.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "config/config_record.h"
+#include "support/console_fixture.h"
+#include "support/temp_dir.h"
+
+namespace quilbex::driver {
+namespace {
+
+using testing::ConsoleFixture;
+using testing::ReadBytes;
+using testing::ScratchDirectory;
+using testing::WriteBytes;
+
+std::string DefaultConfigBytes() {
+  config::ConfigRecordBytes bytes = config::EncodeConfigRecord(config::CreateDefaultConfig());
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+TEST(Program, UnrecognisedOptionsPrintTheMessageBytesAndExit1) {
+  for (const char* argument : {"/x", "/X", "/", "-", "a-b", "C:/BBS"}) {
+    SCOPED_TRACE(argument);
+    ScratchDirectory scratch;
+    WriteBytes("QUILBEX.CFG", DefaultConfigBytes());
+    ConsoleFixture fixture;
+    EXPECT_EQ(fixture.Run({argument}), 1);
+    EXPECT_EQ(fixture.out.str(),
+              "Option NOT recognized - Type 'QUILBEX /?' for some help!\n\r\n");
+    EXPECT_EQ(fixture.errors.str(), "");
+    EXPECT_EQ(ReadBytes("QUILBEX.CFG"), DefaultConfigBytes());
+  }
+}
+
+TEST(Program, HelpOptionsPrintUsageAndExit0) {
+  for (const char* argument : {"/?", "-h", "/Help", "SH"}) {
+    SCOPED_TRACE(argument);
+    ScratchDirectory scratch;
+    WriteBytes("QUILBEX.CFG", DefaultConfigBytes());
+    ConsoleFixture fixture;
+    EXPECT_EQ(fixture.Run({argument}), 0);
+    std::string usage = fixture.out.str();
+    EXPECT_NE(usage.find("QUILBEX /C"), std::string::npos);
+    EXPECT_NE(usage.find("QUILBEX_DRIVE_"), std::string::npos);
+    EXPECT_NE(usage.find("Exit codes"), std::string::npos);
+    EXPECT_EQ(fixture.screen.RowText(1), std::string(80, ' ')) << "nothing drawn";
+  }
+}
+
+TEST(Program, FirstStartCreatesDefaultsAndEntersConfigurationWhateverTheArgument) {
+  ScratchDirectory scratch;
+  ConsoleFixture fixture("Q");
+  EXPECT_EQ(fixture.Run({"/?"}), 0);
+  EXPECT_EQ(fixture.out.str(), "") << "no usage text: the menu came instead";
+  EXPECT_EQ(ReadBytes("QUILBEX.CFG"), DefaultConfigBytes());
+  EXPECT_EQ(fixture.keyboard.Remaining(), 0u) << "the menu read the Q";
+}
+
+TEST(Program, FirstStartWithoutTerminalSavesDefaultsThenSaysWhatToDo) {
+  ScratchDirectory scratch;
+  ConsoleFixture fixture("", /*interactive=*/false);
+  EXPECT_EQ(fixture.Run({}), 2);
+  EXPECT_EQ(ReadBytes("QUILBEX.CFG"), DefaultConfigBytes());
+  EXPECT_NE(fixture.errors.str().find("QUILBEX /C"), std::string::npos);
+}
+
+TEST(Program, ConfigurationModeNeedsAnInteractive80x25Terminal) {
+  struct Case {
+    const char* name;
+    bool interactive;
+    console::TerminalSize size;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no terminal", false, {80, 25}, "needs a terminal"},
+      {"too narrow", true, {79, 25}, "at least 80 columns and 25 rows"},
+      {"too low", true, {132, 24}, "this one has 132 columns and 24 rows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    WriteBytes("QUILBEX.CFG", DefaultConfigBytes());
+    ConsoleFixture fixture("Q", c.interactive, c.size);
+    EXPECT_EQ(fixture.Run({"/C"}), 2);
+    EXPECT_NE(fixture.errors.str().find(c.message), std::string::npos) << fixture.errors.str();
+    EXPECT_EQ(fixture.keyboard.Remaining(), 1u) << "no key was read";
+  }
+}
+
+TEST(Program, ShortConfigurationFileIsReportedAndLeftAlone) {
+  ScratchDirectory scratch;
+  std::string short_file = DefaultConfigBytes().substr(0, 100);
+  WriteBytes("QUILBEX.CFG", short_file);
+  for (const char* argument : {"", "/C"}) {
+    SCOPED_TRACE(argument);
+    ConsoleFixture fixture("Q");
+    EXPECT_EQ(fixture.Run({argument}), 2);
+    std::string message = fixture.errors.str();
+    EXPECT_NE(message.find("QUILBEX.CFG"), std::string::npos) << message;
+    EXPECT_NE(message.find("100 bytes"), std::string::npos) << message;
+    EXPECT_NE(message.find("QUILBEX /C"), std::string::npos) << "says how to start over";
+    EXPECT_EQ(ReadBytes("QUILBEX.CFG"), short_file);
+  }
+}
+
+TEST(Program, ConfigurationThatCannotBeWrittenIsReportedWithTheReason) {
+  ScratchDirectory scratch;
+  // A current directory that no longer exists: nothing can be created in it, even by root.
+  std::string gone = scratch.File("gone");
+  std::filesystem::create_directory(gone);
+  std::filesystem::current_path(gone);
+  std::filesystem::remove(gone);
+  ConsoleFixture fixture("Q");
+  EXPECT_EQ(fixture.Run({}), 2);
+  EXPECT_NE(fixture.errors.str().find("cannot write QUILBEX.CFG"), std::string::npos)
+      << fixture.errors.str();
+  EXPECT_NE(fixture.errors.str().find("No such file or directory"), std::string::npos);
+}
+
+TEST(Program, UserBreakEndsWith255AndSavesNothing) {
+  ScratchDirectory scratch;
+  std::string bytes = DefaultConfigBytes();
+  WriteBytes("QUILBEX.CFG", bytes);
+  ConsoleFixture fixture("12");  // keys run out: a break
+  EXPECT_EQ(fixture.Run({"/C"}), 255);
+  EXPECT_EQ(ReadBytes("QUILBEX.CFG"), bytes);
+}
+
+}  // namespace
+}  // namespace quilbex::driver
