@@ -1,33 +1,233 @@
-// The real terminal (a first, plain form: the full presenter comes with the platform work).
+// The real terminal: raw mode, the presenter on standard output, the keyboard on
+// standard input, and the restoring of the terminal on every way out.
 #include "console/terminal.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "console/key_decoder.h"
+#include "console/terminal_presenter.h"
 
 namespace quilbex::console {
 
 namespace {
-class StandardInputKeyboard : public Keyboard {
- public:
-  std::uint8_t ReadKey() override {
-    unsigned char c = 0;
-    if (::read(0, &c, 1) != 1 || c == 3) throw UserBreak();
-    return c;
+
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+constexpr std::uint8_t kCtrlC = 3;
+constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Shared with the signal handler, which may only read plain data and make
+// async-signal-safe calls: what to undo on the terminal.
+termios g_saved_termios{};
+volatile std::sig_atomic_t g_termios_changed = 0;
+volatile std::sig_atomic_t g_screen_drawn = 0;
+
+// Async-signal-safe: plain write() calls.
+void WriteToTerminal(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = ::write(kStandardOutput, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // a terminal gone away takes nothing more
+    done += static_cast<std::size_t>(written);
   }
+}
+
+// Colours and cursor back, then the terminal's own settings. Async-signal-safe.
+void RestoreTerminal() {
+  if (g_screen_drawn != 0) {
+    WriteToTerminal(kTerminalResetSequence);
+    g_screen_drawn = 0;
+  }
+  if (g_termios_changed != 0) {
+    ::tcsetattr(kStandardInput, TCSANOW, &g_saved_termios);
+    g_termios_changed = 0;
+  }
+}
+
+extern "C" void EndOnSignal(int signal_number) {
+  RestoreTerminal();
+  // An interrupt is a user break, as Ctrl-C at a key read.
+  ::_exit(signal_number == SIGINT ? 255 : 128 + signal_number);
+}
+
+extern "C" void RestoreTerminalAtExit() { RestoreTerminal(); }
+
+TerminalSize QueryTerminalSize() {
+  winsize size{};
+  if (::ioctl(kStandardOutput, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    return {size.ws_col, size.ws_row};
+  }
+  return {};
+}
+
+// Keys one at a time, without echo: sequences decoded, Ctrl-C and the end of input a break.
+class TerminalKeyboard : public Keyboard {
+ public:
+  explicit TerminalKeyboard(std::function<void()> take_terminal)
+      : take_terminal_(std::move(take_terminal)) {}
+
+  std::uint8_t ReadKey() override {
+    take_terminal_();
+    while (keys_.empty()) {
+      if (end_of_input_) throw UserBreak();
+      ReadMore();
+    }
+    std::uint8_t key = keys_.front();
+    keys_.pop_front();
+    if (key == kCtrlC) throw UserBreak();
+    return key;
+  }
+
+ private:
+  void Add(const std::string& keys) {
+    for (char c : keys) keys_.push_back(static_cast<std::uint8_t>(c));
+  }
+
+  void ReadMore() {
+    pollfd input{kStandardInput, POLLIN, 0};
+    int ready = ::poll(&input, 1, decoder_.Pending() ? kLoneEscapeWaitMs : -1);
+    if (ready < 0) {
+      if (errno == EINTR) return;
+      end_of_input_ = true;
+      return;
+    }
+    if (ready == 0) {
+      Add(decoder_.Timeout());
+      return;
+    }
+    char buffer[256];
+    ssize_t got = ::read(kStandardInput, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (got <= 0) {
+      // The keys typed before the end still count, a last lone Escape among them.
+      Add(decoder_.Timeout());
+      end_of_input_ = true;
+      return;
+    }
+    Add(decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got))));
+  }
+
+  std::function<void()> take_terminal_;
+  KeyDecoder decoder_;
+  std::deque<std::uint8_t> keys_;
+  bool end_of_input_ = false;
 };
+
 }  // namespace
 
 struct TerminalSession::State {
-  StandardInputKeyboard keyboard;
+  State()
+      : interactive(::isatty(kStandardOutput) == 1),
+        keyboard([this] { TakeKeyboard(); }),
+        presenter([](std::string_view bytes) { WriteToTerminal(bytes); }, QueryTerminalSize()),
+        session_presenter(*this) {}
+
+  // Presents through the terminal presenter, taking the terminal first.
+  class SessionPresenter : public Presenter {
+   public:
+    explicit SessionPresenter(State& state) : state_(state) {}
+    void Present(const Screen& screen) override { state_.Present(screen); }
+
+   private:
+    State& state_;
+  };
+
+  // Raw mode on a keyboard that is a terminal: keys one by one, no echo, Ctrl-C as a key.
+  void TakeKeyboard() {
+    if (keyboard_taken) return;
+    keyboard_taken = true;
+    if (::isatty(kStandardInput) != 1) return;
+    termios saved{};
+    if (::tcgetattr(kStandardInput, &saved) != 0) return;
+    g_saved_termios = saved;
+    g_termios_changed = 1;
+    termios raw = saved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    // Output processing stays on, so lines that the driver prints end as usual.
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(kStandardInput, TCSANOW, &raw);
+  }
+
+  void Present(const Screen& screen) {
+    // Text printed before the screen is drawn reaches the terminal first.
+    if (!presenter.HasPresented()) {
+      std::cout.flush();
+      std::cerr.flush();
+      std::fflush(nullptr);
+    }
+    TakeKeyboard();  // typed keys must not echo over the screen
+    g_screen_drawn = 1;
+    presenter.Resize(QueryTerminalSize());
+    presenter.Present(screen);
+  }
+
+  bool interactive;
+  bool keyboard_taken = false;
+  bool finished = false;
+  TerminalKeyboard keyboard;
+  TerminalPresenter presenter;
+  SessionPresenter session_presenter;
+  struct sigaction previous_actions[std::size(kTerminatingSignals)] {};
+  bool replaced[std::size(kTerminatingSignals)] = {};
 };
 
-TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {}
-TerminalSession::~TerminalSession() = default;
-bool TerminalSession::interactive() const { return ::isatty(1) == 1; }
-TerminalSize TerminalSession::size() const { return {}; }
-Presenter* TerminalSession::presenter() { return nullptr; }
+TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {
+  static bool registered_at_exit = false;
+  if (!registered_at_exit) {
+    std::atexit(RestoreTerminalAtExit);  // a path that ends with exit() restores too
+    registered_at_exit = true;
+  }
+  struct sigaction action {};
+  action.sa_handler = EndOnSignal;
+  sigfillset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i) {
+    struct sigaction& previous = state_->previous_actions[i];
+    if (::sigaction(kTerminatingSignals[i], nullptr, &previous) != 0) continue;
+    if (previous.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep so
+    state_->replaced[i] = ::sigaction(kTerminatingSignals[i], &action, nullptr) == 0;
+  }
+}
+
+TerminalSession::~TerminalSession() {
+  RestoreTerminal();
+  for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i) {
+    if (state_->replaced[i]) ::sigaction(kTerminatingSignals[i], &state_->previous_actions[i], nullptr);
+  }
+}
+
+bool TerminalSession::interactive() const { return state_->interactive; }
+
+TerminalSize TerminalSession::size() const { return QueryTerminalSize(); }
+
+Presenter* TerminalSession::presenter() {
+  return state_->interactive ? &state_->session_presenter : nullptr;
+}
+
 Keyboard& TerminalSession::keyboard() { return state_->keyboard; }
-void TerminalSession::Finish(const Screen&) {}
+
+void TerminalSession::Finish(const Screen& screen) {
+  if (state_->finished) return;
+  state_->finished = true;
+  // Only a terminal that shows the screen gets its last state; one never drawn on keeps
+  // what was printed on it.
+  if (state_->interactive && state_->presenter.HasPresented()) state_->Present(screen);
+  RestoreTerminal();
+}
 
 }  // namespace quilbex::console

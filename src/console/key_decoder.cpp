@@ -1,0 +1,300 @@
+// Decoding terminal key sequences and typed UTF-8 into DOS key bytes.
+#include "console/key_decoder.h"
+
+#include <optional>
+
+#include "console/cp437.h"
+#include "console/keyboard.h"
+
+namespace quilbex::console {
+
+namespace {
+
+constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kDelete = 0x7F;
+constexpr std::size_t kMaxParameterBytes = 16;
+
+// Numbered keys, ESC [ n ~: vt220 and xterm (1..6, 11..21), rxvt (7 Home, 8 End),
+// the Linux console and tmux/screen (1 Home, 4 End).
+struct NumberedKey {
+  int number;
+  std::uint8_t scan_code;
+};
+constexpr NumberedKey kNumberedKeys[] = {
+    {1, scan::kHome},      {2, scan::kInsert},   {3, scan::kDelete},   {4, scan::kEnd},
+    {5, scan::kPageUp},    {6, scan::kPageDown}, {7, scan::kHome},     {8, scan::kEnd},
+    {11, scan::kF1},       {12, scan::kF1 + 1},  {13, scan::kF1 + 2},  {14, scan::kF1 + 3},
+    {15, scan::kF1 + 4},   {17, scan::kF1 + 5},  {18, scan::kF1 + 6},  {19, scan::kF1 + 7},
+    {20, scan::kF1 + 8},   {21, scan::kF10},
+};
+
+// Keys named by the final letter: ESC [ A, ESC [ 1;5A, ESC O A, ESC O P.
+// Lower-case a..d are rxvt's Ctrl+cursor keys (ESC O a).
+std::optional<std::uint8_t> LetterKey(std::uint8_t final_byte) {
+  switch (final_byte) {
+    case 'A': case 'a': return scan::kUp;
+    case 'B': case 'b': return scan::kDown;
+    case 'C': case 'c': return scan::kRight;
+    case 'D': case 'd': return scan::kLeft;
+    case 'H': return scan::kHome;
+    case 'F': return scan::kEnd;
+    case 'P': return scan::kF1;
+    case 'Q': return scan::kF1 + 1;
+    case 'R': return scan::kF1 + 2;
+    case 'S': return scan::kF1 + 3;
+    default: return std::nullopt;
+  }
+}
+
+// The numeric keypad in application mode (ESC O p .. ESC O y and friends) types what
+// its keys are labelled with, as on a DOS keyboard with Num Lock on.
+std::optional<std::uint8_t> KeypadCharacter(std::uint8_t final_byte) {
+  if (final_byte >= 'p' && final_byte <= 'y') return static_cast<std::uint8_t>('0' + final_byte - 'p');
+  switch (final_byte) {
+    case 'M': return kCarriageReturn;
+    case 'j': return '*';
+    case 'k': return '+';
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'o': return '/';
+    case 'X': return '=';
+    default: return std::nullopt;
+  }
+}
+
+void AddScanKey(std::uint8_t scan_code, std::string& keys) {
+  keys.push_back('\0');
+  keys.push_back(static_cast<char>(scan_code));
+}
+
+bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool IsParameterByte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool IsIntermediateByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+
+// The first number of "15;5" style parameters; none when there is something else in it.
+std::optional<int> FirstNumber(const std::string& parameters) {
+  int number = 0;
+  bool any_digit = false;
+  for (char c : parameters) {
+    if (c == ';') break;
+    if (c < '0' || c > '9') return std::nullopt;
+    if (number < 1000) number = number * 10 + (c - '0');
+    any_digit = true;
+  }
+  if (!any_digit) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+std::string KeyDecoder::Feed(std::string_view bytes) {
+  std::string keys;
+  for (char c : bytes) FeedByte(static_cast<std::uint8_t>(c), keys);
+  return keys;
+}
+
+std::string KeyDecoder::Timeout() {
+  std::string keys;
+  switch (state_) {
+    case State::kEscape:
+      keys.push_back(static_cast<char>(kEscape));
+      break;
+    // Escape then '[' or 'O' typed (or Alt with them): nothing followed the introducer.
+    case State::kCsi:
+      if (parameters_.empty() && !sequence_has_intermediate_) keys = "\x1b[";
+      break;
+    case State::kSs3:
+      if (parameters_.empty()) keys = "\x1bO";
+      break;
+    default:
+      break;  // a sequence cut short is swallowed
+  }
+  if (state_ != State::kUtf8) state_ = State::kText;
+  return keys;
+}
+
+bool KeyDecoder::Pending() const {
+  return state_ == State::kEscape || state_ == State::kCsi ||
+         state_ == State::kLinuxFunction || state_ == State::kSs3;
+}
+
+void KeyDecoder::FeedByte(std::uint8_t byte, std::string& keys) {
+  // Only an LF right after the CR of the same Enter is part of it.
+  if (state_ != State::kText) after_carriage_return_ = false;
+  switch (state_) {
+    case State::kText:
+      FeedText(byte, keys);
+      return;
+    case State::kUtf8:
+      FeedUtf8(byte, keys);
+      return;
+    case State::kEscape:
+      if (byte == '[') {
+        state_ = State::kCsi;
+        parameters_.clear();
+        sequence_has_intermediate_ = false;
+      } else if (byte == 'O') {
+        state_ = State::kSs3;
+        parameters_.clear();
+      } else {
+        // Not a sequence: the Escape key, then whatever came after it (Alt+key).
+        keys.push_back(static_cast<char>(kEscape));
+        state_ = State::kText;
+        FeedText(byte, keys);
+      }
+      return;
+    case State::kCsi:
+      FeedCsi(byte, keys);
+      return;
+    case State::kLinuxFunction:
+      // ESC [ [ A .. ESC [ [ E are F1..F5 on the Linux console.
+      if (byte >= 'A' && byte <= 'E') {
+        AddScanKey(static_cast<std::uint8_t>(scan::kF1 + (byte - 'A')), keys);
+        state_ = State::kText;
+      } else if (IsFinalByte(byte)) {
+        state_ = State::kText;
+      } else {
+        state_ = State::kText;
+        FeedText(byte, keys);
+      }
+      return;
+    case State::kSs3:
+      FeedSs3(byte, keys);
+      return;
+  }
+}
+
+void KeyDecoder::FeedText(std::uint8_t byte, std::string& keys) {
+  bool was_carriage_return = after_carriage_return_;
+  after_carriage_return_ = false;
+  if (byte < 0x80) {
+    switch (byte) {
+      case kEscape:
+        state_ = State::kEscape;
+        return;
+      case 0:
+        return;  // Ctrl-Space: a 0 would read as the start of a function key
+      case kDelete:
+        keys.push_back(static_cast<char>(kBackspace));
+        return;
+      case kCarriageReturn:
+        after_carriage_return_ = true;
+        keys.push_back(static_cast<char>(kCarriageReturn));
+        return;
+      case kLineFeed:
+        if (!was_carriage_return) keys.push_back(static_cast<char>(kCarriageReturn));
+        return;
+      default:
+        keys.push_back(static_cast<char>(byte));
+        return;
+    }
+  }
+  // The first byte of a UTF-8 character; stray continuation bytes and invalid leads drop.
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    code_point_ = byte & 0x1F;
+    utf8_remaining_ = 1;
+    code_point_minimum_ = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    code_point_ = byte & 0x0F;
+    utf8_remaining_ = 2;
+    code_point_minimum_ = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    code_point_ = byte & 0x07;
+    utf8_remaining_ = 3;
+    code_point_minimum_ = 0x10000;
+  } else {
+    return;
+  }
+  state_ = State::kUtf8;
+}
+
+void KeyDecoder::FeedUtf8(std::uint8_t byte, std::string& keys) {
+  if ((byte & 0xC0) != 0x80) {
+    // A character cut short: drop it and take the byte afresh.
+    state_ = State::kText;
+    FeedText(byte, keys);
+    return;
+  }
+  code_point_ = (code_point_ << 6) | (byte & 0x3F);
+  if (--utf8_remaining_ > 0) return;
+  state_ = State::kText;
+  if (code_point_ < code_point_minimum_) return;  // an overlong form is not a character
+  if (std::optional<std::uint8_t> character = CodePointToCp437(code_point_)) {
+    keys.push_back(static_cast<char>(*character));
+  }
+}
+
+void KeyDecoder::FeedCsi(std::uint8_t byte, std::string& keys) {
+  if (byte == '[' && parameters_.empty() && !sequence_has_intermediate_) {
+    state_ = State::kLinuxFunction;
+    return;
+  }
+  if (IsParameterByte(byte)) {
+    if (parameters_.size() < kMaxParameterBytes) parameters_.push_back(static_cast<char>(byte));
+    return;
+  }
+  // rxvt ends its Shift forms with '$' (ESC [ 3 $), which is otherwise an intermediate.
+  if (byte == '$' && FirstNumber(parameters_) && !sequence_has_intermediate_) {
+    FinishCsi(byte, keys);
+    return;
+  }
+  if (IsIntermediateByte(byte)) {
+    sequence_has_intermediate_ = true;
+    return;
+  }
+  if (IsFinalByte(byte)) {
+    FinishCsi(byte, keys);
+    return;
+  }
+  // A control byte inside a sequence: the sequence was not one; the byte counts alone.
+  state_ = State::kText;
+  FeedText(byte, keys);
+}
+
+void KeyDecoder::FinishCsi(std::uint8_t final_byte, std::string& keys) {
+  state_ = State::kText;
+  if (sequence_has_intermediate_) return;
+  // Parameters other than numbers (private markers like '?' or '<') are not keys.
+  for (char c : parameters_) {
+    if ((c < '0' || c > '9') && c != ';') return;
+  }
+  // rxvt: '~' plain, '$' Shift, '^' Ctrl, '@' Ctrl+Shift, all the same DOS key.
+  if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
+    std::optional<int> number = FirstNumber(parameters_);
+    if (!number) return;
+    for (const NumberedKey& key : kNumberedKeys) {
+      if (key.number == *number) {
+        AddScanKey(key.scan_code, keys);
+        return;
+      }
+    }
+    return;
+  }
+  if (final_byte >= 'a' && final_byte <= 'z') return;  // CSI a..d are not rxvt keys
+  if (std::optional<std::uint8_t> scan_code = LetterKey(final_byte)) {
+    AddScanKey(*scan_code, keys);
+  }
+}
+
+void KeyDecoder::FeedSs3(std::uint8_t byte, std::string& keys) {
+  // Old xterms put the modifier between O and the letter: ESC O 5 P.
+  if (IsParameterByte(byte)) {
+    if (parameters_.size() < kMaxParameterBytes) parameters_.push_back(static_cast<char>(byte));
+    return;
+  }
+  state_ = State::kText;
+  if (!IsFinalByte(byte)) {
+    FeedText(byte, keys);
+    return;
+  }
+  if (std::optional<std::uint8_t> scan_code = LetterKey(byte)) {
+    AddScanKey(*scan_code, keys);
+  } else if (std::optional<std::uint8_t> character = KeypadCharacter(byte)) {
+    keys.push_back(static_cast<char>(*character));
+  }
+}
+
+}  // namespace quilbex::console

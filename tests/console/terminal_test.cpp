@@ -1,0 +1,124 @@
+// The real terminal session, run in a tmux pane: raw mode taken only when the screen is
+// drawn or a key is read, and the terminal's settings back on every way out.
+#include "console/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace quilbex::console {
+namespace {
+
+using testing::ScratchDirectory;
+using testing::TmuxSession;
+
+// Records the terminal's settings before and after the program, keeping its exit code.
+std::string AroundProgram(const std::string& program_and_arguments) {
+  return "stty -g > before.stty; " + program_and_arguments +
+         "; code=$?; stty -g > after.stty; (exit $code)";
+}
+
+std::string Binary() { return std::string("'") + QUILBEX_BINARY + "'"; }
+
+// Configuration mode waits for its first key once QUILBEX.CFG is written; give it a moment
+// more to take the keyboard.
+bool WaitUntilWaitingForAKey(const ScratchDirectory& scratch) {
+  for (int waited_ms = 0; waited_ms < 5000; waited_ms += 20) {
+    if (testing::Exists(scratch.File("QUILBEX.CFG"))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+void ExpectSettingsRestored(const ScratchDirectory& scratch) {
+  std::string before = testing::ReadBytes(scratch.File("before.stty"));
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(testing::ReadBytes(scratch.File("after.stty")), before);
+}
+
+class TerminalSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  }
+  ScratchDirectory scratch{false};
+};
+
+TEST_F(TerminalSessionTest, CtrlCIsAUserBreakAndTheTerminalIsRestored) {
+  TmuxSession session(AroundProgram(Binary() + " /C"), scratch.path());
+  ASSERT_TRUE(WaitUntilWaitingForAKey(scratch));
+  session.Press("C-c");
+  EXPECT_EQ(session.WaitForExit(), 255);
+  ExpectSettingsRestored(scratch);
+}
+
+TEST_F(TerminalSessionTest, LeavingNormallyRestoresTheTerminalWithTheCursorWhereTheScreenHasIt) {
+  TmuxSession session(AroundProgram(Binary() + " /C"), scratch.path());
+  ASSERT_TRUE(WaitUntilWaitingForAKey(scratch));
+  session.Type("Q");
+  EXPECT_EQ(session.WaitForExit(), 0);
+  ExpectSettingsRestored(scratch);
+  EXPECT_EQ(session.CursorRow(), 1);  // the menu clears the screen before it ends
+  EXPECT_EQ(session.CursorColumn(), 1);
+}
+
+struct SignalCase {
+  const char* name;
+  int signal_number;
+  int exit_code;
+};
+
+TEST_F(TerminalSessionTest, SignalsRestoreTheTerminalAndEnd) {
+  const SignalCase cases[] = {
+      {"SIGTERM", SIGTERM, 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, 128 + SIGHUP},
+      {"SIGINT is a user break", SIGINT, 255},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory run(false);
+    TmuxSession session(AroundProgram("sh -c 'echo $$ > quilbex.pid; exec " + Binary() + " /C'"),
+                        run.path());
+    ASSERT_TRUE(WaitUntilWaitingForAKey(run));
+    int pid = 0;
+    std::ifstream(run.File("quilbex.pid")) >> pid;
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, c.signal_number), 0);
+    EXPECT_EQ(session.WaitForExit(), c.exit_code);
+    ExpectSettingsRestored(run);
+  }
+}
+
+TEST_F(TerminalSessionTest, TextPrintedWithoutAScreenIsLeftAlone) {
+  testing::WriteBytes(scratch.File("QUILBEX.CFG"), std::string(261, '\0'));  // not a first start
+  TmuxSession session(AroundProgram(Binary() + " '/?'"), scratch.path());
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_NE(session.Capture().find("QUILBEX /C"), std::string::npos);
+  ExpectSettingsRestored(scratch);
+}
+
+TEST_F(TerminalSessionTest, KeysFromAPipeAreReadWithoutRawMode) {
+  TmuxSession session(AroundProgram("printf 'xyQ' | " + Binary() + " /C"), scratch.path());
+  EXPECT_EQ(session.WaitForExit(), 0);
+  ExpectSettingsRestored(scratch);
+}
+
+TEST_F(TerminalSessionTest, TheEndOfInputIsAUserBreak) {
+  TmuxSession session(AroundProgram(Binary() + " /C < /dev/null"), scratch.path());
+  EXPECT_EQ(session.WaitForExit(), 255);
+  ExpectSettingsRestored(scratch);
+}
+
+}  // namespace
+}  // namespace quilbex::console
