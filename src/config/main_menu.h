@@ -1,4 +1,4 @@
-// Configuration mode: the main menu and the sub-bulletin menu.
+// Configuration mode: the main menu, the only way in and out of it.
 #pragma once
 
 #include "config/config_record.h"
@@ -7,7 +7,8 @@
 namespace quilbex::config {
 
 // Runs configuration mode until Q, which saves QUILBEX.CFG, clears the screen and gives
-// the exit code (0, or 2 when the file could not be written).
+// the exit code (0, or 2 when the file could not be written: the reason is then shown on
+// the cleared screen).
 int RunMainMenu(ConfigRecord& config, console::Console& console);
 
 }  // namespace quilbex::config

@@ -1,0 +1,118 @@
+// Configuration mode on a real terminal: the binary in an 80x25 tmux pane, driven by keys.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/config_record.h"
+#include "screens/screen_images.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace quilbex {
+namespace {
+
+using testing::ScratchDirectory;
+using testing::TmuxSession;
+
+// Whether the header gallery holds its sample title, so the pane must show it too.
+bool GalleryShowsSampleTitle() {
+  const console::ScreenImage& image = screens::HeaderGalleryScreen();
+  std::string characters;
+  for (std::size_t i = 0; i < image.size(); i += 2) characters.push_back(static_cast<char>(image[i]));
+  return characters.find("Top 10 Message Posters") != std::string::npos;
+}
+
+TEST(ConfigModeEndToEnd, FirstStartRoundTripThroughTheDialogsAndSaveOnQ) {
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory directory(false);
+  TmuxSession session(QUILBEX_BINARY, directory.path());
+
+  // A first start: the defaults are saved and the main menu comes up.
+  ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu")) << session.Capture();
+  EXPECT_EQ(session.Row(8), "[1]  No    --/---     N/A");
+  EXPECT_EQ(session.Row(18), "Enter your choice \u00BB");
+  EXPECT_EQ(session.CursorRow(), 18);
+  EXPECT_EQ(session.CursorColumn(), 21);
+
+  // Bulletin 1, with a slip mended by Backspace.
+  session.Type("1");
+  ASSERT_TRUE(session.WaitForText("Activate this Bulletin ?")) << session.Capture();
+  session.Type("y");
+  ASSERT_TRUE(session.WaitForText("(ex:'ABCDE')")) << session.Capture();
+  session.Type("a,c,e");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText("Without extension !!")) << session.Capture();
+  session.Type("bul9");
+  session.Press("BSpace");
+  session.Type("1");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText("[1]  Yes   A-/C-E     BUL1")) << session.Capture();
+
+  // Home is G: the global dialog, the gallery, a refused header number, the colours.
+  session.Press("Home");
+  ASSERT_TRUE(session.WaitForText("Enter your RENEGADE Path-Name")) << session.Capture();
+  session.Type("c:\\bbs\\renegade.dat");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText("Choose Header Number \u00BB")) << session.Capture();
+  EXPECT_EQ(session.Row(24), "Choose Header Number \u00BB");
+  EXPECT_EQ(session.Capture().find("RENEGADE Path-Name"), std::string::npos)
+      << "the gallery covers the whole screen";
+  if (GalleryShowsSampleTitle()) {
+    EXPECT_NE(session.Capture().find("Top 10 Message Posters"), std::string::npos)
+        << session.Capture();
+  }
+  session.Type("12");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText("Choose Header Number \u00BB 12\nChoose Header Number \u00BB"))
+      << session.Capture();
+  session.Type("3");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText("This is a sample Bulletin Line :")) << session.Capture();
+  for (const char* color : {"15", "0", "31", "7"}) {
+    session.Type(color);
+    session.Press("Enter");
+  }
+  ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu")) << session.Capture();
+
+  // Delete is S; F7 is A in the sub-bulletin menu; Page Down goes back.
+  session.Press("DC");
+  ASSERT_TRUE(session.WaitForText("Quilbex - Sub Config Menu")) << session.Capture();
+  session.Press("F7");
+  ASSERT_TRUE(session.WaitForText("Enter # of Users to list")) << session.Capture();
+  session.Type("25");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText("Enter Sub Bulletin Title")) << session.Capture();
+  session.Type("Top Up");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText("[A]   25    Top Up")) << session.Capture();
+  session.Press("PageDown");
+  ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu")) << session.Capture();
+
+  session.Type("q");
+  std::optional<int> exit_code = session.WaitForExit();
+  ASSERT_TRUE(exit_code.has_value()) << session.Capture();
+  EXPECT_EQ(*exit_code, 0);
+
+  std::string file = testing::ReadBytes(directory.File("QUILBEX.CFG"));
+  ASSERT_EQ(file.size(), config::kConfigRecordSize);
+  config::ConfigRecordBytes bytes{};
+  std::copy(file.begin(), file.end(), bytes.begin());
+  config::ConfigRecord saved = config::DecodeConfigRecord(bytes);
+  EXPECT_EQ(saved.Active[0], 1);
+  EXPECT_EQ(saved.Contents[0],
+            config::ContentsBit(1) | config::ContentsBit(3) | config::ContentsBit(5));
+  EXPECT_EQ(saved.FileName[0].Text(), "BUL1");
+  EXPECT_EQ(saved.HostConfigPath.Text(), "C:\\BBS\\RENEGADE.DAT");
+  EXPECT_EQ(saved.HeaderStyleNumber, 3);
+  EXPECT_EQ(saved.RankColor, 15);
+  EXPECT_EQ(saved.NameColor, 0);
+  EXPECT_EQ(saved.PointColor, 31);
+  EXPECT_EQ(saved.ScoreColor, 7);
+  EXPECT_EQ(saved.ListLength[0], 25);
+  EXPECT_EQ(saved.Title[0].Text(), "Top Up");
+  EXPECT_EQ(saved.Active[1], 0);
+  EXPECT_EQ(saved.Title[1].Text(), "Top Downloaders");
+}
+
+}  // namespace
+}  // namespace quilbex
