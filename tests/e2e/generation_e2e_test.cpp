@@ -1,0 +1,124 @@
+// The real binary on a real terminal (tmux, 80x25) and without one: what a sysop or a
+// nightly event sees when it starts a generation run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "config/config_file.h"
+#include "console/files.h"
+#include "support/board_files.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace quilbex {
+namespace {
+
+using testing::Exists;
+using testing::ScratchDirectory;
+using testing::TmuxSession;
+
+void WriteBoardAndConfig(bool with_host_path = true) {
+  testing::WriteTestBoard({{"SYSOP", 1234, 10, 8, 1, 0}, {"ALICE", 99, 5, 200, 29, 0}});
+  config::ConfigRecord config = testing::TestBoardConfig();
+  if (!with_host_path) config.HostConfigPath.Assign("");
+  config.Active[0] = 1;
+  config.FileName[0].Assign("TOP");
+  config.Contents[0] = config::kAllContents;
+  ASSERT_TRUE(config::SaveConfig(config));
+}
+
+class OnTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(OnTerminal, GenerationRunShowsCompletionOnRow17AndLeavesTheCursorOnRow18) {
+  ScratchDirectory scratch;
+  WriteBoardAndConfig();
+  TmuxSession session(QUILBEX_BINARY, scratch.path());
+  ASSERT_TRUE(session.WaitForText("OutPut Completed")) << session.Capture();
+  std::string row17 = session.Row(17);
+  // Columns 28 to 47; the two squares are three bytes each in UTF-8.
+  EXPECT_EQ(row17, std::string(27, ' ') + "\u25A0 OutPut Completed \u25A0");
+  EXPECT_TRUE(std::regex_search(session.CaptureWithColors(), std::regex("\x1b\\[([0-9]+;)*5[;m]")))
+      << "it blinks";
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(session.CursorRow(), 18);
+  EXPECT_EQ(session.CursorColumn(), 1);
+  EXPECT_NE(session.Row(13).find("Quilbex version 1.0"), std::string::npos) << "splash stays";
+  EXPECT_TRUE(Exists("BULLETIN/TOP.ANS"));
+  EXPECT_TRUE(Exists("BULLETIN/TOP.MSG"));
+  EXPECT_FALSE(Exists("TOPUPL.$$$"));
+}
+
+TEST_F(OnTerminal, FailureStandsWhereTheCompletionWouldAndExitsWith2) {
+  ScratchDirectory scratch;
+  WriteBoardAndConfig(/*with_host_path=*/false);
+  TmuxSession session(QUILBEX_BINARY, scratch.path());
+  ASSERT_TRUE(session.WaitForText("No host configuration file is set")) << session.Capture();
+  EXPECT_EQ(session.Row(17).rfind("No host configuration file is set", 0), 0u) << session.Row(17);
+  EXPECT_EQ(session.WaitForExit(), 2);
+  EXPECT_EQ(session.Capture().find("OutPut Completed"), std::string::npos);
+}
+
+TEST_F(OnTerminal, UnrecognisedOptionPrintsTheMessageAndOneEmptyRow) {
+  ScratchDirectory scratch;
+  WriteBoardAndConfig();
+  TmuxSession session(std::string("clear; ") + QUILBEX_BINARY + " /x", scratch.path());
+  EXPECT_EQ(session.WaitForExit(), 1);
+  EXPECT_EQ(session.Row(1), "Option NOT recognized - Type 'QUILBEX /?' for some help!");
+  EXPECT_EQ(session.Row(2), "");
+  EXPECT_EQ(session.CursorRow(), 3);
+}
+
+// Starts the binary without a terminal; its pid.
+pid_t StartWithoutTerminal(const std::string& directory) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(directory.c_str()) != 0) ::_exit(120);
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "r", stdin);
+    ::execl(QUILBEX_BINARY, QUILBEX_BINARY, static_cast<char*>(nullptr));
+    ::_exit(121);
+  }
+  return pid;
+}
+
+TEST(WithoutTerminal, SecondRunInTheSameDirectoryWaitsForTheFirst) {
+  ScratchDirectory scratch;
+  WriteBoardAndConfig();
+  std::string before_listing;
+  {
+    console::DirectoryLock held;  // stands for a run that is still working
+    ASSERT_TRUE(held.Acquire(scratch.path()));
+    pid_t pid = StartWithoutTerminal(scratch.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "it waits for the lock";
+    EXPECT_FALSE(Exists("BULLETIN/TOP.ANS"));
+    EXPECT_FALSE(Exists("TOPUPL.$$$"));
+    held.Release();
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_TRUE(Exists("BULLETIN/TOP.ANS"));
+  // Nothing left behind: the lock is the directory itself.
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 4u) << "QUILBEX.CFG, RENEGADE.DAT, DATA, BULLETIN";
+}
+
+}  // namespace
+}  // namespace quilbex
