@@ -8,6 +8,7 @@
 #include "config/console_style.h"
 #include "config/global_setup_dialog.h"
 #include "config/menu_choice.h"
+#include "config/menu_heading.h"
 #include "config/sub_bulletin_menu.h"
 #include "config/write_line_in_attr.h"
 #include "console/dos_path.h"
@@ -16,7 +17,6 @@ namespace quilbex::config {
 
 namespace {
 
-constexpr int kBarLength = 32;
 constexpr char kTitle[] = "   Quilbex - Main Config Menu   ";
 constexpr char kColumnHeads[] = " # : Y/N : Contents : Filename  ";
 constexpr char kSeparator[] = "===:=====:==========:===========";
@@ -40,13 +40,7 @@ std::string ContentsColumn(const ConfigRecord& config, int bulletin) {
 }
 
 void DrawMainMenu(const ConfigRecord& config, console::Console& console) {
-  console.Clear();
-  WriteLineInAttr(console, std::string(kBarLength, kLowerHalfBlock), kUpperBarAttribute);
-  WriteLineInAttr(console, kTitle, kTitleAttribute);
-  WriteLineInAttr(console, std::string(kBarLength, kUpperHalfBlock), kLowerBarAttribute);
-  console.Write("\r\n");
-  WriteLineInAttr(console, kColumnHeads, kPromptAttribute);
-  WriteLineInAttr(console, kSeparator, kPromptAttribute);
+  DrawMenuHeading(console, kTitle, kColumnHeads, kSeparator);
 
   for (int n = 1; n <= kBulletinCount; ++n) {
     const std::size_t index = static_cast<std::size_t>(n - 1);

@@ -5,6 +5,7 @@
 
 #include "config/console_style.h"
 #include "config/menu_choice.h"
+#include "config/menu_heading.h"
 #include "config/sub_bulletin_setup_dialog.h"
 #include "config/write_line_in_attr.h"
 
@@ -12,7 +13,6 @@ namespace quilbex::config {
 
 namespace {
 
-constexpr int kBarLength = 31;
 constexpr char kTitle[] = "   Quilbex - Sub Config Menu   ";
 constexpr char kColumnHeads[] = " # : #Usr : Title                        ";
 constexpr char kSeparator[] = "===:======:==============================";
@@ -22,13 +22,7 @@ constexpr int kTitleColumn = 13;
 constexpr int kPromptRow = 16;
 
 void DrawSubBulletinMenu(const ConfigRecord& config, console::Console& console) {
-  console.Clear();
-  WriteLineInAttr(console, std::string(kBarLength, kLowerHalfBlock), kUpperBarAttribute);
-  WriteLineInAttr(console, kTitle, kTitleAttribute);
-  WriteLineInAttr(console, std::string(kBarLength, kUpperHalfBlock), kLowerBarAttribute);
-  console.Write("\r\n");
-  WriteLineInAttr(console, kColumnHeads, kPromptAttribute);
-  WriteLineInAttr(console, kSeparator, kPromptAttribute);
+  DrawMenuHeading(console, kTitle, kColumnHeads, kSeparator);
 
   for (int k = 1; k <= kSubBulletinCount; ++k) {
     const std::size_t index = static_cast<std::size_t>(k - 1);
