@@ -297,3 +297,31 @@ TEST(GenerationRun, EmptyAndPartialUserFilesGiveNobodyLines) {
 
 }  // namespace
 }  // namespace quilbex::driver
+
+namespace quilbex::driver {
+namespace {
+
+// A Renegade 1.x RENEGADE.DAT (written by the board itself) keeps its paths elsewhere than
+// the early layout this program reads: the run must say so, not write lists from nonsense.
+TEST(GenerationRun, LaterBoardGenerationConfigurationIsReportedNotMisread) {
+  const std::filesystem::path samples =
+      std::filesystem::path(QUILBEX_SOURCE_DIR) / ".." / "shared" / "samples";
+  for (const char* release : {"renegade-1.20", "renegade-1.25"}) {
+    SCOPED_TRACE(release);
+    std::filesystem::path sample = samples / release / "RENEGADE.DAT";
+    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no board samples beside the project";
+    ScratchDirectory scratch;
+    testing::WriteTestBoard(WholeRunUsers());
+    std::filesystem::copy_file(sample, "RENEGADE.DAT",
+                               std::filesystem::copy_options::overwrite_existing);
+    SaveAndRead(WholeRunConfig());
+    ConsoleFixture fixture("", /*interactive=*/false);
+    EXPECT_EQ(fixture.Run({}), 2);
+    EXPECT_NE(fixture.errors.str().find("user file"), std::string::npos) << fixture.errors.str();
+    EXPECT_FALSE(Exists("BULLETIN/BULL1.ANS"));
+    for (const char* list : lists::kListFileNames) EXPECT_FALSE(Exists(list)) << list;
+  }
+}
+
+}  // namespace
+}  // namespace quilbex::driver
