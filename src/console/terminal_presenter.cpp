@@ -23,9 +23,12 @@ constexpr std::string_view kResetAndClear = "\x1b[0m\x1b[2J";
 
 std::string AttributeSequence(std::uint8_t attribute) {
   std::string sequence = "\x1b[0";
-  if ((attribute & 0x08) != 0) sequence += ";1";
+  const bool bright = (attribute & 0x08) != 0;
+  if (bright) sequence += ";1";
   if ((attribute & 0x80) != 0) sequence += ";5";
-  sequence += ";3" + std::to_string(kAnsiOrder[attribute & 0x07]);
+  // High intensity is bold and a bright colour (90 to 97): terminals that show bold in the
+  // normal colour would otherwise draw dark grey as black on black.
+  sequence += (bright ? ";9" : ";3") + std::to_string(kAnsiOrder[attribute & 0x07]);
   sequence += ";4" + std::to_string(kAnsiOrder[(attribute >> 4) & 0x07]);
   sequence += "m";
   return sequence;

@@ -105,6 +105,7 @@ class FakeTerminal {
           else if (n == 1) attribute_ |= 0x08;
           else if (n == 5) attribute_ |= 0x80;
           else if (n >= 30 && n <= 37) attribute_ = static_cast<std::uint8_t>((attribute_ & 0xF8) | kDosOrder[n - 30]);
+          else if (n >= 90 && n <= 97) attribute_ = static_cast<std::uint8_t>((attribute_ & 0xF8) | 0x08 | kDosOrder[n - 90]);
           else if (n >= 40 && n <= 47) attribute_ = static_cast<std::uint8_t>((attribute_ & 0x8F) | (kDosOrder[n - 40] << 4));
           else ADD_FAILURE() << "SGR " << n;
         }
@@ -195,7 +196,7 @@ TEST(TerminalPresenter, SecondPresentSendsOnlyTheChangedCell) {
   screen.MoveTo(10, 5);
   screen.SetAttribute(0x1C);  // light red on blue
   screen.Write("X");
-  EXPECT_EQ(rig.Present(screen), "\x1b[?25l\x1b[5;10H\x1b[0;1;31;44mX\x1b[?25h");
+  EXPECT_EQ(rig.Present(screen), "\x1b[?25l\x1b[5;10H\x1b[0;1;91;44mX\x1b[?25h");
   ExpectTerminalShows(rig.terminal, screen);
   EXPECT_EQ(rig.terminal.column(), 11);
   EXPECT_EQ(rig.terminal.row(), 5);
@@ -242,12 +243,12 @@ TEST(TerminalPresenter, DosColoursInAnsiOrderWithBoldAndBlink) {
       {0x06, "\x1b[0;33;40m"},      // DOS brown is ANSI 3
       {0x02, "\x1b[0;32;40m"},      // green and magenta stay
       {0x05, "\x1b[0;35;40m"},
-      {0x09, "\x1b[0;1;34;40m"},    // light blue: bold
-      {0x0E, "\x1b[0;1;33;40m"},    // yellow
-      {0x08, "\x1b[0;1;30;40m"},    // dark grey
+      {0x09, "\x1b[0;1;94;40m"},    // light blue: bold and bright
+      {0x0E, "\x1b[0;1;93;40m"},    // yellow
+      {0x08, "\x1b[0;1;90;40m"},    // dark grey, visible where bold is not bright
       {0x14, "\x1b[0;31;44m"},      // red on blue
       {0x41, "\x1b[0;34;41m"},      // blue on red
-      {0x8B, "\x1b[0;1;5;36;40m"},  // blinking light cyan
+      {0x8B, "\x1b[0;1;5;96;40m"},  // blinking light cyan
       {0xF0, "\x1b[0;5;30;47m"},    // blinking black on light grey
   };
   for (const AttributeCase& c : cases) {
