@@ -84,7 +84,9 @@ console::Outcome ComposeBulletin(const config::ConfigRecord& config, int bulleti
   for (int sub_bulletin = 1; sub_bulletin <= config::kSubBulletinCount; ++sub_bulletin) {
     if (!config.HasSubBulletin(bulletin, sub_bulletin)) continue;
     const std::string list_file = lists::kListFileNames[sub_bulletin - 1];
-    if (console::FileResult copied = AppendTextFile(ans_bytes, list_file); !copied) {
+    // Found the way the list build found it, so a list file of another case is the same file.
+    const std::string path = console::ResolveDosPath(list_file).path;
+    if (console::FileResult copied = AppendTextFile(ans_bytes, path); !copied) {
       return console::Outcome::Failure("cannot read list file " + list_file + ": " +
                                        copied.reason);
     }
