@@ -2,11 +2,15 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all test demo bench sanitize fuzz clean
+.PHONY: all deps test demo bench sanitize fuzz clean
 
-all:
+all: deps
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Installs the Debian packages that are missing (needs root or sudo the first time).
+deps:
+	@sh tools/install_deps.sh
 
 # Builds and runs every test (unit, whole-program, and the real binary in tmux).
 test: all
@@ -21,7 +25,7 @@ bench: all
 	$(BUILD)/quilbex_bench
 
 # The whole suite under address and undefined-behaviour sanitizers.
-sanitize:
+sanitize: deps
 	cmake -S . -B build-sanitize -G Ninja -DQUILBEX_SANITIZE=ON >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -125,7 +126,17 @@ FileResult ReadFileBytes(const std::string& path, std::string& bytes) {
   return FileResult::Success();
 }
 
-FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+FileResult WriteFileAtomically(const std::string& link_or_path, std::string_view bytes) {
+  // A bulletin the sysop linked elsewhere is replaced where the link points, and the link
+  // stays a link.
+  std::string path = link_or_path;
+  struct stat link_info {};
+  if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+    if (char* target = ::realpath(path.c_str(), nullptr)) {
+      path = target;
+      std::free(target);
+    }
+  }
   // Keep the mode of the file being replaced, so the board can still read it.
   mode_t mode = 0644;
   struct stat old_info {};

@@ -63,6 +63,17 @@ TEST(WriteFileAtomically, KeepsTheModeOfTheReplacedFile) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+TEST(WriteFileAtomically, ALinkedBulletinIsReplacedWhereTheLinkPoints) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("SHARED");
+  WriteBytes("SHARED/TOP.ANS", "old");
+  std::filesystem::create_symlink("SHARED/TOP.ANS", "BULL1.ANS");
+  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").ok);
+  EXPECT_TRUE(std::filesystem::is_symlink("BULL1.ANS"));
+  EXPECT_EQ(ReadBytes("SHARED/TOP.ANS"), "new");
+  EXPECT_EQ(Names("SHARED"), std::vector<std::string>{"TOP.ANS"});
+}
+
 TEST(WriteFileAtomically, FailsIntoADirectoryThatDoesNotExist) {
   ScratchDirectory scratch;
   FileResult written = WriteFileAtomically("NOWHERE/BULL1.ANS", "text");
