@@ -6,23 +6,10 @@
 #include <span>
 #include <string_view>
 
+#include "console/cp437.h"
 #include "console/screen.h"
 
 namespace quilbex::screens {
-
-// One glyph of the pictures: its UTF-8 spelling in the art and its code page 437 byte.
-struct ArtGlyph {
-  std::string_view utf8;
-  std::uint8_t cp437;
-};
-
-// Every glyph the art may use besides printable ASCII, which stands for itself. A small
-// table of its own, so that a picture can be built and checked when the program is built.
-inline constexpr ArtGlyph kArtGlyphs[] = {
-    {"░", 0xB0}, {"▒", 0xB1}, {"▓", 0xB2}, {"│", 0xB3}, {"┤", 0xB4}, {"┐", 0xBF},
-    {"└", 0xC0}, {"├", 0xC3}, {"─", 0xC4}, {"═", 0xCD}, {"┘", 0xD9}, {"┌", 0xDA},
-    {"█", 0xDB}, {"▄", 0xDC}, {"▀", 0xDF}, {"≈", 0xF7}, {"■", 0xFE},
-};
 
 // One letter of an attribute map and the attribute it stands for.
 struct AttributeKey {
@@ -46,21 +33,6 @@ struct BuiltImage {
   int column = 0;  // 1-based column of the fault (0 when the whole row is wrong)
 };
 
-// The code page 437 byte of a glyph spelled in UTF-8; false when the art has no such glyph.
-constexpr bool FindArtGlyph(std::string_view utf8, std::uint8_t& cp437) {
-  if (utf8.size() == 1 && utf8[0] >= 0x20 && utf8[0] <= 0x7E) {
-    cp437 = static_cast<std::uint8_t>(utf8[0]);
-    return true;
-  }
-  for (const ArtGlyph& glyph : kArtGlyphs) {
-    if (glyph.utf8 == utf8) {
-      cp437 = glyph.cp437;
-      return true;
-    }
-  }
-  return false;
-}
-
 namespace detail {
 
 // Length of the UTF-8 sequence that starts with this byte; 0 for a byte that starts none.
@@ -72,7 +44,41 @@ constexpr std::size_t Utf8Length(unsigned char lead) {
   return 0;
 }
 
+// Whether every byte is a UTF-8 continuation byte (10xxxxxx).
+constexpr bool ContinuesUtf8(std::string_view bytes) {
+  for (char c : bytes) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) return false;
+  }
+  return true;
+}
+
+// The code point of one whole UTF-8 sequence.
+constexpr char32_t DecodeUtf8(std::string_view sequence) {
+  auto byte = [&sequence](std::size_t i) { return static_cast<unsigned char>(sequence[i]); };
+  switch (sequence.size()) {
+    case 1: return byte(0);
+    case 2: return ((byte(0) & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
+    case 3: return ((byte(0) & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+    default:
+      return ((byte(0) & 0x07u) << 18) | ((byte(1) & 0x3Fu) << 12) | ((byte(2) & 0x3Fu) << 6) |
+             (byte(3) & 0x3Fu);
+  }
+}
+
 }  // namespace detail
+
+// The code page 437 byte of a glyph spelled in UTF-8, from the platform's own table;
+// false for a control character or a glyph that no byte shows. A space is 0x20, not 0x00.
+constexpr bool FindArtGlyph(std::string_view utf8, std::uint8_t& cp437) {
+  const char32_t code_point = detail::DecodeUtf8(utf8);
+  for (int character = 0x20; character <= 0xFF; ++character) {
+    if (console::kCp437Glyphs[static_cast<std::size_t>(character)] == code_point) {
+      cp437 = static_cast<std::uint8_t>(character);
+      return true;
+    }
+  }
+  return false;
+}
 
 // Builds the image cell by cell, rows top to bottom. Usable at compile time, so a picture
 // held as a constant is checked when the program is built.
@@ -94,12 +100,13 @@ constexpr BuiltImage BuildScreenImage(const ScreenArt& art) {
     for (int column = 1; column <= console::kColumns; ++column) {
       if (at >= glyphs.size()) return fail("glyph row is shorter than 80 glyphs", row, column);
       std::size_t length = detail::Utf8Length(static_cast<unsigned char>(glyphs[at]));
-      if (length == 0 || at + length > glyphs.size()) {
+      if (length == 0 || at + length > glyphs.size() ||
+          !detail::ContinuesUtf8(glyphs.substr(at + 1, length - 1))) {
         return fail("glyph row is not valid UTF-8", row, column);
       }
       std::uint8_t character = 0;
       if (!FindArtGlyph(glyphs.substr(at, length), character)) {
-        return fail("glyph has no code page 437 byte in the art's table", row, column);
+        return fail("glyph has no code page 437 byte", row, column);
       }
       at += length;
 

@@ -62,7 +62,7 @@ TEST(BuildScreenImage, NamesTheRowAndColumnOfAFaultyDrawing) {
       {"glyph row too long", 4, std::string(81, ' '), std::string(80, '.'), 0},
       {"attribute row too short", 5, std::string(80, ' '), std::string(79, '.'), 0},
       {"key not in the legend", 6, std::string(80, ' '), std::string(9, '.') + "x" + std::string(70, '.'), 10},
-      {"glyph with no code page 437 byte", 7, "é" + std::string(79, ' '), std::string(80, '.'), 1},
+      {"glyph with no code page 437 byte", 7, "€" + std::string(79, ' '), std::string(80, '.'), 1},
       {"control character", 8, "\t" + std::string(79, ' '), std::string(80, '.'), 1},
       {"broken UTF-8", 9, "\xE2\x96" + std::string(78, ' '), std::string(80, '.'), 1},
   };
@@ -78,15 +78,16 @@ TEST(BuildScreenImage, NamesTheRowAndColumnOfAFaultyDrawing) {
   }
 }
 
-TEST(ArtGlyphs, AgreeWithTheCodePage437Table) {
-  // The art's own small table must name each glyph by the byte the terminal shows it for.
-  for (const ArtGlyph& glyph : kArtGlyphs) {
-    SCOPED_TRACE(std::string(glyph.utf8));
+TEST(ArtGlyphs, EveryShownGlyphNamesItsOwnByte) {
+  // The art is spelled with the glyphs the terminal shows, so each must lead back to its byte.
+  for (int character = 0x20; character <= 0xFF; ++character) {
+    SCOPED_TRACE(character);
     std::uint8_t byte = 0;
-    ASSERT_TRUE(FindArtGlyph(glyph.utf8, byte));
-    EXPECT_EQ(byte, glyph.cp437);
-    EXPECT_EQ(console::Cp437ToUtf8(glyph.cp437), glyph.utf8);
+    ASSERT_TRUE(FindArtGlyph(console::Cp437ToUtf8(static_cast<std::uint8_t>(character)), byte));
+    EXPECT_EQ(byte, character);
   }
+  std::uint8_t byte = 0;
+  EXPECT_FALSE(FindArtGlyph("\x07", byte)) << "a control character is no glyph";
 }
 
 }  // namespace
