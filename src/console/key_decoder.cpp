@@ -10,11 +10,11 @@ namespace quilbex::console {
 
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kDelete = 0x7F;
+using control::kBackspace;
+using control::kCarriageReturn;
+using control::kDelete;
+using control::kEscape;
+using control::kLineFeed;
 constexpr std::size_t kMaxParameterBytes = 16;
 
 // Numbered keys, ESC [ n ~: vt220 and xterm (1..6, 11..21), rxvt (7 Home, 8 End),

@@ -10,6 +10,18 @@
 
 namespace quilbex::console {
 
+// The control characters that keys give and the screen acts on.
+namespace control {
+constexpr std::uint8_t kNoCharacter = 0;  // a key without a character: its scan code follows
+constexpr std::uint8_t kCtrlC = 3;
+constexpr std::uint8_t kBell = 7;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kCarriageReturn = 13;  // also Enter
+constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kDelete = 0x7F;  // what many terminals send for Backspace
+}  // namespace control
+
 // DOS scan codes of the keys without a character.
 namespace scan {
 constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68

@@ -5,10 +5,10 @@ namespace quilbex::console {
 
 namespace {
 
-constexpr std::uint8_t kNoCharacter = 0;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
+using control::kBackspace;
+using control::kEscape;
+using control::kNoCharacter;
+constexpr std::uint8_t kEnter = control::kCarriageReturn;
 
 bool IsBlank(char c) { return static_cast<std::uint8_t>(c) <= 32; }
 

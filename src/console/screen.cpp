@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "console/keyboard.h"
+
 namespace quilbex::console {
 
 namespace {
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kBell = 7;
+using control::kBell;
+using control::kCarriageReturn;
+using control::kLineFeed;
 
 std::size_t IndexOf(int column, int row) {
   return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));

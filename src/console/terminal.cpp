@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
-constexpr std::uint8_t kCtrlC = 3;
+using control::kCtrlC;
 constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Shared with the signal handler, which may only read plain data and make

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/user_record.h"
+
 namespace quilbex::board {
 
 struct BoardUser {
@@ -21,8 +23,8 @@ struct BoardUser {
   std::uint8_t status = 0;  // bit 0 locked out, bit 1 deleted
 };
 
-constexpr std::uint8_t kLockedOut = 0x01;
-constexpr std::uint8_t kDeleted = 0x02;
+constexpr std::uint8_t kLockedOut = host::kLockedOutBit;
+constexpr std::uint8_t kDeleted = host::kDeletedBit;
 
 // Records 0 and 1 of every board: the new-user template and the sysop.
 BoardUser NewUserTemplate();
