@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps test demo bench sanitize fuzz clean
+.PHONY: all deps test demo bench sanitize fuzz fuzz-smoke clean
 
 all: deps
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
@@ -31,10 +31,19 @@ sanitize: deps
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
 # Fuzz targets (clang's libFuzzer), each run briefly.
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp)))
+FUZZ_SECONDS ?= 5
+
 fuzz:
 	cmake -S . -B build-fuzz -G Ninja -DQUILBEX_FUZZ=ON -DQUILBEX_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	sh fuzz/run_fuzz.sh build-fuzz
+
+# Only the fuzz targets, each for FUZZ_SECONDS on its seeds; fails on any finding.
+fuzz-smoke:
+	cmake -S . -B build-fuzz -G Ninja -DQUILBEX_FUZZ=ON -DQUILBEX_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run_fuzz.sh build-fuzz
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

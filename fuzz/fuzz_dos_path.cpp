@@ -18,9 +18,10 @@ using quilbex::console::DriveVariableName;
 using quilbex::console::ResolveDosPath;
 using quilbex::console::ResolvedPath;
 
-// A small board to match names against: bbs/Data/USERS.DAT and bbs/renegade.dat.
+// A small board to match names against: bbs/Data/USERS.DAT and bbs/renegade.dat. Kept
+// until the process ends, when it is removed.
 const std::string& BoardDirectory() {
-  static const std::string board = [] {
+  static const std::string& board = *new std::string([] {
     std::string pattern = (std::filesystem::temp_directory_path() / "quilbex_fuzz_XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     std::filesystem::path root(pattern);
@@ -32,7 +33,7 @@ const std::string& BoardDirectory() {
     }
     std::atexit([] { std::filesystem::remove_all(BoardDirectory()); });
     return pattern;
-  }();
+  }());
   return board;
 }
 

@@ -22,7 +22,8 @@ bool IsKnownScanCode(std::uint8_t code) {
 }
 
 // The keys as a DOS program reads them: 0 is always followed by a known scan code, and
-// the terminal's own forms of Backspace and Enter (DEL, LF) never reach the program.
+// the terminal's LF never reaches the program (Enter is 13). A 0x7F is the house glyph
+// typed, since the terminal's DEL arrives as Backspace.
 void CheckKeys(const std::string& keys) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     auto key = static_cast<std::uint8_t>(keys[i]);
@@ -32,7 +33,7 @@ void CheckKeys(const std::string& keys) {
       ++i;
       continue;
     }
-    if (key == control::kDelete || key == control::kLineFeed) std::abort();
+    if (key == control::kLineFeed) std::abort();
   }
 }
 
