@@ -182,7 +182,7 @@ RaceResult RaceUserFile(const std::string& board, bool shrink) {
   RaceResult result;
   const std::string user_file = board + "/" + testing::kBoardUserFile;
   const std::uint64_t size_bytes = fs::file_size(user_file);
-  const std::uint64_t block_bytes = std::uint64_t{669} * host::kUserRecordSize;
+  const std::uint64_t block_bytes = std::uint64_t{669} * host::kEarlyLayout.UserRecordSize;
 
   ChildOptions options;
   options.directory = board;

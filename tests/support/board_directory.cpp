@@ -20,7 +20,7 @@ void WriteUserFileAt(const std::string& path, const std::vector<board::BoardUser
   if (!board::WriteUserFile(path, users)) throw std::runtime_error("cannot write " + path);
   if (blank_records == 0) return;
   std::uint64_t records = 2 + users.size() + blank_records;
-  fs::resize_file(path, records * host::kUserRecordSize);
+  fs::resize_file(path, records * host::kEarlyLayout.UserRecordSize);
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
