@@ -39,8 +39,9 @@ long PeakMemoryKib() {
 
 constexpr std::size_t kMebibyte = 1 << 20;
 // The block the list builds read: whole records, just under 1 MiB.
-constexpr std::size_t kRecordBlockBytes =
-    std::size_t{quilbex::host::UserFileReader::kRecordsPerBlock} * quilbex::host::kUserRecordSize;
+const std::size_t kRecordBlockBytes =
+    std::size_t{quilbex::host::UserFileReader::RecordsPerBlock(quilbex::host::kEarlyLayout)} *
+    quilbex::host::kEarlyLayout.UserRecordSize;
 
 // One plain read of the whole file, `chunk_bytes` at a time. Returns the bytes read.
 std::uint64_t ReadPlainly(const std::string& path, std::size_t chunk_bytes = kMebibyte) {

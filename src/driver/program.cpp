@@ -1,10 +1,14 @@
 // The program: load or create the configuration, decide the mode, run it.
 #include "driver/program.h"
 
+#include <algorithm>
+#include <string>
+
 #include "config/config_file.h"
 #include "config/main_menu.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
+#include "host/board_layout.h"
 
 namespace quilbex::driver {
 
@@ -24,6 +28,22 @@ int EnterConfigurationMode(config::ConfigRecord& config, console::Console& conso
     return 2;
   }
   return config::RunMainMenu(config, console);
+}
+
+// One line per generation, from the layout table, so the text names what is read.
+std::string GenerationLines() {
+  std::string lines;
+  for (const host::BoardLayout& layout : host::kBoardLayouts) {
+    std::string sizes;
+    for (std::uint64_t size : layout.HostFileSizes) {
+      if (size == 0) continue;
+      sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);
+    }
+    if (sizes.empty()) sizes = "any other size";
+    sizes.resize(std::max<std::size_t>(sizes.size(), 38), ' ');
+    lines += "  " + sizes + layout.Generation + "\n";
+  }
+  return lines;
 }
 
 }  // namespace
@@ -46,7 +66,11 @@ std::string UsageText() {
          "DOS drive letters in paths map to directories through environment variables:\n"
          "QUILBEX_DRIVE_C=/srv/bbs makes C:\\BBS\\RENEGADE.DAT mean /srv/bbs/BBS/RENEGADE.DAT\n"
          "(names match without regard to case). Paths without a drive are relative to\n"
-         "the current directory.\n";
+         "the current directory.\n"
+         "\n"
+         "Boards of every Renegade generation are read; the size of RENEGADE.DAT in\n"
+         "bytes tells which one wrote it:\n" +
+         GenerationLines();
 }
 
 int RunProgram(const std::vector<std::string>& arguments, console::Console& console,

@@ -1,7 +1,7 @@
 // The host board's main configuration record.
 #include "host/host_config.h"
 
-#include <string>
+#include <vector>
 
 #include "console/dos_path.h"
 #include "console/files.h"
@@ -10,8 +10,10 @@ namespace quilbex::host {
 
 namespace {
 
-// Copies through the text, so a damaged length byte above 40 is stored as 40.
-console::CountedString<40> CutToCapacity(const console::CountedString<40>& field) {
+console::CountedString<40> DecodeDirectory(const std::uint8_t* record, std::size_t offset) {
+  console::CountedString<40> field;
+  field.Decode(record, offset);
+  // Copied through the text, so a damaged length byte above 40 is stored as 40.
   return console::CountedString<40>(field.Text());
 }
 
@@ -19,15 +21,37 @@ std::string Describe(const std::string& stored, const std::string& resolved) {
   return "the host configuration file " + stored + " (" + resolved + ")";
 }
 
+std::string DescribeLayout(const BoardLayout& layout, std::uint64_t size_bytes) {
+  return "read as " + std::string(layout.Generation) + " (" + std::to_string(size_bytes) +
+         " bytes)";
+}
+
 }  // namespace
 
-HostConfigRecord DecodeHostConfigRecord(const std::uint8_t* record) {
+HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::uint8_t* record) {
   HostConfigRecord decoded;
-  decoded.DataDirectory.Decode(record, kDataDirectoryOffset);
-  decoded.BulletinDirectory.Decode(record, kBulletinDirectoryOffset);
-  decoded.DataDirectory = CutToCapacity(decoded.DataDirectory);
-  decoded.BulletinDirectory = CutToCapacity(decoded.BulletinDirectory);
+  decoded.DataDirectory = DecodeDirectory(record, layout.DataPathOffset);
+  decoded.BulletinDirectory = DecodeDirectory(record, layout.MiscPathOffset);
   return decoded;
+}
+
+std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
+                               std::size_t offset) {
+  std::size_t length = record[offset];
+  if (length > 40) {
+    if (layout.RefusesLongPaths) {
+      return "has the length " + std::to_string(length) + ", above 40";
+    }
+    length = 40;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    std::uint8_t byte = record[offset + 1 + i];
+    if (byte < 32) {
+      return "holds the control character " + std::to_string(byte) + " at position " +
+             std::to_string(i + 1);
+    }
+  }
+  return "";
 }
 
 console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories) {
@@ -42,26 +66,44 @@ console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirector
     return console::Outcome::Failure("Cannot open the host configuration file " + stored +
                                      ": " + resolved.reason);
   }
+  const std::string described = Describe(stored, resolved.path);
   console::InputFile file;
   if (console::FileResult opened = file.Open(resolved.path); !opened) {
-    return console::Outcome::Failure("Cannot open " + Describe(stored, resolved.path) + ": " +
-                                     opened.reason);
+    return console::Outcome::Failure("Cannot open " + described + ": " + opened.reason);
   }
-  std::array<std::uint8_t, kHostConfigRecordSize> record{};
+  std::uint64_t size_bytes = 0;
+  if (console::FileResult sized = file.Size(size_bytes); !sized) {
+    return console::Outcome::Failure("Cannot read " + described + ": " + sized.reason);
+  }
+  const BoardLayout& layout = LayoutForHostFileSize(size_bytes);
+  std::vector<std::uint8_t> record(layout.HostConfigRecordSize);
   std::size_t got = 0;
   if (console::FileResult read = file.Read(record.data(), record.size(), got); !read) {
-    return console::Outcome::Failure("Cannot read " + Describe(stored, resolved.path) + ": " +
-                                     read.reason);
+    return console::Outcome::Failure("Cannot read " + described + ": " + read.reason);
   }
   if (got < record.size()) {
     return console::Outcome::Failure(
-        "Cannot use " + Describe(stored, resolved.path) + ": it holds " + std::to_string(got) +
-        " bytes, less than one " + std::to_string(kHostConfigRecordSize) +
+        "Cannot use " + described + ": it holds " + std::to_string(got) + " bytes, less than one " +
+        std::to_string(record.size()) +
         "-byte record; check that the path names the board's RENEGADE.DAT");
   }
-  HostConfigRecord host = DecodeHostConfigRecord(record.data());
+  const struct {
+    const char* name;
+    std::size_t offset;
+  } paths[] = {{"data path", layout.DataPathOffset}, {"misc path", layout.MiscPathOffset}};
+  for (const auto& path : paths) {
+    if (std::string fault = CheckHostDirectory(layout, record.data(), path.offset);
+        !fault.empty()) {
+      return console::Outcome::Failure(
+          "Cannot use " + described + ", " + DescribeLayout(layout, size_bytes) + ": the " +
+          path.name + " at offset " + std::to_string(path.offset) + " " + fault +
+          "; check that the path names the board's RENEGADE.DAT");
+    }
+  }
+  HostConfigRecord host = DecodeHostConfigRecord(layout, record.data());
   directories.BulletinDirectory = host.BulletinDirectory;
   directories.DataDirectory = host.DataDirectory;
+  directories.Layout = &layout;
   return console::Outcome::Success();
 }
 

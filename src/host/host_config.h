@@ -1,41 +1,46 @@
-// The host board's main configuration record: where its data and bulletins live.
+// The host board's main configuration record: which Renegade generation wrote it, and
+// where its data and bulletins live.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "config/config_record.h"
 #include "console/bytes.h"
 #include "console/outcome.h"
+#include "host/board_layout.h"
 
 namespace quilbex::host {
-
-constexpr std::size_t kHostConfigRecordSize = 7031;
-constexpr std::size_t kDataDirectoryOffset = 0;       // CountedString 40
-constexpr std::size_t kBulletinDirectoryOffset = 41;  // CountedString 40
 
 // Record 0 of the host configuration file. Only the two directories mean anything to
 // us; the other bytes belong to the board.
 struct HostConfigRecord {
   console::CountedString<40> DataDirectory;
-  console::CountedString<40> BulletinDirectory;
+  console::CountedString<40> BulletinDirectory;  // the board's misc path
 };
 
-// Decodes the first kHostConfigRecordSize bytes of `record`. A directory whose length
-// byte is above 40 (a damaged record) keeps its first 40 characters.
-HostConfigRecord DecodeHostConfigRecord(const std::uint8_t* record);
+// Decodes the two directories of a record of `layout`. A directory whose length byte is
+// above 40 (a damaged record) keeps its first 40 characters.
+HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::uint8_t* record);
 
-// The two directories a generation run takes from the host record, as the board stores
-// them: used as plain prefixes, no separator added, no case changed.
+// Why a directory of a record cannot be used as a path, or "" when it can: a length byte
+// above 40 where the layout refuses it, or a character below 32.
+std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
+                               std::size_t offset);
+
+// What a generation run takes from the host record: the two directories, as the board
+// stores them (used as plain prefixes, no separator added, no case changed), and the
+// layout its USERS.DAT is read with.
 struct HostDirectories {
   console::CountedString<40> DataDirectory;
   console::CountedString<40> BulletinDirectory;
+  const BoardLayout* Layout = &kEarlyLayout;
 };
 
-// Reads record 0 of the file named by HostConfigPath. Fails, naming the path as stored
-// and as resolved, when the path is empty, the file cannot be opened, or it is shorter
-// than one record.
+// Reads record 0 of the file named by HostConfigPath, with the layout its size tells.
+// Fails, naming the path as stored and as resolved, when the path is empty, the file
+// cannot be opened, it is shorter than one record, or a directory in it is no path.
 console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories);
 
 }  // namespace quilbex::host

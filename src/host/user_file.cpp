@@ -2,7 +2,6 @@
 #include "host/user_file.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 #include "console/dos_path.h"
@@ -21,6 +20,7 @@ console::Outcome UserFile::Failure(const std::string& what, const std::string& r
 console::Outcome UserFile::Open(const HostDirectories& directories) {
   stored_path_ = UserFilePath(directories);
   record_count_ = 0;
+  layout_ = directories.Layout;
   console::ResolvedPath resolved = console::ResolveDosPath(stored_path_);
   if (!resolved.ok) {
     return console::Outcome::Failure("Cannot open the user file " + stored_path_ + ": " +
@@ -34,7 +34,7 @@ console::Outcome UserFile::Open(const HostDirectories& directories) {
   if (console::FileResult sized = file_.Size(size_bytes); !sized) {
     return Failure("Cannot read", sized.reason);
   }
-  std::uint64_t records = size_bytes / kUserRecordSize;
+  std::uint64_t records = size_bytes / layout_->UserRecordSize;
   record_count_ = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(records, std::numeric_limits<std::uint32_t>::max()));
   return console::Outcome::Success();
@@ -45,10 +45,10 @@ console::Outcome UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
   got = 0;
   if (first >= record_count_) return console::Outcome::Success();
   count = std::min(count, record_count_ - first);
-  if (console::FileResult sought = file_.Seek(std::uint64_t{first} * kUserRecordSize); !sought) {
+  if (console::FileResult sought = file_.Seek(std::uint64_t{first} * layout_->UserRecordSize); !sought) {
     return Failure("Cannot read", sought.reason);
   }
-  std::size_t wanted_bytes = std::size_t{count} * kUserRecordSize;
+  std::size_t wanted_bytes = std::size_t{count} * layout_->UserRecordSize;
   std::size_t got_bytes = 0;
   if (console::FileResult read = file_.Read(buffer, wanted_bytes, got_bytes); !read) {
     return Failure("Cannot read", read.reason);
@@ -62,20 +62,21 @@ console::Outcome UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
 }
 
 console::Outcome UserFile::ReadRecord(std::uint32_t number, UserRecord& user) {
-  std::array<std::uint8_t, kUserRecordSize> record{};
+  std::vector<std::uint8_t> record(layout_->UserRecordSize);
   std::uint32_t got = 0;
   console::Outcome outcome = ReadRecords(number, 1, record.data(), got);
   if (!outcome) return outcome;
   if (got != 1) {
     return Failure("Cannot read record " + std::to_string(number) + " of", "no such record");
   }
-  user = DecodeUserRecord(record.data());
+  user = DecodeUserRecord(*layout_, record.data());
   return console::Outcome::Success();
 }
 
 UserFileReader::UserFileReader(UserFile& file, std::uint32_t first_record)
     : file_(file),
-      block_(std::size_t{kRecordsPerBlock} * kUserRecordSize),
+      records_per_block_(RecordsPerBlock(file.layout())),
+      block_(std::size_t{records_per_block_} * file.layout().UserRecordSize),
       block_first_(first_record),
       next_(first_record) {}
 
@@ -83,10 +84,10 @@ bool UserFileReader::Next(const std::uint8_t*& record, std::uint32_t& number) {
   if (!outcome_) return false;
   if (next_ >= block_first_ + block_count_) {
     block_first_ = next_;
-    outcome_ = file_.ReadRecords(block_first_, kRecordsPerBlock, block_.data(), block_count_);
+    outcome_ = file_.ReadRecords(block_first_, records_per_block_, block_.data(), block_count_);
     if (!outcome_ || block_count_ == 0) return false;
   }
-  record = block_.data() + std::size_t{next_ - block_first_} * kUserRecordSize;
+  record = block_.data() + std::size_t{next_ - block_first_} * file_.layout().UserRecordSize;
   number = next_++;
   return true;
 }

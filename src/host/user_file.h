@@ -1,5 +1,6 @@
-// USERS.DAT of the board: found in the data directory, read in record order in large
-// blocks, and single records read back by number. The file is never held in memory.
+// USERS.DAT of the board: found in the data directory, read with the layout of the
+// board's generation in record order in large blocks, and single records read back by
+// number. The file is never held in memory.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ std::string UserFilePath(const HostDirectories& directories);
 
 class UserFile {
  public:
-  // Opens the file and takes its size. Fails, naming the path as stored and as resolved
+  // Opens the file and takes its size, in records of the directories' layout. Fails, naming the path as stored and as resolved
   // and the reason, when the drive is unmapped or the file cannot be opened.
   console::Outcome Open(const HostDirectories& directories);
 
@@ -31,10 +32,11 @@ class UserFile {
   console::Outcome ReadRecord(std::uint32_t number, UserRecord& user);
 
   // Reads up to `count` whole records from record `first` into `buffer`
-  // (count * kUserRecordSize bytes); `got` is the number of records read.
+  // (count * layout().UserRecordSize bytes); `got` is the number of records read.
   console::Outcome ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
                                std::uint32_t& got);
 
+  const BoardLayout& layout() const { return *layout_; }
   const std::string& stored_path() const { return stored_path_; }
   const std::string& resolved_path() const { return resolved_path_; }
 
@@ -42,6 +44,7 @@ class UserFile {
   console::Outcome Failure(const std::string& what, const std::string& reason) const;
 
   console::InputFile file_;
+  const BoardLayout* layout_ = &kEarlyLayout;
   std::uint32_t record_count_ = 0;
   std::string stored_path_;
   std::string resolved_path_;
@@ -50,8 +53,11 @@ class UserFile {
 // Reads the records of a UserFile in file order, many per system call.
 class UserFileReader {
  public:
-  // About 1 MiB of records at a time.
-  static constexpr std::uint32_t kRecordsPerBlock = 669;
+  // About 1 MiB of records at a time: 669 records of 1567 bytes.
+  static constexpr std::size_t kBlockBytes = 1 << 20;
+  static std::uint32_t RecordsPerBlock(const BoardLayout& layout) {
+    return static_cast<std::uint32_t>(kBlockBytes / layout.UserRecordSize);
+  }
 
   UserFileReader(UserFile& file, std::uint32_t first_record);
 
@@ -63,6 +69,7 @@ class UserFileReader {
 
  private:
   UserFile& file_;
+  std::uint32_t records_per_block_;
   std::vector<std::uint8_t> block_;
   std::uint32_t block_first_ = 0;   // record number of the block's first record
   std::uint32_t block_count_ = 0;   // records in the block

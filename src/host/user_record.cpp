@@ -5,16 +5,25 @@
 
 namespace quilbex::host {
 
-// The longest name a length byte can give ends well inside its record.
-static_assert(kNameOffset + 1 + 255 <= kUserRecordSize);
+namespace {
 
-UserRecord DecodeUserCounts(const std::uint8_t* record) {
+std::int32_t ReadCount(const BoardLayout& layout, const std::uint8_t* record,
+                       std::size_t offset) {
+  if (layout.Counts == CountWidth::kSigned32) {
+    return console::ReadLe32(record, offset);
+  }
+  return console::ReadLe16(record, offset);
+}
+
+}  // namespace
+
+UserRecord DecodeUserCounts(const BoardLayout& layout, const std::uint8_t* record) {
   UserRecord user;
-  user.UploadK = console::ReadLe32(record, kUploadKOffset);
-  user.DownloadK = console::ReadLe32(record, kDownloadKOffset);
-  user.Calls = console::ReadLe16(record, kCallsOffset);
-  user.Posts = console::ReadLe16(record, kPostsOffset);
-  user.Status = record[kStatusOffset];
+  user.UploadK = console::ReadLe32(record, layout.UploadKOffset);
+  user.DownloadK = console::ReadLe32(record, layout.DownloadKOffset);
+  user.Calls = ReadCount(layout, record, layout.CallsOffset);
+  user.Posts = ReadCount(layout, record, layout.PostsOffset);
+  user.Status = record[layout.StatusOffset];
   return user;
 }
 
@@ -23,8 +32,8 @@ std::string DecodeUserName(const std::uint8_t* record) {
   return std::string(reinterpret_cast<const char*>(record + kNameOffset + 1), length);
 }
 
-UserRecord DecodeUserRecord(const std::uint8_t* record) {
-  UserRecord user = DecodeUserCounts(record);
+UserRecord DecodeUserRecord(const BoardLayout& layout, const std::uint8_t* record) {
+  UserRecord user = DecodeUserCounts(layout, record);
   user.Name = DecodeUserName(record);
   return user;
 }

@@ -1,21 +1,18 @@
-// One record of the board's USERS.DAT: the name and the counts the lists rank.
+// One record of the board's USERS.DAT: the name and the counts the lists rank, read with
+// the layout of the board's generation.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "host/board_layout.h"
+
 namespace quilbex::host {
 
-constexpr std::size_t kUserRecordSize = 1567;
-constexpr std::size_t kNameOffset = 0;  // length byte, then the name
-constexpr std::size_t kStatusOffset = 373;
-constexpr std::size_t kUploadKOffset = 409;    // signed 32-bit
-constexpr std::size_t kDownloadKOffset = 413;  // signed 32-bit
-constexpr std::size_t kCallsOffset = 427;      // unsigned 16-bit
-constexpr std::size_t kPostsOffset = 429;      // unsigned 16-bit
+constexpr std::size_t kNameOffset = 0;  // length byte, then the name, in every generation
 
-// Bits of the status byte.
+// Bits of the first byte of the status set.
 constexpr std::uint8_t kLockedOutBit = 0x01;
 constexpr std::uint8_t kDeletedBit = 0x02;
 
@@ -28,8 +25,9 @@ struct UserRecord {
   std::string Name;
   std::int32_t UploadK = 0;
   std::int32_t DownloadK = 0;
-  std::uint16_t Calls = 0;
-  std::uint16_t Posts = 0;
+  // Unsigned 16-bit on the early boards and Y2Ka2, signed 32-bit on Renegade 1.x.
+  std::int32_t Calls = 0;
+  std::int32_t Posts = 0;
   std::uint8_t Status = 0;
 
   // A deleted user is not ranked; a locked-out one still is.
@@ -37,12 +35,12 @@ struct UserRecord {
   bool IsLockedOut() const { return (Status & kLockedOutBit) != 0; }
 };
 
-// Decodes kUserRecordSize bytes.
-UserRecord DecodeUserRecord(const std::uint8_t* record);
+// Decodes layout.UserRecordSize bytes.
+UserRecord DecodeUserRecord(const BoardLayout& layout, const std::uint8_t* record);
 
 // The counts and the status without the name: the ranking pass needs no names, and
 // the names of listed users are read back afterwards.
-UserRecord DecodeUserCounts(const std::uint8_t* record);
+UserRecord DecodeUserCounts(const BoardLayout& layout, const std::uint8_t* record);
 
 // The name as stored.
 std::string DecodeUserName(const std::uint8_t* record);

@@ -12,8 +12,9 @@ RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user) {
     case 3: return {user.Posts, 1};
     case 4: return {user.Calls, 1};
     default:
-      // A user with posts but no calls has no ratio.
-      if (user.Calls == 0) return {0, 1};
+      // A user with posts but no calls has no ratio, nor has a negative count of a
+      // damaged 1.x record.
+      if (user.Calls <= 0 || user.Posts <= 0) return {0, 1};
       return {user.Posts, user.Calls};
   }
 }
@@ -58,7 +59,7 @@ console::Outcome RankUsers(host::UserFile& file, const config::ConfigRecord& con
   const std::uint8_t* record = nullptr;
   std::uint32_t number = 0;
   while (reader.Next(record, number)) {
-    RankUser(tables, config, host::DecodeUserCounts(record), number);
+    RankUser(tables, config, host::DecodeUserCounts(file.layout(), record), number);
   }
   return reader.outcome();
 }

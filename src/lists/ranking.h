@@ -27,7 +27,7 @@ inline bool operator<(const RankValue& a, const RankValue& b) {
 }
 
 // The value of sub-bulletin 1..5 (A..E) for one user: UploadK, DownloadK, Posts, Calls,
-// Posts / Calls (0 when Calls is 0).
+// Posts / Calls (0 unless both are above 0).
 RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user);
 
 // Record number 0 marks an empty rank: ranking starts at record 2.

@@ -10,6 +10,7 @@
 #include "lists/list_files.h"
 #include "support/board_files.h"
 #include "support/console_fixture.h"
+#include "support/samples.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::driver {
@@ -301,23 +302,31 @@ TEST(GenerationRun, EmptyAndPartialUserFilesGiveNobodyLines) {
 namespace quilbex::driver {
 namespace {
 
-// A Renegade 1.x RENEGADE.DAT (written by the board itself) keeps its paths elsewhere than
-// the early layout this program reads: the run must say so, not write lists from nonsense.
-TEST(GenerationRun, LaterBoardGenerationConfigurationIsReportedNotMisread) {
-  const std::filesystem::path samples =
-      std::filesystem::path(QUILBEX_SOURCE_DIR) / ".." / "shared" / "samples";
-  for (const char* release : {"renegade-1.20", "renegade-1.25"}) {
-    SCOPED_TRACE(release);
-    std::filesystem::path sample = samples / release / "RENEGADE.DAT";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no board samples beside the project";
+// A Renegade 1.x RENEGADE.DAT, written by the board itself, names the board's own drive:
+// unmapped here, the run says which variable to set and writes nothing.
+TEST(GenerationRun, LaterBoardGenerationNamesItsOwnUnmappedDrive) {
+  const std::string samples = testing::SamplesDirectory();
+  if (samples.empty()) GTEST_SKIP() << testing::kNoSamplesMessage;
+  struct Case {
+    const char* release;
+    const char* user_file;
+    const char* variable;
+  };
+  const Case cases[] = {{"renegade-1.20", "F:\\RG\\DATA\\USERS.DAT", "QUILBEX_DRIVE_F"},
+                        {"renegade-1.25", "C:\\RENEGADE\\DATA\\USERS.DAT", "QUILBEX_DRIVE_C"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.release);
+    ::unsetenv(c.variable);
     ScratchDirectory scratch;
     testing::WriteTestBoard(WholeRunUsers());
-    std::filesystem::copy_file(sample, "RENEGADE.DAT",
-                               std::filesystem::copy_options::overwrite_existing);
+    testing::WriteBytes("RENEGADE.DAT",
+                        testing::ReadBytes(samples + "/" + c.release + "/RENEGADE.DAT"));
     SaveAndRead(WholeRunConfig());
     ConsoleFixture fixture("", /*interactive=*/false);
     EXPECT_EQ(fixture.Run({}), 2);
-    EXPECT_NE(fixture.errors.str().find("user file"), std::string::npos) << fixture.errors.str();
+    for (const char* part : {c.user_file, c.variable}) {
+      EXPECT_NE(fixture.errors.str().find(part), std::string::npos) << fixture.errors.str();
+    }
     EXPECT_FALSE(Exists("BULLETIN/BULL1.ANS"));
     for (const char* list : lists::kListFileNames) EXPECT_FALSE(Exists(list)) << list;
   }

@@ -48,6 +48,11 @@ TEST(Program, HelpOptionsPrintUsageAndExit0) {
     EXPECT_NE(usage.find("QUILBEX /C"), std::string::npos);
     EXPECT_NE(usage.find("QUILBEX_DRIVE_"), std::string::npos);
     EXPECT_NE(usage.find("Exit codes"), std::string::npos);
+    EXPECT_NE(usage.find("  11392, 11422, 11471, 11473, 12597     Renegade 1.19 to 1.40\n"),
+              std::string::npos)
+        << usage;
+    EXPECT_NE(usage.find("  any other size                        the early layout"),
+              std::string::npos);
     EXPECT_EQ(fixture.screen.RowText(1), std::string(80, ' ')) << "nothing drawn";
   }
 }

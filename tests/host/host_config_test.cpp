@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "board/board_writer.h"
+#include "support/samples.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::host {
@@ -34,7 +35,7 @@ TEST(HostConfigTest, LengthByteAboveFortyIsCutToForty) {
   record[0] = 45;
   for (int i = 1; i <= 40; ++i) record[i] = static_cast<char>('A' + i % 26);
   HostConfigRecord decoded =
-      DecodeHostConfigRecord(reinterpret_cast<const std::uint8_t*>(record.data()));
+      DecodeHostConfigRecord(kEarlyLayout, reinterpret_cast<const std::uint8_t*>(record.data()));
   EXPECT_EQ(decoded.DataDirectory.Text(), record.substr(1, 40));
   EXPECT_EQ(decoded.DataDirectory.bytes[0], 40);
   EXPECT_EQ(decoded.BulletinDirectory.Text(), "B");
@@ -71,6 +72,116 @@ TEST(HostConfigTest, FailuresNameThePathAndTheReason) {
     for (const std::string& part : c.message_parts) {
       EXPECT_NE(outcome.message.find(part), std::string::npos) << outcome.message;
     }
+  }
+}
+
+TEST(HostConfigTest, GenerationIsToldByTheFileSize) {
+  struct Case {
+    std::uint64_t size_bytes;
+    const BoardLayout& layout;
+  };
+  const Case cases[] = {
+      {7031, kEarlyLayout},         {9473, kY2Ka2Layout},         {11323, kRenegade110Layout},
+      {11392, kRenegade119Layout},  {11422, kRenegade119Layout},  {11471, kRenegade119Layout},
+      {11473, kRenegade119Layout},  {12597, kRenegade119Layout},  {14062, kEarlyLayout},
+      {11393, kEarlyLayout},        {9472, kEarlyLayout},         {0, kEarlyLayout},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size_bytes);
+    EXPECT_EQ(&LayoutForHostFileSize(c.size_bytes), &c.layout);
+  }
+}
+
+TEST(HostConfigTest, EachGenerationTakesItsOwnPathsAndLayout) {
+  ScratchDirectory scratch;
+  struct Case {
+    const BoardLayout& layout;
+    std::size_t size_bytes;
+  };
+  const Case cases[] = {{kEarlyLayout, 7031},        {kY2Ka2Layout, 9473},
+                        {kRenegade110Layout, 11323}, {kRenegade119Layout, 11392},
+                        {kRenegade119Layout, 11473}, {kRenegade119Layout, 12597}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout.Generation) + ", " + std::to_string(c.size_bytes));
+    std::string file =
+        board::EncodeHostConfigRecord("C:\\RG\\DATA\\", "C:\\RG\\MISC\\", c.layout, c.size_bytes);
+    ASSERT_EQ(file.size(), c.size_bytes);
+    WriteBytes("RENEGADE.DAT", file);
+    HostDirectories directories;
+    ASSERT_TRUE(ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories));
+    EXPECT_EQ(directories.DataDirectory.Text(), "C:\\RG\\DATA\\");
+    EXPECT_EQ(directories.BulletinDirectory.Text(), "C:\\RG\\MISC\\");
+    EXPECT_EQ(directories.Layout, &c.layout);
+  }
+}
+
+TEST(HostConfigTest, PathThatIsNoPathIsRefusedNamingTheFileGenerationAndOffset) {
+  ScratchDirectory scratch;
+  struct Case {
+    const char* title;
+    const BoardLayout& layout;
+    std::size_t offset;
+    std::string field;  // length byte and text as stored
+    std::vector<std::string> message_parts;
+  };
+  const Case cases[] = {
+      {"1.x data path longer than 40", kRenegade119Layout, 275, std::string(1, 41) + std::string(41, 'D'),
+       {"RENEGADE.DAT (RENEGADE.DAT)", "Renegade 1.19 to 1.40 (11392 bytes)", "data path at offset 275",
+        "length 41, above 40"}},
+      {"1.x misc path with a control character", kRenegade110Layout, 316, "\x05MI\x07SC",
+       {"Renegade 1.10 to 1.18a (11323 bytes)", "misc path at offset 316", "control character 7 at position 3"}},
+      {"Y2Ka2 data path longer than 40", kY2Ka2Layout, 0, std::string(1, static_cast<char>(200)) + "X",
+       {"04-05 Exp to Y2Ka2 (9473 bytes)", "data path at offset 0", "length 200"}},
+      {"early misc path with a control character", kEarlyLayout, 41, std::string("\x03" "A\0B", 4),
+       {"the early layout (1993-95) (7031 bytes)", "misc path at offset 41", "control character 0 at position 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string file = board::EncodeHostConfigRecord("DATA\\", "MISC\\", c.layout);
+    file.replace(c.offset, c.field.size(), c.field);
+    WriteBytes("RENEGADE.DAT", file);
+    HostDirectories directories;
+    console::Outcome outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
+    EXPECT_FALSE(outcome.ok);
+    for (const std::string& part : c.message_parts) {
+      EXPECT_NE(outcome.message.find(part), std::string::npos) << outcome.message;
+    }
+  }
+}
+
+TEST(HostConfigTest, EarlyLayoutStillCutsALongPathToForty) {
+  ScratchDirectory scratch;
+  std::string file = board::EncodeHostConfigRecord("", "B");
+  file[0] = 45;
+  file.replace(1, 40, std::string(40, 'P'));
+  WriteBytes("RENEGADE.DAT", file);
+  HostDirectories directories;
+  ASSERT_TRUE(ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories));
+  EXPECT_EQ(directories.DataDirectory.Text(), std::string(40, 'P'));
+}
+
+// Both real 1.x files hold the forgotten-password question at offset 0, where the early
+// boards kept the data path.
+TEST(HostConfigTest, RealRenegadeFilesGiveTheirOwnDirectories) {
+  std::string samples = testing::SamplesDirectory();
+  if (samples.empty()) GTEST_SKIP() << testing::kNoSamplesMessage;
+  ScratchDirectory scratch;
+  struct Case {
+    const char* file;
+    const char* data_directory;
+    const char* misc_directory;
+  };
+  const Case cases[] = {{"renegade-1.20/RENEGADE.DAT", "F:\\RG\\DATA\\", "F:\\RG\\MISC\\"},
+                        {"renegade-1.25/RENEGADE.DAT", "C:\\RENEGADE\\DATA\\", "C:\\RENEGADE\\MISC\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteBytes("RENEGADE.DAT", testing::ReadBytes(samples + "/" + c.file));
+    HostDirectories directories;
+    console::Outcome outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
+    ASSERT_TRUE(outcome) << outcome.message;
+    EXPECT_EQ(directories.Layout, &kRenegade119Layout);
+    EXPECT_EQ(directories.DataDirectory.Text(), c.data_directory);
+    EXPECT_EQ(directories.BulletinDirectory.Text(), c.misc_directory);
   }
 }
 

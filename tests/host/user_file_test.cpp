@@ -26,38 +26,43 @@ TEST(UserFileTest, PathIsPlainConcatenation) {
   EXPECT_EQ(UserFilePath(DataIn("")), "USERS.DAT");
 }
 
-TEST(UserFileTest, ReadsEveryRecordInOrderAcrossBlocks) {
+TEST(UserFileTest, ReadsEveryRecordInOrderAcrossBlocksInEveryGeneration) {
   ScratchDirectory scratch;
-  std::vector<board::BoardUser> users;
-  const std::uint32_t user_count = 2 * UserFileReader::kRecordsPerBlock + 5;
-  for (std::uint32_t i = 0; i < user_count; ++i) {
-    users.push_back({"U" + std::to_string(i), static_cast<std::int32_t>(i), 0, 0, 0, 0});
-  }
-  board::WriteUserFile("USERS.DAT", users);
-  UserFile file;
-  ASSERT_TRUE(file.Open(DataIn("")));
-  EXPECT_EQ(file.RecordCount(), user_count + 2);
+  for (const BoardLayout& layout : kBoardLayouts) {
+    SCOPED_TRACE(layout.Generation);
+    std::vector<board::BoardUser> users;
+    const std::uint32_t user_count = 2 * UserFileReader::RecordsPerBlock(layout) + 5;
+    for (std::uint32_t i = 0; i < user_count; ++i) {
+      users.push_back({"U" + std::to_string(i), static_cast<std::int32_t>(i), 0, 0, 0, 0});
+    }
+    board::WriteUserFile("USERS.DAT", users, layout);
+    HostDirectories directories = DataIn("");
+    directories.Layout = &layout;
+    UserFile file;
+    ASSERT_TRUE(file.Open(directories));
+    EXPECT_EQ(file.RecordCount(), user_count + 2);
 
-  UserFileReader reader(file, kFirstRankedRecord);
-  const std::uint8_t* record = nullptr;
-  std::uint32_t number = 0;
-  std::uint32_t expected = kFirstRankedRecord;
-  while (reader.Next(record, number)) {
-    ASSERT_EQ(number, expected);
-    UserRecord user = DecodeUserRecord(record);
-    ASSERT_EQ(user.UploadK, static_cast<std::int32_t>(number - 2));
-    ASSERT_EQ(user.Name, "U" + std::to_string(number - 2));
-    ++expected;
-  }
-  EXPECT_TRUE(reader.outcome());
-  EXPECT_EQ(expected, user_count + 2);
+    UserFileReader reader(file, kFirstRankedRecord);
+    const std::uint8_t* record = nullptr;
+    std::uint32_t number = 0;
+    std::uint32_t expected = kFirstRankedRecord;
+    while (reader.Next(record, number)) {
+      ASSERT_EQ(number, expected);
+      UserRecord user = DecodeUserRecord(layout, record);
+      ASSERT_EQ(user.UploadK, static_cast<std::int32_t>(number - 2));
+      ASSERT_EQ(user.Name, "U" + std::to_string(number - 2));
+      ++expected;
+    }
+    EXPECT_TRUE(reader.outcome());
+    EXPECT_EQ(expected, user_count + 2);
 
-  UserRecord last;
-  ASSERT_TRUE(file.ReadRecord(user_count + 1, last));
-  EXPECT_EQ(last.Name, "U" + std::to_string(user_count - 1));
-  UserRecord sysop;
-  ASSERT_TRUE(file.ReadRecord(1, sysop));
-  EXPECT_EQ(sysop.Name, "RENEGADE SYSOP");
+    UserRecord last;
+    ASSERT_TRUE(file.ReadRecord(user_count + 1, last));
+    EXPECT_EQ(last.Name, "U" + std::to_string(user_count - 1));
+    UserRecord sysop;
+    ASSERT_TRUE(file.ReadRecord(1, sysop));
+    EXPECT_EQ(sysop.Name, "RENEGADE SYSOP");
+  }
 }
 
 TEST(UserFileTest, TrailingPartialRecordIsNotARecord) {

@@ -5,11 +5,12 @@
 
 namespace quilbex::testing {
 
-void WriteTestBoard(const std::vector<board::BoardUser>& users) {
+void WriteTestBoard(const std::vector<board::BoardUser>& users, const host::BoardLayout& layout,
+                    std::size_t host_file_size) {
   std::filesystem::create_directories("DATA");
   std::filesystem::create_directories("BULLETIN");
-  board::WriteHostConfigFile(kTestHostConfigPath, "DATA\\", "BULLETIN\\");
-  board::WriteUserFile(kTestUserFile, users);
+  board::WriteHostConfigFile(kTestHostConfigPath, "DATA\\", "BULLETIN\\", layout, host_file_size);
+  board::WriteUserFile(kTestUserFile, users, layout);
 }
 
 config::ConfigRecord TestBoardConfig() {

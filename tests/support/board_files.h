@@ -13,8 +13,11 @@ namespace quilbex::testing {
 inline constexpr const char* kTestHostConfigPath = "RENEGADE.DAT";
 inline constexpr const char* kTestUserFile = "DATA/USERS.DAT";
 
-// Writes the board; records 0 and 1 are the template and the sysop, `users` follow.
-void WriteTestBoard(const std::vector<board::BoardUser>& users);
+// Writes the board in the layout of a generation (RENEGADE.DAT of `host_file_size` bytes
+// when given); records 0 and 1 are the template and the sysop, `users` follow.
+void WriteTestBoard(const std::vector<board::BoardUser>& users,
+                    const host::BoardLayout& layout = host::kEarlyLayout,
+                    std::size_t host_file_size = 0);
 
 // The default configuration pointing at the test board.
 config::ConfigRecord TestBoardConfig();

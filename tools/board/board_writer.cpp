@@ -1,6 +1,7 @@
 // Writes host configuration records and USERS.DAT files.
 #include "board/board_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -96,32 +97,42 @@ BoardUser NewUserTemplate() { return {"USERNAME", 0, 0, 0, 0, 0}; }
 BoardUser Sysop() { return {"RENEGADE SYSOP", 0, 0, 11, 0, 0}; }
 
 std::string EncodeHostConfigRecord(std::string_view data_directory,
-                                   std::string_view bulletin_directory) {
-  std::string record(host::kHostConfigRecordSize, '\0');
-  PutCountedString(record, host::kDataDirectoryOffset, data_directory, 40);
-  PutCountedString(record, host::kBulletinDirectoryOffset, bulletin_directory, 40);
+                                   std::string_view bulletin_directory,
+                                   const host::BoardLayout& layout, std::size_t size_bytes) {
+  std::string record(std::max(layout.HostConfigRecordSize, size_bytes), '\0');
+  if (layout.DataPathOffset != 0) {
+    PutCountedString(record, 0, "What was your favorite pet's name?", 70);
+  }
+  PutCountedString(record, layout.DataPathOffset, data_directory, 40);
+  PutCountedString(record, layout.MiscPathOffset, bulletin_directory, 40);
   return record;
 }
 
-std::string EncodeUserRecord(const BoardUser& user) {
-  std::string record(host::kUserRecordSize, '\0');
+std::string EncodeUserRecord(const BoardUser& user, const host::BoardLayout& layout) {
+  std::string record(layout.UserRecordSize, '\0');
   PutCountedString(record, host::kNameOffset, user.name, 255);
   auto* bytes = reinterpret_cast<std::uint8_t*>(record.data());
-  bytes[host::kStatusOffset] = user.status;
-  console::WriteLe32(bytes, host::kUploadKOffset, user.upload_k);
-  console::WriteLe32(bytes, host::kDownloadKOffset, user.download_k);
-  console::WriteLe16(bytes, host::kCallsOffset, user.calls);
-  console::WriteLe16(bytes, host::kPostsOffset, user.posts);
+  bytes[layout.StatusOffset] = user.status;
+  console::WriteLe32(bytes, layout.UploadKOffset, user.upload_k);
+  console::WriteLe32(bytes, layout.DownloadKOffset, user.download_k);
+  if (layout.Counts == host::CountWidth::kSigned32) {
+    console::WriteLe32(bytes, layout.CallsOffset, user.calls);
+    console::WriteLe32(bytes, layout.PostsOffset, user.posts);
+  } else {
+    console::WriteLe16(bytes, layout.CallsOffset, static_cast<std::uint16_t>(user.calls));
+    console::WriteLe16(bytes, layout.PostsOffset, static_cast<std::uint16_t>(user.posts));
+  }
   return record;
 }
 
-std::string EncodeUserFile(const std::vector<BoardUser>& users) {
-  std::string file = EncodeUserRecord(NewUserTemplate()) + EncodeUserRecord(Sysop());
-  for (const BoardUser& user : users) file += EncodeUserRecord(user);
+std::string EncodeUserFile(const std::vector<BoardUser>& users, const host::BoardLayout& layout) {
+  std::string file = EncodeUserRecord(NewUserTemplate(), layout) + EncodeUserRecord(Sysop(), layout);
+  for (const BoardUser& user : users) file += EncodeUserRecord(user, layout);
   return file;
 }
 
-bool UserFileWriter::Open(const std::string& path) {
+bool UserFileWriter::Open(const std::string& path, const host::BoardLayout& layout) {
+  layout_ = &layout;
   out_.open(path, std::ios::binary | std::ios::trunc);
   Append(NewUserTemplate());
   Append(Sysop());
@@ -129,7 +140,7 @@ bool UserFileWriter::Open(const std::string& path) {
 }
 
 void UserFileWriter::Append(const BoardUser& user) {
-  std::string record = EncodeUserRecord(user);
+  std::string record = EncodeUserRecord(user, *layout_);
   out_.write(record.data(), static_cast<std::streamsize>(record.size()));
 }
 
@@ -139,17 +150,19 @@ bool UserFileWriter::Close() {
 }
 
 bool WriteHostConfigFile(const std::string& path, std::string_view data_directory,
-                         std::string_view bulletin_directory) {
+                         std::string_view bulletin_directory, const host::BoardLayout& layout,
+                         std::size_t size_bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::string record = EncodeHostConfigRecord(data_directory, bulletin_directory);
+  std::string record = EncodeHostConfigRecord(data_directory, bulletin_directory, layout, size_bytes);
   out.write(record.data(), static_cast<std::streamsize>(record.size()));
   out.close();
   return !out.fail();
 }
 
-bool WriteUserFile(const std::string& path, const std::vector<BoardUser>& users) {
+bool WriteUserFile(const std::string& path, const std::vector<BoardUser>& users,
+                   const host::BoardLayout& layout) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::string file = EncodeUserFile(users);
+  std::string file = EncodeUserFile(users, layout);
   out.write(file.data(), static_cast<std::streamsize>(file.size()));
   out.close();
   return !out.fail();
@@ -160,10 +173,10 @@ BoardUser DemoUser(std::uint32_t index) {
   BoardUser user;
   user.name = DemoHandle(random);
   std::uint32_t activity = random.Below(100);
-  user.calls = static_cast<std::uint16_t>(1 + Skewed(random, activity < 90 ? 400 : 6000));
+  user.calls = static_cast<std::int32_t>(1 + Skewed(random, activity < 90 ? 400 : 6000));
   // Lurkers never post; a few posters post more often than they call.
   user.posts = activity < 30 ? 0
-                             : static_cast<std::uint16_t>(Skewed(random, user.calls * 2u) % 65536);
+                             : static_cast<std::int32_t>(Skewed(random, user.calls * 2u) % 65536);
   user.upload_k = activity < 40 ? 0 : static_cast<std::int32_t>(Skewed(random, 250000));
   user.download_k = static_cast<std::int32_t>(Skewed(random, 900000));
   std::uint32_t fate = random.Below(100);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/board_layout.h"
 #include "host/user_record.h"
 
 namespace quilbex::board {
@@ -18,8 +19,9 @@ struct BoardUser {
   std::string name;
   std::int32_t upload_k = 0;
   std::int32_t download_k = 0;
-  std::uint16_t calls = 0;
-  std::uint16_t posts = 0;
+  // Only the low 16 bits are written in the layouts that hold 16-bit counts.
+  std::int32_t calls = 0;
+  std::int32_t posts = 0;
   std::uint8_t status = 0;  // bit 0 locked out, bit 1 deleted
 };
 
@@ -30,32 +32,42 @@ constexpr std::uint8_t kDeleted = host::kDeletedBit;
 BoardUser NewUserTemplate();
 BoardUser Sysop();
 
-// One 7031-byte host configuration record holding the two directories.
+// A host configuration file of `layout` holding the two directories: one record of the
+// layout's size, or `size_bytes` when given (a 1.x release pads to its own size). The
+// 1.x records hold the forgotten-password question at offset 0, as real boards do.
 std::string EncodeHostConfigRecord(std::string_view data_directory,
-                                   std::string_view bulletin_directory);
+                                   std::string_view bulletin_directory,
+                                   const host::BoardLayout& layout = host::kEarlyLayout,
+                                   std::size_t size_bytes = 0);
 
-// One 1567-byte user record.
-std::string EncodeUserRecord(const BoardUser& user);
+// One user record of `layout`.
+std::string EncodeUserRecord(const BoardUser& user,
+                             const host::BoardLayout& layout = host::kEarlyLayout);
 
 // A whole USERS.DAT: the template, the sysop, then `users` from record 2 on.
-std::string EncodeUserFile(const std::vector<BoardUser>& users);
+std::string EncodeUserFile(const std::vector<BoardUser>& users,
+                           const host::BoardLayout& layout = host::kEarlyLayout);
 
 // USERS.DAT written record by record, for boards too large to build in memory.
 class UserFileWriter {
  public:
   // Creates or truncates `path` and writes records 0 and 1.
-  bool Open(const std::string& path);
+  bool Open(const std::string& path, const host::BoardLayout& layout = host::kEarlyLayout);
   void Append(const BoardUser& user);
   // False when any write failed.
   bool Close();
 
  private:
   std::ofstream out_;
+  const host::BoardLayout* layout_ = &host::kEarlyLayout;
 };
 
 bool WriteHostConfigFile(const std::string& path, std::string_view data_directory,
-                         std::string_view bulletin_directory);
-bool WriteUserFile(const std::string& path, const std::vector<BoardUser>& users);
+                         std::string_view bulletin_directory,
+                         const host::BoardLayout& layout = host::kEarlyLayout,
+                         std::size_t size_bytes = 0);
+bool WriteUserFile(const std::string& path, const std::vector<BoardUser>& users,
+                   const host::BoardLayout& layout = host::kEarlyLayout);
 
 // User number `index` (0, 1, ...) of a demo board: a plausible handle and counts, the
 // same for the same index on every machine. About one in fifty is deleted and one in a

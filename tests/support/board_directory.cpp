@@ -1,0 +1,115 @@
+// A whole board in a directory of its own, for runs of the real binary there.
+#include "support/board_directory.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "host/user_record.h"
+#include "support/temp_dir.h"
+
+namespace quilbex::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteUserFileAt(const std::string& path, const std::vector<board::BoardUser>& users,
+                     std::uint64_t blank_records) {
+  if (!board::WriteUserFile(path, users)) throw std::runtime_error("cannot write " + path);
+  if (blank_records == 0) return;
+  std::uint64_t records = 2 + users.size() + blank_records;
+  fs::resize_file(path, records * host::kEarlyLayout.UserRecordSize);
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::vector<board::BoardUser> NumberedUsers(const std::string& prefix, int count, int seed) {
+  std::vector<board::BoardUser> users;
+  for (int i = 1; i <= count; ++i) {
+    board::BoardUser user;
+    user.name = prefix + (i < 10 ? "0" : "") + std::to_string(i);
+    // Different orders per statistic, so each list ranks the users its own way.
+    user.upload_k = (i * 37 + seed * 11) % 997 + 1;
+    user.download_k = (i * 53 + seed * 7) % 991 + 1;
+    user.calls = static_cast<std::uint16_t>((i * 29 + seed * 3) % 211 + 1);
+    user.posts = static_cast<std::uint16_t>((i * 41 + seed * 5) % 307);
+    users.push_back(user);
+  }
+  return users;
+}
+
+void WriteBoardIn(const std::string& directory, const std::vector<board::BoardUser>& users,
+                  std::uint64_t blank_records) {
+  fs::create_directories(directory + "/DATA");
+  fs::create_directories(directory + "/" + kBoardBulletins);
+  board::WriteHostConfigFile(directory + "/" + kBoardHostConfig, "DATA\\", "BULLETIN\\");
+  WriteUserFileAt(directory + "/" + kBoardUserFile, users, blank_records);
+}
+
+void ReplaceUserFileIn(const std::string& directory, const std::vector<board::BoardUser>& users,
+                       std::uint64_t blank_records) {
+  const std::string path = directory + "/" + kBoardUserFile;
+  const std::string fresh = path + ".NEW";
+  WriteUserFileAt(fresh, users, blank_records);
+  fs::rename(fresh, path);
+}
+
+void WriteConfigIn(const std::string& directory, const config::ConfigRecord& config) {
+  config::ConfigRecordBytes bytes = config::EncodeConfigRecord(config);
+  WriteBytes(directory + "/QUILBEX.CFG",
+             std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+FileSnapshot SnapshotFiles(const std::string& directory, std::uint64_t skip_bytes) {
+  FileSnapshot snapshot;
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(directory, ignored)) {
+    if (!entry.is_regular_file(ignored)) continue;
+    std::string name = fs::relative(entry.path(), directory).string();
+    std::uint64_t size = entry.file_size(ignored);
+    snapshot[name] = size >= skip_bytes ? "<" + std::to_string(size) + " bytes>"
+                                        : ReadBytes(entry.path().string());
+  }
+  return snapshot;
+}
+
+FileSnapshot SnapshotBulletins(const std::string& directory) {
+  return SnapshotFiles(directory + "/" + kBoardBulletins);
+}
+
+std::string DescribeChanges(const FileSnapshot& expected, const FileSnapshot& actual) {
+  std::string changes;
+  for (const auto& [name, bytes] : expected) {
+    auto found = actual.find(name);
+    if (found == actual.end()) {
+      changes += name + ": gone\n";
+    } else if (found->second != bytes) {
+      changes += name + ": " + std::to_string(found->second.size()) + " bytes instead of the " +
+                 std::to_string(bytes.size()) + " expected, or other bytes\n";
+    }
+  }
+  for (const auto& [name, bytes] : actual) {
+    if (expected.count(name) == 0) changes += name + ": appeared\n";
+  }
+  return changes;
+}
+
+std::vector<std::string> LeftoverFiles(const std::string& directory) {
+  std::vector<std::string> leftovers;
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(directory, ignored)) {
+    std::string name = entry.path().filename().string();
+    if (EndsWith(name, ".tmp") || EndsWith(name, ".$$$")) {
+      leftovers.push_back(fs::relative(entry.path(), directory).string());
+    }
+  }
+  return leftovers;
+}
+
+}  // namespace quilbex::testing

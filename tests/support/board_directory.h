@@ -1,0 +1,52 @@
+// A whole board in a directory of its own, for runs of the real binary there: the host
+// record, USERS.DAT, QUILBEX.CFG, and snapshots of every file to compare before and after.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "board/board_writer.h"
+#include "config/config_record.h"
+
+namespace quilbex::testing {
+
+// Relative to the board's directory, which is the run's current directory.
+inline constexpr const char* kBoardHostConfig = "RENEGADE.DAT";
+inline constexpr const char* kBoardUserFile = "DATA/USERS.DAT";
+inline constexpr const char* kBoardBulletins = "BULLETIN";
+
+// `count` users named PREFIX01, PREFIX02, ... whose counts grow with `seed`, so two
+// seeds give two boards with other names and other lists.
+std::vector<board::BoardUser> NumberedUsers(const std::string& prefix, int count, int seed);
+
+// Writes DIR/RENEGADE.DAT (naming DATA\ and BULLETIN\), DIR/DATA/USERS.DAT and creates
+// DIR/BULLETIN/. `blank_records` zero records follow the users as a hole in the file:
+// a large board that costs no disk space (zero records are valid, unranked users).
+void WriteBoardIn(const std::string& directory, const std::vector<board::BoardUser>& users,
+                  std::uint64_t blank_records = 0);
+
+// Replaces DIR/DATA/USERS.DAT by renaming a new file over it, as a board that rewrites
+// its user file whole would.
+void ReplaceUserFileIn(const std::string& directory, const std::vector<board::BoardUser>& users,
+                       std::uint64_t blank_records = 0);
+
+// DIR/QUILBEX.CFG holding `config`.
+void WriteConfigIn(const std::string& directory, const config::ConfigRecord& config);
+
+// Every regular file under DIR by relative path (hidden ones included), with its bytes;
+// files of at least `skip_bytes` are listed with their size only ("<N bytes>").
+using FileSnapshot = std::map<std::string, std::string>;
+FileSnapshot SnapshotFiles(const std::string& directory, std::uint64_t skip_bytes = 1 << 20);
+
+// The files of DIR/BULLETIN.
+FileSnapshot SnapshotBulletins(const std::string& directory);
+
+// What differs between two snapshots, one line per file ("" when nothing does).
+std::string DescribeChanges(const FileSnapshot& expected, const FileSnapshot& actual);
+
+// Names under DIR that a run must not leave: list files and temporary files.
+std::vector<std::string> LeftoverFiles(const std::string& directory);
+
+}  // namespace quilbex::testing
