@@ -39,7 +39,7 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 	sh fuzz/run_fuzz.sh build-fuzz
 
-# Only the fuzz targets, each for FUZZ_SECONDS on its seeds; fails on any finding.
+# Only the fuzz targets, each for FUZZ_SECONDS on its starting inputs; fails on any finding.
 fuzz-smoke:
 	cmake -S . -B build-fuzz -G Ninja -DQUILBEX_FUZZ=ON -DQUILBEX_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)

@@ -1,11 +1,11 @@
 #!/bin/sh
-# Writes the seed corpus of every fuzz target into $1/<target>/, one small file a seed.
-# The seeds are spelled here as text so that a person can read and edit them.
+# Writes the starting inputs of every fuzz target into $1/<target>/, one small file each.
+# They are spelled here as text so that a person can read and edit them.
 set -e
-out=${1:-build-fuzz/seeds}
+out=${1:-build-fuzz/starters}
 
-# seed TARGET NAME FORMAT...: one seed file written with printf.
-seed() {
+# input TARGET NAME FORMAT...: one starting input written with printf.
+input() {
   target=$1 name=$2
   shift 2
   mkdir -p "$out/$target"
@@ -48,42 +48,42 @@ mkdir -p "$out/fuzz_config_record"
 } >"$out/fuzz_config_record/damaged"
 
 # Text lines: CR LF, a lone LF as data, 0x1A as the end, a line past 255 characters.
-seed fuzz_text_reader crlf 'first line\r\nsecond line\r\n'
-seed fuzz_text_reader lone_lf 'box top\r\nbox middle\n\r\nbox bottom'
-seed fuzz_text_reader end_of_text 'kept\r\n\032not read\r\n'
-seed fuzz_text_reader blank_lines '\r\r\n\n\r\n\r'
-seed fuzz_text_reader long_line "%0300d\r\nshort\r\n" 7
+input fuzz_text_reader crlf 'first line\r\nsecond line\r\n'
+input fuzz_text_reader lone_lf 'box top\r\nbox middle\n\r\nbox bottom'
+input fuzz_text_reader end_of_text 'kept\r\n\032not read\r\n'
+input fuzz_text_reader blank_lines '\r\r\n\n\r\n\r'
+input fuzz_text_reader long_line "%0300d\r\nshort\r\n" 7
 
 # Bulletin lines: the clear screen, colour sequences, a lower-case j, a lone ESC, a
 # sequence without its letter, and a header box line ending in LF CR LF.
-seed fuzz_message_converter bulletin \
+input fuzz_message_converter bulletin \
   '\033[2J\033[1;37;40m\332\033[1;37;40m\304\304\304\r\n\033[0;32;40m 1. \033[1;32;40mUSER\r\n\033[0m\r\n'
-seed fuzz_message_converter two_clears 'a\033[2Jb\033[2Jc\r\n'
-seed fuzz_message_converter lower_j 'x\033[2jy\r\nabc\033[2Jdef\r\n'
-seed fuzz_message_converter lone_escape 'a\033b\r\n\033\033[1m[2J\r\n'
-seed fuzz_message_converter no_letter 'left\033[12;3\r\nnext \033[K\033[1;1H line\r\n'
-seed fuzz_message_converter header_lf '\033[1;34;40m\272 Top Posters \272\n\r\n\032'
+input fuzz_message_converter two_clears 'a\033[2Jb\033[2Jc\r\n'
+input fuzz_message_converter lower_j 'x\033[2jy\r\nabc\033[2Jdef\r\n'
+input fuzz_message_converter lone_escape 'a\033b\r\n\033\033[1m[2J\r\n'
+input fuzz_message_converter no_letter 'left\033[12;3\r\nnext \033[K\033[1;1H line\r\n'
+input fuzz_message_converter header_lf '\033[1;34;40m\272 Top Posters \272\n\r\n\032'
 
 # Terminal keys (the first byte sets how the stream is cut into reads): xterm, vt220,
 # rxvt, the Linux console, the keypad, typed UTF-8, Enter as CR LF and a lone Escape.
-seed fuzz_key_decoder xterm '\003\033[A\033[1;5C\033OP\033[15~\033[H\033[F'
-seed fuzz_key_decoder rxvt_linux '\021\033[3$\033[7~\033[[A\033[[E\033Oa\033[2^'
-seed fuzz_key_decoder keypad '\000\033Op\033Oy\033OM\033Ok'
-seed fuzz_key_decoder typed '\005abc\r\ndef\n\177\033x\033'
-seed fuzz_key_decoder utf8 '\001é■»█☺ ♥♪←◘◙€\342\226'
+input fuzz_key_decoder xterm '\003\033[A\033[1;5C\033OP\033[15~\033[H\033[F'
+input fuzz_key_decoder rxvt_linux '\021\033[3$\033[7~\033[[A\033[[E\033Oa\033[2^'
+input fuzz_key_decoder keypad '\000\033Op\033Oy\033OM\033Ok'
+input fuzz_key_decoder typed '\005abc\r\ndef\n\177\033x\033'
+input fuzz_key_decoder utf8 '\001é■»█☺ ♥♪←◘◙€\342\226'
 
 # DOS names (the first byte picks the drive's directory: 0 the board, 1 the board with a
 # slash, 2 none, 3 the text up to the newline).
-seed fuzz_dos_path users '\000C:\\BBS\\DATA\\USERS.DAT'
-seed fuzz_dos_path lower_case '\001c:bbs\\data\\'
-seed fuzz_dos_path climbing '\000C:\\BBS\\..\\..\\..\\RENEGADE.DAT'
-seed fuzz_dos_path unmapped '\002D:\\RENEGADE.DAT'
-seed fuzz_dos_path mapped_text '\003board/bbs\nC:..\\Data\\.\\..\\X'
-seed fuzz_dos_path relative '\000BULLS\\..\\BULL1.ANS'
+input fuzz_dos_path users '\000C:\\BBS\\DATA\\USERS.DAT'
+input fuzz_dos_path lower_case '\001c:bbs\\data\\'
+input fuzz_dos_path climbing '\000C:\\BBS\\..\\..\\..\\RENEGADE.DAT'
+input fuzz_dos_path unmapped '\002D:\\RENEGADE.DAT'
+input fuzz_dos_path mapped_text '\003board/bbs\nC:..\\Data\\.\\..\\X'
+input fuzz_dos_path relative '\000BULLS\\..\\BULL1.ANS'
 
 # Number prompts: byte 0 bit 0 asks for a range, bytes 1..8 are its ends (little-endian),
 # byte 9 the prompt's row, then the keys typed.
-seed fuzz_number_input style '\001\001\000\000\000\012\000\000\000\030  +3 4\r'
-seed fuzz_number_input refused '\001\001\000\000\000\012\000\000\000\0270\r11\rabc\r$A\r'
-seed fuzz_number_input any '\000\000\000\000\000\000\000\000\000\000$FFFFFFFF\r'
-seed fuzz_number_input editing '\000\000\000\000\000\000\000\000\000\00212\010\0339\000\073\r\r-7\r'
+input fuzz_number_input style '\001\001\000\000\000\012\000\000\000\030  +3 4\r'
+input fuzz_number_input refused '\001\001\000\000\000\012\000\000\000\0270\r11\rabc\r$A\r'
+input fuzz_number_input any '\000\000\000\000\000\000\000\000\000\000$FFFFFFFF\r'
+input fuzz_number_input editing '\000\000\000\000\000\000\000\000\000\00212\010\0339\000\073\r\r-7\r'
