@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/user_record.h"
+#include "host/board_layout.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::testing {
@@ -20,7 +20,7 @@ void WriteUserFileAt(const std::string& path, const std::vector<board::BoardUser
   if (!board::WriteUserFile(path, users)) throw std::runtime_error("cannot write " + path);
   if (blank_records == 0) return;
   std::uint64_t records = 2 + users.size() + blank_records;
-  fs::resize_file(path, records * host::kUserRecordSize);
+  fs::resize_file(path, records * host::kEarlyLayout.UserRecordSize);
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -66,15 +66,18 @@ void WriteConfigIn(const std::string& directory, const config::ConfigRecord& con
              std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+std::string SnapshotEntry(const std::string& path, std::uint64_t skip_bytes) {
+  std::uint64_t size = fs::file_size(path);
+  return size >= skip_bytes ? "<" + std::to_string(size) + " bytes>" : ReadBytes(path);
+}
+
 FileSnapshot SnapshotFiles(const std::string& directory, std::uint64_t skip_bytes) {
   FileSnapshot snapshot;
   std::error_code ignored;
   for (const auto& entry : fs::recursive_directory_iterator(directory, ignored)) {
     if (!entry.is_regular_file(ignored)) continue;
     std::string name = fs::relative(entry.path(), directory).string();
-    std::uint64_t size = entry.file_size(ignored);
-    snapshot[name] = size >= skip_bytes ? "<" + std::to_string(size) + " bytes>"
-                                        : ReadBytes(entry.path().string());
+    snapshot[name] = SnapshotEntry(entry.path().string(), skip_bytes);
   }
   return snapshot;
 }

@@ -40,6 +40,9 @@ void WriteConfigIn(const std::string& directory, const config::ConfigRecord& con
 using FileSnapshot = std::map<std::string, std::string>;
 FileSnapshot SnapshotFiles(const std::string& directory, std::uint64_t skip_bytes = 1 << 20);
 
+// One file as SnapshotFiles lists it.
+std::string SnapshotEntry(const std::string& path, std::uint64_t skip_bytes = 1 << 20);
+
 // The files of DIR/BULLETIN.
 FileSnapshot SnapshotBulletins(const std::string& directory);
 
