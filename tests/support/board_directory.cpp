@@ -29,16 +29,16 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 }  // namespace
 
-std::vector<board::BoardUser> NumberedUsers(const std::string& prefix, int count, int seed) {
+std::vector<board::BoardUser> NumberedUsers(const std::string& prefix, int count, int variant) {
   std::vector<board::BoardUser> users;
   for (int i = 1; i <= count; ++i) {
     board::BoardUser user;
     user.name = prefix + (i < 10 ? "0" : "") + std::to_string(i);
     // Different orders per statistic, so each list ranks the users its own way.
-    user.upload_k = (i * 37 + seed * 11) % 997 + 1;
-    user.download_k = (i * 53 + seed * 7) % 991 + 1;
-    user.calls = static_cast<std::uint16_t>((i * 29 + seed * 3) % 211 + 1);
-    user.posts = static_cast<std::uint16_t>((i * 41 + seed * 5) % 307);
+    user.upload_k = (i * 37 + variant * 11) % 997 + 1;
+    user.download_k = (i * 53 + variant * 7) % 991 + 1;
+    user.calls = static_cast<std::uint16_t>((i * 29 + variant * 3) % 211 + 1);
+    user.posts = static_cast<std::uint16_t>((i * 41 + variant * 5) % 307);
     users.push_back(user);
   }
   return users;

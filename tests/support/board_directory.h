@@ -17,9 +17,9 @@ inline constexpr const char* kBoardHostConfig = "RENEGADE.DAT";
 inline constexpr const char* kBoardUserFile = "DATA/USERS.DAT";
 inline constexpr const char* kBoardBulletins = "BULLETIN";
 
-// `count` users named PREFIX01, PREFIX02, ... whose counts grow with `seed`, so two
-// seeds give two boards with other names and other lists.
-std::vector<board::BoardUser> NumberedUsers(const std::string& prefix, int count, int seed);
+// `count` users named PREFIX01, PREFIX02, ... whose counts follow `variant`, so two
+// variants give two boards with other names and other lists.
+std::vector<board::BoardUser> NumberedUsers(const std::string& prefix, int count, int variant);
 
 // Writes DIR/RENEGADE.DAT (naming DATA\ and BULLETIN\), DIR/DATA/USERS.DAT and creates
 // DIR/BULLETIN/. `blank_records` zero records follow the users as a hole in the file:
