@@ -98,7 +98,16 @@ ResolvedPath ResolveDosPath(std::string_view dos_name, const EnvironmentLookup& 
   std::vector<std::string_view> components = SplitComponents(rest);
   bool ends_in_separator = !rest.empty() && (rest.back() == '\\' || rest.back() == '/');
   std::string path = base;
+  // Components below the drive's directory. As at the root of a DOS drive, ".." there
+  // stays where it is: a name from a file never reaches outside the mapped directory.
+  int depth = 0;
   for (std::string_view component : components) {
+    if (component == "..") {
+      if (has_drive && depth == 0) continue;
+      --depth;
+    } else if (component != ".") {
+      ++depth;
+    }
     std::string exact = Join(path, component);
     if (component == "." || component == ".." || Exists(exact)) {
       path = exact;

@@ -22,8 +22,9 @@ struct ResolvedPath {
 // A drive letter X: maps to the directory in QUILBEX_DRIVE_X; backslashes and slashes
 // separate components; each component that does not exist as written is matched
 // case-insensitively (the exact name wins), and one that matches nothing keeps the
-// name as written, so a new file takes the name the program gave it. A name without a
-// drive is relative to the current directory.
+// name as written, so a new file takes the name the program gave it. ".." at the top of
+// a drive stays at its top, as on DOS. A name without a drive is relative to the current
+// directory.
 ResolvedPath ResolveDosPath(std::string_view dos_name,
                             const EnvironmentLookup& environment = LookUpSystemEnvironment);
 

@@ -70,6 +70,15 @@ void AddScanKey(std::uint8_t scan_code, std::string& keys) {
   keys.push_back(static_cast<char>(scan_code));
 }
 
+// Bytes that act as keys rather than characters. The glyphs of code page 437 that stand
+// on them (the heart on Ctrl-C, the note on Enter, the arrow on Escape) have no key of
+// their own: a pasted heart would otherwise end the program.
+bool IsControlKey(std::uint8_t character) {
+  return character == control::kNoCharacter || character == control::kCtrlC ||
+         character == kBackspace || character == kLineFeed || character == kCarriageReturn ||
+         character == kEscape;
+}
+
 bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool IsParameterByte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool IsIntermediateByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
@@ -223,6 +232,7 @@ void KeyDecoder::FeedUtf8(std::uint8_t byte, std::string& keys) {
   state_ = State::kText;
   if (code_point_ < code_point_minimum_) return;  // an overlong form is not a character
   if (std::optional<std::uint8_t> character = CodePointToCp437(code_point_)) {
+    if (IsControlKey(*character)) return;
     keys.push_back(static_cast<char>(*character));
   }
 }

@@ -15,7 +15,8 @@ constexpr int kLoneEscapeWaitMs = 50;
 // DOS key bytes. Function and cursor keys of xterm, vt220, rxvt, the Linux console and
 // tmux/screen come as 0 followed by the DOS scan code, with any Shift/Ctrl/Alt modifier
 // dropped; sequences of other keys are swallowed. Typed UTF-8 becomes the code page 437
-// byte of the same glyph (a character without one is dropped). Backspace (DEL) gives 8,
+// byte of the same glyph (a character without one is dropped, and so is a glyph whose byte
+// is a control key: a typed heart is no Ctrl-C). Backspace (DEL) gives 8,
 // Enter gives 13 whether it comes as CR, LF or CR LF, and Ctrl-C stays 3.
 class KeyDecoder {
  public:

@@ -75,6 +75,25 @@ TEST_F(DosPathTest, MappedDirectoryWithTrailingSlashGivesNoDoubleSlash) {
   EXPECT_EQ(resolved.path, board.path() + "/bbs/renegade.dat");
 }
 
+TEST_F(DosPathTest, DotDotNeverClimbsOutOfTheDrive) {
+  EnvironmentLookup environment = FakeEnvironment({{"QUILBEX_DRIVE_C", board.path() + "/bbs"}});
+  const PathCase cases[] = {
+      {"C:..", "/bbs"},
+      {"C:\\..\\..\\renegade.dat", "/bbs/renegade.dat"},
+      {"C:\\DATA\\..\\..\\..\\RENEGADE.DAT", "/bbs/Data/../renegade.dat"},
+      {"C:\\.\\..\\DATA\\USERS.DAT", "/bbs/./Data/USERS.DAT"},
+      {"C:\\DATA\\.\\..\\..\\DATA\\..\\..\\X", "/bbs/Data/./../Data/../X"},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.dos_name);
+    ResolvedPath resolved = ResolveDosPath(c.dos_name, environment);
+    ASSERT_TRUE(resolved.ok) << resolved.reason;
+    EXPECT_EQ(resolved.path, board.path() + c.under_board);
+  }
+  // Without a drive the name is the sysop's own and stays as written.
+  EXPECT_EQ(ResolveDosPath("..\\RENEGADE.DAT", FakeEnvironment({})).path, "../RENEGADE.DAT");
+}
+
 TEST_F(DosPathTest, UnmappedDriveNamesTheVariableToSet) {
   for (auto environment : {FakeEnvironment({{"QUILBEX_DRIVE_C", board.path()}}),
                            FakeEnvironment({{"QUILBEX_DRIVE_D", ""}})}) {

@@ -173,6 +173,13 @@ TEST(KeyDecoder, TypedUtf8BecomesTheCp437Byte) {
       {"a cut character is dropped, the next byte counts", "\xC3" "a", "a"},
       {"an overlong form is no character", "\xC0\xAF" "a\xE0\x80\xAF", "a"},
       {"a cut character before a key", "\xE2\x96\x1b[A", Key(scan::kUp)},
+      // Glyphs that share their byte with a control key stand for no key at all.
+      {"a heart is no Ctrl-C", "a\u2665b", "ab"},
+      {"an inverse bullet is no Backspace", "a\u25D8b", "ab"},
+      {"an inverse circle is no line feed", "a\u25D9b", "ab"},
+      {"a note is no Enter", "a\u266Ab", "ab"},
+      {"a left arrow is no Escape", "a\u2190b", "ab"},
+      {"other glyphs of control bytes keep their byte", "\u2666\u2191", "\x04\x18"},
   };
   for (const KeyCase& c : cases) ExpectDecoded(c);
 }

@@ -34,7 +34,9 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra
     for (const std::string& added : extra) replaced = replaced || NameOf(added) == NameOf(assignment);
     if (!replaced) merged.push_back(assignment);
   }
-  merged.insert(merged.end(), extra.begin(), extra.end());
+  for (const std::string& added : extra) {
+    if (added.find('=') != std::string::npos) merged.push_back(added);  // NAME alone removes it
+  }
   return merged;
 }
 

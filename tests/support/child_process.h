@@ -15,7 +15,8 @@ namespace quilbex::testing {
 struct ChildOptions {
   std::string directory;                 // the working directory of the child
   std::vector<std::string> arguments;    // after the program name
-  std::vector<std::string> environment;  // NAME=VALUE, added to (or replacing) ours
+  // NAME=VALUE, added to (or replacing) ours; NAME alone leaves that variable out.
+  std::vector<std::string> environment;
   // RLIMIT_FSIZE for the child, with SIGXFSZ ignored, so a write past it fails with
   // EFBIG the way a write to a full disk fails: it stands in for one.
   std::optional<std::uint64_t> file_size_limit_bytes;
