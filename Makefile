@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps test demo bench sanitize fuzz fuzz-smoke clean
+.PHONY: all deps test unit demo bench sanitize fuzz fuzz-smoke clean
 
 all: deps
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
@@ -12,8 +12,14 @@ all: deps
 deps:
 	@sh tools/install_deps.sh
 
-# Builds and runs every test (unit, whole-program, and the real binary in tmux).
-test: all
+# Builds and runs every test: the suite (unit, whole-program, and the real binary in tmux),
+# the same suite under the sanitizers, and each fuzz target for a few seconds.
+test: unit
+	$(MAKE) --no-print-directory sanitize
+	$(MAKE) --no-print-directory fuzz-smoke
+
+# The suite alone, the quick check while working.
+unit: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Builds a demo board and runs a real generation run on it.
@@ -34,13 +40,13 @@ sanitize: deps
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/fuzz_*.cpp)))
 FUZZ_SECONDS ?= 5
 
-fuzz:
+fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DQUILBEX_FUZZ=ON -DQUILBEX_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	sh fuzz/run_fuzz.sh build-fuzz
 
 # Only the fuzz targets, each for FUZZ_SECONDS on its starting inputs; fails on any finding.
-fuzz-smoke:
+fuzz-smoke: deps
 	cmake -S . -B build-fuzz -G Ninja -DQUILBEX_FUZZ=ON -DQUILBEX_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run_fuzz.sh build-fuzz

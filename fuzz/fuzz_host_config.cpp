@@ -3,16 +3,14 @@
 //
 // Input: byte 0 picks the file size (the input's own size, or one that tells a 1.x or
 // Y2Ka2 board, padded with zeros), the rest is the file.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "config/config_record.h"
+#include "fuzz_directory.h"
 #include "console/files.h"
 #include "host/board_layout.h"
 #include "host/host_config.h"
@@ -41,29 +39,24 @@ bool UsablePath(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string directory = (std::filesystem::temp_directory_path() /
-                           ("quilbex-fuzz-host-" + std::to_string(::getpid())))
-                              .string();
-  std::filesystem::create_directories(directory);
-  std::filesystem::current_path(directory);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
   std::size_t choice = data[0] % (std::size(kTellingSizes) + 1);
   if (choice > 0) file.resize(kTellingSizes[choice - 1], '\0');
-  Check(console::WriteFile("RENEGADE.DAT", file).ok);
+  const std::string path = fuzzing::FuzzDirectory() + "RENEGADE.DAT";
+  Check(console::WriteFile(path, file).ok);
 
   config::ConfigRecord config = config::CreateDefaultConfig();
-  config.HostConfigPath.Assign("renegade.dat");
+  // Found whatever the case of the name.
+  const std::string stored = fuzzing::FuzzDirectory() + "renegade.dat";
+  config.HostConfigPath.Assign(stored);
+  Check(config.HostConfigPath.Text() == stored);
   host::HostDirectories directories;
   console::Outcome outcome = host::ReadHostConfig(config, directories);
   const host::BoardLayout& layout = host::LayoutForHostFileSize(file.size());
   if (!outcome.ok) {
-    Check(outcome.message.find("renegade.dat") != std::string::npos);
+    Check(outcome.message.find(stored) != std::string::npos);
     return 0;
   }
   Check(directories.Layout == &layout);

@@ -6,12 +6,9 @@
 // otherwise every 18 bytes are one user (name length, status, upload K, download K,
 // calls, posts, little-endian), written as a record of the layout, and what is left over
 // trails as a partial record: so small inputs already make boards of many users.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +16,7 @@
 #include "board/board_writer.h"
 #include "config/config_record.h"
 #include "console/bytes.h"
+#include "fuzz_directory.h"
 #include "console/files.h"
 #include "host/board_layout.h"
 #include "host/user_file.h"
@@ -83,16 +81,6 @@ std::string ExpandCompactUsers(const host::BoardLayout& layout, const std::uint8
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // USERS.DAT is opened by name: work in a directory of our own.
-  std::string directory = (std::filesystem::temp_directory_path() /
-                           ("quilbex-fuzz-ranking-" + std::to_string(::getpid())))
-                              .string();
-  std::filesystem::create_directories(directory);
-  std::filesystem::current_path(directory);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 6) return 0;
   const host::BoardLayout& layout = host::kBoardLayouts[data[0] % host::kBoardLayouts.size()];
@@ -101,10 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file_bytes =
       (data[0] & 0x80) != 0 ? std::string(reinterpret_cast<const char*>(data + 6), size - 6)
                             : ExpandCompactUsers(layout, data + 6, size - 6);
-  Check(console::WriteFile(host::kUserFileName, file_bytes).ok);
+  const std::string& directory = fuzzing::FuzzDirectory();
+  Check(console::WriteFile(directory + host::kUserFileName, file_bytes).ok);
 
   host::HostDirectories directories;
   directories.Layout = &layout;
+  directories.DataDirectory.Assign(directory);
   host::UserFile file;
   Check(file.Open(directories).ok);
   Check(file.RecordCount() == file_bytes.size() / layout.UserRecordSize);

@@ -87,3 +87,54 @@ input fuzz_number_input style '\001\001\000\000\000\012\000\000\000\030  +3 4\r'
 input fuzz_number_input refused '\001\001\000\000\000\012\000\000\000\0270\r11\rabc\r$A\r'
 input fuzz_number_input any '\000\000\000\000\000\000\000\000\000\000$FFFFFFFF\r'
 input fuzz_number_input editing '\000\000\000\000\000\000\000\000\000\00212\010\0339\000\073\r\r-7\r'
+
+# le32 VALUE...: four bytes each, little-endian (negative values as two's complement).
+le32() {
+  for value in "$@"; do
+    bits=$((value & 0xFFFFFFFF))
+    bytes $((bits & 255)) $((bits >> 8 & 255)) $((bits >> 16 & 255)) $((bits >> 24 & 255))
+  done
+}
+
+# user NAME_LENGTH STATUS UPLOAD_K DOWNLOAD_K CALLS POSTS: one user of the ranking target.
+user() {
+  bytes "$1" "$2"
+  le32 "$3" "$4" "$5" "$6"
+}
+
+# Boards: byte 0 picks the layout (0 early, 1 Y2Ka2, 2 1.10, 3 1.19; bit 7 takes the rest as
+# the user file itself), bytes 1..5 the list lengths, then one user every 18 bytes after
+# the template and the sysop: ties, zeros, negatives, deleted and locked-out users.
+for layout in 0 1 2 3; do
+  mkdir -p "$out/fuzz_user_ranking"
+  {
+    bytes "$layout" 3 3 10 2 255
+    user 8 0 0 0 0 0; user 14 0 0 0 11 0
+    user 5 0 500 0 10 5; user 5 0 500 70000 65535 1; user 7 0 0 -5 0 7
+    user 5 2 99999 99999 999 999; user 4 1 1 1 3 1; user 7 0 -1 0 2 4
+    user 40 0 2147483647 -2147483648 100000 2147483647; user 4 0 0 0 -4 -8
+    bytes 1 2 3
+  } >"$out/fuzz_user_ranking/board_$layout"
+done
+{
+  bytes 131 10 10 10 10 10
+  head -c 1124 /dev/zero
+  printf '\005ALPHA'
+  head -c 556 /dev/zero
+} >"$out/fuzz_user_ranking/raw_1.19"
+
+# Main configuration files: byte 0 picks the size (0 the input's own, 1 Y2Ka2's 9473,
+# 2 the 11323 of 1.10, 3 to 7 the sizes of 1.19 to 1.40), then the file from its start.
+mkdir -p "$out/fuzz_host_config"
+{
+  bytes 0; counted 'C:\BBS\DATA\' 40; counted 'C:\BBS\MISC\' 40
+  head -c 6949 /dev/zero
+} >"$out/fuzz_host_config/early"
+{
+  bytes 3; counted "What was your favorite pet's name?" 70
+  head -c 204 /dev/zero
+  counted 'C:\RENEGADE\DATA\' 40; counted 'C:\RENEGADE\MISC\' 40
+} >"$out/fuzz_host_config/renegade_1.25"
+{
+  bytes 1; bytes 41; head -c 41 /dev/zero | tr '\000' 'D'; counted "MI$(printf '\007')SC" 40
+} >"$out/fuzz_host_config/damaged_y2ka2"

@@ -3,7 +3,7 @@
 # starting inputs, growing its corpus in $1/corpus/<target>; fails when any target finds an
 # input that breaks what it checks (the input is kept as $1/<target>-crash-*).
 set -e
-# Absolute, as some targets work in a scratch directory of their own.
+# Absolute, because some targets work in a directory of their own.
 build=$(cd "${1:-build-fuzz}" && pwd)
 seconds=${FUZZ_SECONDS:-20}
 sh "$(dirname "$0")/make_corpus.sh" "$build/starters"

@@ -21,7 +21,9 @@ using testing::ChildProcess;
 using testing::FileSnapshot;
 using testing::ScratchDirectory;
 
-constexpr unsigned kSeed = 20240611;
+// The random generator's fixed start, printed with every failure: the same value gives the
+// same kill delays, so a failing round can be replayed.
+constexpr unsigned kRandomStart = 20240611;
 constexpr int kRounds = 40;
 // A hole of blank records, so a run takes some tens of milliseconds and a kill can land in
 // the read of USERS.DAT, the list files or the bulletins.
@@ -100,7 +102,7 @@ TEST(CrashedRuns, EveryBulletinIsTheOldOrTheNewWholeAndTheNextRunWritesTheNew) {
   ASSERT_EQ(first.bulletins, expected[0].bulletins);
   const long run_us = first.run_us;
 
-  std::mt19937 random(kSeed);
+  std::mt19937 random(kRandomStart);
   // Up to a little past the length of a run, so some kills find it already done; every
   // other round in its last third, where the list files and the bulletins are written,
   // which takes only a small part of a run.
@@ -112,8 +114,8 @@ TEST(CrashedRuns, EveryBulletinIsTheOldOrTheNewWholeAndTheNextRunWritesTheNew) {
     const int before = (round - 1) % 2;
     const int after = round % 2;
     const long wait_us = round % 2 == 0 ? last_third_us(random) : whole_run_us(random);
-    SCOPED_TRACE("seed " + std::to_string(kSeed) + ", round " + std::to_string(round) +
-                 ", killed after " + std::to_string(wait_us) + " us of a " +
+    SCOPED_TRACE("random start " + std::to_string(kRandomStart) + ", round " +
+                 std::to_string(round) + ", killed after " + std::to_string(wait_us) + " us of a " +
                  std::to_string(run_us) + " us run");
     testing::ReplaceUserFileIn(board, contents[after], kBlankRecords);
 
@@ -145,8 +147,10 @@ TEST(CrashedRuns, EveryBulletinIsTheOldOrTheNewWholeAndTheNextRunWritesTheNew) {
     }
     if (::testing::Test::HasFatalFailure()) return;
   }
-  std::printf("seed %u, a %ld us run: of %d kills, %d before any bulletin, %d among them\n",
-              kSeed, run_us, kRounds, killed_before_any_bulletin, killed_among_the_bulletins);
+  std::printf("random start %u, a %ld us run: of %d kills, %d before any bulletin, %d among them; "
+              "%zu temporary bulletins left by killed runs\n",
+              kRandomStart, run_us, kRounds, killed_before_any_bulletin, killed_among_the_bulletins,
+              testing::LeftoverFiles(board).size());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/user_record.h"
+#include "host/user_file.h"
 #include "support/board_directory.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -173,7 +173,7 @@ struct RaceResult {
   std::optional<testing::ChildExit> exit;
   std::string errors;
   std::string stopped_at;  // what the run had read when it was stopped
-  std::uint64_t user_file_bytes = 0;  // the size the test left USERS.DAT at
+  std::string user_file;  // USERS.DAT as the test left it, as a snapshot lists it
 };
 
 // Starts a run, stops it while it is reading USERS.DAT (past its first block, well before
@@ -182,7 +182,7 @@ RaceResult RaceUserFile(const std::string& board, bool shrink) {
   RaceResult result;
   const std::string user_file = board + "/" + testing::kBoardUserFile;
   const std::uint64_t size_bytes = fs::file_size(user_file);
-  const std::uint64_t block_bytes = std::uint64_t{669} * host::kEarlyLayout.UserRecordSize;
+  const std::uint64_t block_bytes = host::UserFileReader::kBlockBytes;
 
   ChildOptions options;
   options.directory = board;
@@ -217,7 +217,7 @@ RaceResult RaceUserFile(const std::string& board, bool shrink) {
     std::ofstream out(user_file, std::ios::binary | std::ios::app);
     out.write(latecomer.data(), static_cast<std::streamsize>(latecomer.size()));
   }
-  result.user_file_bytes = fs::file_size(user_file);
+  result.user_file = testing::SnapshotEntry(user_file);
   child.Continue();
   result.exit = child.Wait();
   result.errors = child.Errors();
@@ -319,7 +319,7 @@ TEST_P(FaultTable, ReportsTheFaultAndKeepsEveryFileWhole) {
       stopped_at = race.stopped_at;
       exit_code = race.exit->exit_code;
       report = race.errors;
-      expected[testing::kBoardUserFile] = "<" + std::to_string(race.user_file_bytes) + " bytes>";
+      expected[testing::kBoardUserFile] = race.user_file;
       break;
     }
   }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/user_record.h"
+#include "host/board_layout.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::testing {
@@ -29,16 +29,16 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 }  // namespace
 
-std::vector<board::BoardUser> NumberedUsers(const std::string& prefix, int count, int seed) {
+std::vector<board::BoardUser> NumberedUsers(const std::string& prefix, int count, int variant) {
   std::vector<board::BoardUser> users;
   for (int i = 1; i <= count; ++i) {
     board::BoardUser user;
     user.name = prefix + (i < 10 ? "0" : "") + std::to_string(i);
     // Different orders per statistic, so each list ranks the users its own way.
-    user.upload_k = (i * 37 + seed * 11) % 997 + 1;
-    user.download_k = (i * 53 + seed * 7) % 991 + 1;
-    user.calls = static_cast<std::uint16_t>((i * 29 + seed * 3) % 211 + 1);
-    user.posts = static_cast<std::uint16_t>((i * 41 + seed * 5) % 307);
+    user.upload_k = (i * 37 + variant * 11) % 997 + 1;
+    user.download_k = (i * 53 + variant * 7) % 991 + 1;
+    user.calls = static_cast<std::uint16_t>((i * 29 + variant * 3) % 211 + 1);
+    user.posts = static_cast<std::uint16_t>((i * 41 + variant * 5) % 307);
     users.push_back(user);
   }
   return users;
@@ -66,15 +66,18 @@ void WriteConfigIn(const std::string& directory, const config::ConfigRecord& con
              std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+std::string SnapshotEntry(const std::string& path, std::uint64_t skip_bytes) {
+  std::uint64_t size = fs::file_size(path);
+  return size >= skip_bytes ? "<" + std::to_string(size) + " bytes>" : ReadBytes(path);
+}
+
 FileSnapshot SnapshotFiles(const std::string& directory, std::uint64_t skip_bytes) {
   FileSnapshot snapshot;
   std::error_code ignored;
   for (const auto& entry : fs::recursive_directory_iterator(directory, ignored)) {
     if (!entry.is_regular_file(ignored)) continue;
     std::string name = fs::relative(entry.path(), directory).string();
-    std::uint64_t size = entry.file_size(ignored);
-    snapshot[name] = size >= skip_bytes ? "<" + std::to_string(size) + " bytes>"
-                                        : ReadBytes(entry.path().string());
+    snapshot[name] = SnapshotEntry(entry.path().string(), skip_bytes);
   }
   return snapshot;
 }

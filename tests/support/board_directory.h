@@ -17,9 +17,9 @@ inline constexpr const char* kBoardHostConfig = "RENEGADE.DAT";
 inline constexpr const char* kBoardUserFile = "DATA/USERS.DAT";
 inline constexpr const char* kBoardBulletins = "BULLETIN";
 
-// `count` users named PREFIX01, PREFIX02, ... whose counts grow with `seed`, so two
-// seeds give two boards with other names and other lists.
-std::vector<board::BoardUser> NumberedUsers(const std::string& prefix, int count, int seed);
+// `count` users named PREFIX01, PREFIX02, ... whose counts follow `variant`, so two
+// variants give two boards with other names and other lists.
+std::vector<board::BoardUser> NumberedUsers(const std::string& prefix, int count, int variant);
 
 // Writes DIR/RENEGADE.DAT (naming DATA\ and BULLETIN\), DIR/DATA/USERS.DAT and creates
 // DIR/BULLETIN/. `blank_records` zero records follow the users as a hole in the file:
@@ -39,6 +39,9 @@ void WriteConfigIn(const std::string& directory, const config::ConfigRecord& con
 // files of at least `skip_bytes` are listed with their size only ("<N bytes>").
 using FileSnapshot = std::map<std::string, std::string>;
 FileSnapshot SnapshotFiles(const std::string& directory, std::uint64_t skip_bytes = 1 << 20);
+
+// One file as SnapshotFiles lists it.
+std::string SnapshotEntry(const std::string& path, std::uint64_t skip_bytes = 1 << 20);
 
 // The files of DIR/BULLETIN.
 FileSnapshot SnapshotBulletins(const std::string& directory);
