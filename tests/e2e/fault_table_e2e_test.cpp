@@ -169,6 +169,17 @@ std::optional<std::uint64_t> UserFilePosition(pid_t pid) {
   return std::nullopt;
 }
 
+constexpr const char* kNotStopped = "not stopped mid-file";
+constexpr int kRaceAttempts = 5;
+
+// Writes back every file of the snapshot that it holds whole.
+void PutBack(const std::string& board, const FileSnapshot& snapshot) {
+  for (const auto& [name, bytes] : snapshot) {
+    if (bytes.size() > 2 && bytes.front() == '<' && bytes.back() == '>') continue;  // size only
+    testing::WriteBytes(board + "/" + name, bytes);
+  }
+}
+
 struct RaceResult {
   std::optional<testing::ChildExit> exit;
   std::string errors;
@@ -191,7 +202,9 @@ RaceResult RaceUserFile(const std::string& board, bool shrink) {
   bool stopped = false;
   while (!stopped && std::chrono::steady_clock::now() < deadline) {
     std::optional<std::uint64_t> position = UserFilePosition(child.pid());
-    if (!position || *position == 0) {
+    // Before the first block is through, the run may still be opening; below it again, it
+    // has finished the pass and reads back the names of the listed users at the front.
+    if (!position || *position < block_bytes) {
       siginfo_t ended{};
       if (::waitid(P_PID, static_cast<id_t>(child.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
           ended.si_pid != 0) {
@@ -204,7 +217,7 @@ RaceResult RaceUserFile(const std::string& board, bool shrink) {
   }
   std::optional<std::uint64_t> position = stopped ? UserFilePosition(child.pid()) : std::nullopt;
   if (!stopped || !position || *position >= size_bytes) {
-    result.stopped_at = "not stopped mid-file";
+    result.stopped_at = kNotStopped;
     result.exit = child.Wait();
     result.errors = child.Errors();
     return result;
@@ -312,8 +325,15 @@ TEST_P(FaultTable, ReportsTheFaultAndKeepsEveryFileWhole) {
     }
     case Drive::kShrinkWhileRead:
     case Drive::kGrowWhileRead: {
-      RaceResult race = RaceUserFile(board, row.drive == Drive::kShrinkWhileRead);
-      ASSERT_NE(race.stopped_at, "not stopped mid-file")
+      // On a busy machine the whole pass can go by unseen; that run then wrote today's
+      // bulletins, so yesterday's are put back and the race is run again.
+      RaceResult race;
+      for (int attempt = 1; attempt <= kRaceAttempts; ++attempt) {
+        race = RaceUserFile(board, row.drive == Drive::kShrinkWhileRead);
+        if (race.stopped_at != kNotStopped) break;
+        PutBack(board, expected);
+      }
+      ASSERT_NE(race.stopped_at, kNotStopped)
           << "the run read all of USERS.DAT before it could be stopped";
       ASSERT_TRUE(race.exit && race.exit->exited) << race.errors;
       stopped_at = race.stopped_at;
