@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "config/config_file.h"
@@ -22,6 +22,19 @@ namespace {
 using testing::Exists;
 using testing::ScratchDirectory;
 using testing::TmuxSession;
+
+// Whether some ESC "[" ... "m" in the pane sets attribute 5, blinking.
+bool HasBlinkingSgr(const std::string& pane) {
+  for (std::size_t at = pane.find("\x1b["); at != std::string::npos; at = pane.find("\x1b[", at + 1)) {
+    std::size_t end = pane.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || pane[end] != 'm') continue;
+    std::istringstream parameters(pane.substr(at + 2, end - at - 2));
+    for (std::string parameter; std::getline(parameters, parameter, ';');) {
+      if (parameter == "5") return true;
+    }
+  }
+  return false;
+}
 
 void WriteBoardAndConfig(bool with_host_path = true) {
   testing::WriteTestBoard({{"SYSOP", 1234, 10, 8, 1, 0}, {"ALICE", 99, 5, 200, 29, 0}});
@@ -48,7 +61,7 @@ TEST_F(OnTerminal, GenerationRunShowsCompletionOnRow17AndLeavesTheCursorOnRow18)
   std::string row17 = session.Row(17);
   // Columns 28 to 47; the two squares are three bytes each in UTF-8.
   EXPECT_EQ(row17, std::string(27, ' ') + "\u25A0 OutPut Completed \u25A0");
-  EXPECT_TRUE(std::regex_search(session.CaptureWithColors(), std::regex("\x1b\\[([0-9]+;)*5[;m]")))
+  EXPECT_TRUE(HasBlinkingSgr(session.CaptureWithColors()))
       << "it blinks";
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.CursorRow(), 18);
