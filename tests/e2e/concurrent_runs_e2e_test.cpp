@@ -23,15 +23,8 @@ constexpr int kRuns = 8;
 constexpr std::uint64_t kBlankRecords = 20000;
 
 config::ConfigRecord TwoBulletins() {
-  config::ConfigRecord config = config::CreateDefaultConfig();
-  config.HostConfigPath.Assign(testing::kBoardHostConfig);
-  config.Active[0] = 1;
-  config.FileName[0].Assign("TOPALL");
-  config.Contents[0] = config::kAllContents;
-  config.Active[2] = 1;
-  config.FileName[2].Assign("TOPCALLS");
-  config.Contents[2] = config::ContentsBit(4);
-  return config;
+  return testing::ConfigWithBulletins(
+      {{1, "TOPALL", config::kAllContents}, {3, "TOPCALLS", config::ContentsBit(4)}});
 }
 
 TEST(ConcurrentRuns, EightRunsAtOnceAllSucceedAndLeaveTheBulletinsOfOne) {

@@ -32,22 +32,13 @@ constexpr std::uint64_t kBlankRecords = 80000;
 // Every bulletin active, each with other lists, as a board would have them.
 config::ConfigRecord FiveBulletins() {
   using config::ContentsBit;
-  config::ConfigRecord config = config::CreateDefaultConfig();
-  config.HostConfigPath.Assign(testing::kBoardHostConfig);
-  const char* names[] = {"TOPFILES", "TOPPOSTS", "TOPCALLS", "TOPALL", "TOPRATIO"};
-  const std::uint8_t contents[] = {
-      static_cast<std::uint8_t>(ContentsBit(1) | ContentsBit(2)),
-      static_cast<std::uint8_t>(ContentsBit(3) | ContentsBit(5)),
-      ContentsBit(4),
-      config::kAllContents,
-      ContentsBit(5),
-  };
-  for (int n = 0; n < config::kBulletinCount; ++n) {
-    config.Active[n] = 1;
-    config.FileName[n].Assign(names[n]);
-    config.Contents[n] = contents[n];
-  }
-  return config;
+  return testing::ConfigWithBulletins({
+      {1, "TOPFILES", static_cast<std::uint8_t>(ContentsBit(1) | ContentsBit(2))},
+      {2, "TOPPOSTS", static_cast<std::uint8_t>(ContentsBit(3) | ContentsBit(5))},
+      {3, "TOPCALLS", ContentsBit(4)},
+      {4, "TOPALL", config::kAllContents},
+      {5, "TOPRATIO", ContentsBit(5)},
+  });
 }
 
 // The bulletins, without the temporary files a killed run may leave beside them.

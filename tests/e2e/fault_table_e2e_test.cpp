@@ -64,15 +64,8 @@ constexpr std::uint64_t kRaceBlankRecords = 100000;
 // Bulletin 1 holds every list, bulletin 2 only the post/call ratios, so a size limit
 // between them fails the first in the middle and lets the second through.
 config::ConfigRecord BoardConfig() {
-  config::ConfigRecord config = config::CreateDefaultConfig();
-  config.HostConfigPath.Assign(testing::kBoardHostConfig);
-  config.Active[0] = 1;
-  config.FileName[0].Assign("TOP");
-  config.Contents[0] = config::kAllContents;
-  config.Active[1] = 1;
-  config.FileName[1].Assign("RATIO");
-  config.Contents[1] = config::ContentsBit(5);
-  return config;
+  return testing::ConfigWithBulletins(
+      {{1, "TOP", config::kAllContents}, {2, "RATIO", config::ContentsBit(5)}});
 }
 
 void MakeReadOnly(const std::string& path) { fs::permissions(path, fs::perms(0555)); }

@@ -21,12 +21,7 @@ using testing::ScratchDirectory;
 using testing::WriteBytes;
 
 config::ConfigRecord AllListsIn(const std::string& host_config_path) {
-  config::ConfigRecord config = config::CreateDefaultConfig();
-  config.HostConfigPath.Assign(host_config_path);
-  config.Active[0] = 1;
-  config.FileName[0].Assign("TOPUSERS");
-  config.Contents[0] = config::kAllContents;
-  return config;
+  return testing::ConfigWithBulletins({{1, "TOPUSERS", config::kAllContents}}, host_config_path);
 }
 
 class RealBoard : public ::testing::Test {

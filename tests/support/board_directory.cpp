@@ -60,6 +60,19 @@ void ReplaceUserFileIn(const std::string& directory, const std::vector<board::Bo
   fs::rename(fresh, path);
 }
 
+config::ConfigRecord ConfigWithBulletins(const std::vector<ActiveBulletin>& bulletins,
+                                         const std::string& host_config_path) {
+  config::ConfigRecord config = config::CreateDefaultConfig();
+  config.HostConfigPath.Assign(host_config_path);
+  for (const ActiveBulletin& bulletin : bulletins) {
+    const auto n = static_cast<std::size_t>(bulletin.number - 1);
+    config.Active[n] = 1;
+    config.FileName[n].Assign(bulletin.file_name);
+    config.Contents[n] = bulletin.contents;
+  }
+  return config;
+}
+
 void WriteConfigIn(const std::string& directory, const config::ConfigRecord& config) {
   config::ConfigRecordBytes bytes = config::EncodeConfigRecord(config);
   WriteBytes(directory + "/QUILBEX.CFG",

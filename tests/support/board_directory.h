@@ -32,6 +32,17 @@ void WriteBoardIn(const std::string& directory, const std::vector<board::BoardUs
 void ReplaceUserFileIn(const std::string& directory, const std::vector<board::BoardUser>& users,
                        std::uint64_t blank_records = 0);
 
+// One active bulletin of a configuration: its number (1 to 5), file name and lists.
+struct ActiveBulletin {
+  int number;
+  const char* file_name;
+  std::uint8_t contents;
+};
+
+// The default configuration naming `host_config_path`, with these bulletins active.
+config::ConfigRecord ConfigWithBulletins(const std::vector<ActiveBulletin>& bulletins,
+                                         const std::string& host_config_path = kBoardHostConfig);
+
 // DIR/QUILBEX.CFG holding `config`.
 void WriteConfigIn(const std::string& directory, const config::ConfigRecord& config);
 
