@@ -26,8 +26,7 @@ void Check(bool holds) {
 constexpr std::size_t kTellingSizes[] = {9473, 11323, 11392, 11422, 11471, 11473, 12597};
 
 // The text a usable directory at `offset` must give.
-std::string ExpectedDirectory(const host::BoardLayout& layout, const std::string& file,
-                              std::size_t offset) {
+std::string ExpectedDirectory(const std::string& file, std::size_t offset) {
   std::size_t length = static_cast<std::uint8_t>(file[offset]);
   return file.substr(offset + 1, std::min<std::size_t>(length, 40));
 }
@@ -64,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string data_directory = directories.DataDirectory.Text();
   std::string misc_directory = directories.BulletinDirectory.Text();
   Check(UsablePath(data_directory) && UsablePath(misc_directory));
-  Check(data_directory == ExpectedDirectory(layout, file, layout.DataPathOffset));
-  Check(misc_directory == ExpectedDirectory(layout, file, layout.MiscPathOffset));
+  Check(data_directory == ExpectedDirectory(file, layout.DataPathOffset));
+  Check(misc_directory == ExpectedDirectory(file, layout.MiscPathOffset));
   if (layout.RefusesLongPaths) {
     Check(static_cast<std::uint8_t>(file[layout.DataPathOffset]) <= 40);
     Check(static_cast<std::uint8_t>(file[layout.MiscPathOffset]) <= 40);

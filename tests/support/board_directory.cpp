@@ -16,11 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 
 void WriteUserFileAt(const std::string& path, const std::vector<board::BoardUser>& users,
-                     std::uint64_t blank_records) {
-  if (!board::WriteUserFile(path, users)) throw std::runtime_error("cannot write " + path);
+                     std::uint64_t blank_records,
+                     const host::BoardLayout& layout = host::kEarlyLayout) {
+  if (!board::WriteUserFile(path, users, layout)) throw std::runtime_error("cannot write " + path);
   if (blank_records == 0) return;
   std::uint64_t records = 2 + users.size() + blank_records;
-  fs::resize_file(path, records * host::kEarlyLayout.UserRecordSize);
+  fs::resize_file(path, records * layout.UserRecordSize);
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -37,19 +38,23 @@ std::vector<board::BoardUser> NumberedUsers(const std::string& prefix, int count
     // Different orders per statistic, so each list ranks the users its own way.
     user.upload_k = (i * 37 + variant * 11) % 997 + 1;
     user.download_k = (i * 53 + variant * 7) % 991 + 1;
-    user.calls = static_cast<std::uint16_t>((i * 29 + variant * 3) % 211 + 1);
-    user.posts = static_cast<std::uint16_t>((i * 41 + variant * 5) % 307);
+    user.calls = (i * 29 + variant * 3) % 211 + 1;
+    user.posts = (i * 41 + variant * 5) % 307;
     users.push_back(user);
   }
   return users;
 }
 
 void WriteBoardIn(const std::string& directory, const std::vector<board::BoardUser>& users,
-                  std::uint64_t blank_records) {
+                  std::uint64_t blank_records, const host::BoardLayout& layout,
+                  std::size_t host_file_size) {
   fs::create_directories(directory + "/DATA");
   fs::create_directories(directory + "/" + kBoardBulletins);
-  board::WriteHostConfigFile(directory + "/" + kBoardHostConfig, "DATA\\", "BULLETIN\\");
-  WriteUserFileAt(directory + "/" + kBoardUserFile, users, blank_records);
+  const std::string host_config = directory + "/" + kBoardHostConfig;
+  if (!board::WriteHostConfigFile(host_config, "DATA\\", "BULLETIN\\", layout, host_file_size)) {
+    throw std::runtime_error("cannot write " + host_config);
+  }
+  WriteUserFileAt(directory + "/" + kBoardUserFile, users, blank_records, layout);
 }
 
 void ReplaceUserFileIn(const std::string& directory, const std::vector<board::BoardUser>& users,

@@ -9,6 +9,7 @@
 
 #include "board/board_writer.h"
 #include "config/config_record.h"
+#include "host/board_layout.h"
 
 namespace quilbex::testing {
 
@@ -22,10 +23,13 @@ inline constexpr const char* kBoardBulletins = "BULLETIN";
 std::vector<board::BoardUser> NumberedUsers(const std::string& prefix, int count, int variant);
 
 // Writes DIR/RENEGADE.DAT (naming DATA\ and BULLETIN\), DIR/DATA/USERS.DAT and creates
-// DIR/BULLETIN/. `blank_records` zero records follow the users as a hole in the file:
-// a large board that costs no disk space (zero records are valid, unranked users).
+// DIR/BULLETIN/, in the layout of a generation (RENEGADE.DAT of `host_file_size` bytes
+// when given). `blank_records` zero records follow the users as a hole in the file: a
+// large board that costs no disk space (zero records are valid, unranked users).
 void WriteBoardIn(const std::string& directory, const std::vector<board::BoardUser>& users,
-                  std::uint64_t blank_records = 0);
+                  std::uint64_t blank_records = 0,
+                  const host::BoardLayout& layout = host::kEarlyLayout,
+                  std::size_t host_file_size = 0);
 
 // Replaces DIR/DATA/USERS.DAT by renaming a new file over it, as a board that rewrites
 // its user file whole would.

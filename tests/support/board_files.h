@@ -7,11 +7,12 @@
 
 #include "board/board_writer.h"
 #include "config/config_record.h"
+#include "support/board_directory.h"
 
 namespace quilbex::testing {
 
-inline constexpr const char* kTestHostConfigPath = "RENEGADE.DAT";
-inline constexpr const char* kTestUserFile = "DATA/USERS.DAT";
+inline constexpr const char* kTestHostConfigPath = kBoardHostConfig;
+inline constexpr const char* kTestUserFile = kBoardUserFile;
 
 // Writes the board in the layout of a generation (RENEGADE.DAT of `host_file_size` bytes
 // when given); records 0 and 1 are the template and the sysop, `users` follow.
