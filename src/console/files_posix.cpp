@@ -1,4 +1,4 @@
-// File operations on POSIX paths.
+// File operations on POSIX paths: the POSIX side of files.h.
 #include "console/files.h"
 
 #include <fcntl.h>
