@@ -21,6 +21,7 @@
 #include "host/user_file.h"
 #include "lists/list_files.h"
 #include "output/bulletin_composer.h"
+#include "output/bulletin_writer.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "host/host_config.h"
 #include "lists/list_files.h"
 #include "output/bulletin_composer.h"
+#include "output/bulletin_writer.h"
 #include "screens/screen_images.h"
 
 namespace quilbex::driver {

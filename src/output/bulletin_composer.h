@@ -1,4 +1,4 @@
-// The bulletins: each active bulletin's .ANS file from the list files, and its .MSG copy.
+// The .ANS bytes of each bulletin, put together from the list files of its sub-bulletins.
 #pragma once
 
 #include <string>
@@ -10,11 +10,6 @@
 #include "host/host_config.h"
 
 namespace quilbex::output {
-
-// Writes bulletins 1 to 5 that are active. A bulletin that cannot be written is reported
-// and the others are still written.
-console::Outcome WriteBulletins(const config::ConfigRecord& config,
-                                const host::HostDirectories& directories);
 
 // The .ANS bytes of bulletin 1..5: ESC "[2J", then the list files of its sub-bulletins,
 // always A to E, read from the current directory. Fails naming a list file that cannot

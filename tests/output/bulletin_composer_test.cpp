@@ -1,5 +1,6 @@
 // Tests of the bulletin composer: .ANS and .MSG files from the list files.
 #include "output/bulletin_composer.h"
+#include "output/bulletin_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,16 @@
+// Writes the bulletins: each active bulletin's .ANS file and its .MSG copy, into the
+// board's bulletin directory.
+#pragma once
+
+#include "config/config_record.h"
+#include "console/outcome.h"
+#include "host/host_config.h"
+
+namespace quilbex::output {
+
+// Writes bulletins 1 to 5 that are active. A bulletin that cannot be written is reported
+// and the others are still written.
+console::Outcome WriteBulletins(const config::ConfigRecord& config,
+                                const host::HostDirectories& directories);
+
+}  // namespace quilbex::output
