@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps test unit demo bench sanitize fuzz fuzz-smoke clean
+.PHONY: all deps test unit demo bench sanitize fuzz fuzz-smoke windows test-windows clean
 
 all: deps
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
@@ -13,10 +13,12 @@ deps:
 	@sh tools/install_deps.sh
 
 # Builds and runs every test: the suite (unit, whole-program, and the real binary in tmux),
-# the same suite under the sanitizers, and each fuzz target for a few seconds.
+# the same suite under the sanitizers, each fuzz target for a few seconds, and the Windows
+# build's suite under Wine.
 test: unit
 	$(MAKE) --no-print-directory sanitize
 	$(MAKE) --no-print-directory fuzz-smoke
+	$(MAKE) --no-print-directory test-windows
 
 # The suite alone, the quick check while working.
 unit: all
@@ -51,5 +53,17 @@ fuzz-smoke: deps
 	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run_fuzz.sh build-fuzz
 
+# The Windows program, cross-compiled with MinGW-w64: build-windows/quilbex.exe, one file.
+windows:
+	@sh tools/install_deps.sh windows
+	cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DQUILBEX_BENCH=OFF >/dev/null
+	cmake --build build-windows -j $(JOBS)
+
+# The Windows build's suite under Wine, and its bulletins on the demo board and the real
+# 1.25 board compared byte for byte with the Linux build's.
+test-windows: all windows
+	sh tools/windows/test_windows.sh $(BUILD) build-windows
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) build-sanitize build-fuzz build-windows

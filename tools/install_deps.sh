@@ -1,8 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, only those that are missing.
 # Runs as root, or through sudo; otherwise says what to install.
+# `install_deps.sh windows` adds what the Windows build and its tests under Wine need: the
+# MinGW-w64 cross compiler (posix threads), GoogleTest's sources and Wine.
 set -eu
 packages="cmake ninja-build g++ make libgtest-dev libgmock-dev tmux libc-bin clang libclang-rt-dev util-linux"
+if [ "${1:-}" = windows ]; then
+  packages="$packages g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64"
+fi
 missing=""
 for package in $packages; do
   dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"
