@@ -9,6 +9,7 @@
 #include "config/config_file.h"
 #include "lists/list_files.h"
 #include "support/board_files.h"
+#include "support/platform.h"
 #include "support/console_fixture.h"
 #include "support/samples.h"
 #include "support/temp_dir.h"
@@ -200,7 +201,7 @@ const FaultCase kFaultCases[] = {
      "7030 bytes", true, false},
     {"host path on an unmapped drive",
      [](config::ConfigRecord& c) { c.HostConfigPath.Assign("Y:\\RENEGADE.DAT"); }, 2,
-     "QUILBEX_DRIVE_Y", true, false},
+     testing::UnmappedDriveReason("QUILBEX_DRIVE_Y"), true, false},
     {"USERS.DAT missing", [](config::ConfigRecord&) { std::filesystem::remove("DATA/USERS.DAT"); },
      2, "USERS.DAT", true, false},
     {"USERS.DAT is a directory",
@@ -316,7 +317,7 @@ TEST(GenerationRun, LaterBoardGenerationNamesItsOwnUnmappedDrive) {
                         {"renegade-1.25", "C:\\RENEGADE\\DATA\\USERS.DAT", "QUILBEX_DRIVE_C"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.release);
-    ::unsetenv(c.variable);
+    testing::UnsetEnvironment(c.variable);
     ScratchDirectory scratch;
     testing::WriteTestBoard(WholeRunUsers());
     testing::WriteBytes("RENEGADE.DAT",
@@ -324,7 +325,7 @@ TEST(GenerationRun, LaterBoardGenerationNamesItsOwnUnmappedDrive) {
     SaveAndRead(WholeRunConfig());
     ConsoleFixture fixture("", /*interactive=*/false);
     EXPECT_EQ(fixture.Run({}), 2);
-    for (const char* part : {c.user_file, c.variable}) {
+    for (const char* part : {c.user_file, testing::UnmappedDriveReason(c.variable)}) {
       EXPECT_NE(fixture.errors.str().find(part), std::string::npos) << fixture.errors.str();
     }
     EXPECT_FALSE(Exists("BULLETIN/BULL1.ANS"));

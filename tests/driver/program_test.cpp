@@ -2,8 +2,6 @@
 #include "driver/program.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "config/config_record.h"
@@ -113,6 +111,8 @@ TEST(Program, ShortConfigurationFileIsReportedAndLeftAlone) {
   }
 }
 
+#ifndef _WIN32
+// POSIX only: a Windows process cannot remove its current directory.
 TEST(Program, ConfigurationThatCannotBeWrittenIsReportedWithTheReason) {
   ScratchDirectory scratch;
   // A current directory that no longer exists: nothing can be created in it, even by root.
@@ -126,6 +126,7 @@ TEST(Program, ConfigurationThatCannotBeWrittenIsReportedWithTheReason) {
       << fixture.errors.str();
   EXPECT_NE(fixture.errors.str().find("No such file or directory"), std::string::npos);
 }
+#endif
 
 TEST(Program, UserBreakEndsWith255AndSavesNothing) {
   ScratchDirectory scratch;

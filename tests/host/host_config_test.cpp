@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "board/board_writer.h"
+#include "support/platform.h"
 #include "support/samples.h"
 #include "support/temp_dir.h"
 
@@ -52,7 +53,7 @@ TEST(HostConfigTest, LongerFileReadsOnlyTheFirstRecord) {
 
 TEST(HostConfigTest, FailuresNameThePathAndTheReason) {
   ScratchDirectory scratch;
-  ::unsetenv("QUILBEX_DRIVE_Q");
+  testing::UnsetEnvironment("QUILBEX_DRIVE_Q");
   WriteBytes("SHORT.DAT", board::EncodeHostConfigRecord("DATA\\", "BULL\\").substr(0, 7030));
   struct Case {
     const char* host_config_path;
@@ -60,9 +61,10 @@ TEST(HostConfigTest, FailuresNameThePathAndTheReason) {
   };
   const Case cases[] = {
       {"", {"No host configuration file is set", "QUILBEX /C"}},
-      {"MISSING.DAT", {"MISSING.DAT (MISSING.DAT)", "No such file or directory"}},
+      {"MISSING.DAT", {"MISSING.DAT (MISSING.DAT)", testing::kNoSuchFileReason}},
       {"SHORT.DAT", {"SHORT.DAT (SHORT.DAT)", "7030 bytes", "7031-byte record"}},
-      {"Q:\\BBS\\RENEGADE.DAT", {"Q:\\BBS\\RENEGADE.DAT", "QUILBEX_DRIVE_Q"}},
+      {"Q:\\BBS\\RENEGADE.DAT",
+       {"Q:\\BBS\\RENEGADE.DAT", testing::UnmappedDriveReason("QUILBEX_DRIVE_Q")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host_config_path);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "board/board_writer.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::host {
@@ -89,9 +90,10 @@ TEST(UserFileTest, OpenFailureNamesBothPathsAndTheReason) {
   UserFile file;
   console::Outcome outcome = file.Open(DataIn("DATA\\"));
   ASSERT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (DATA/USERS.DAT)"), std::string::npos)
+  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (" + testing::Resolved("DATA/USERS.DAT") + ")"),
+            std::string::npos)
       << outcome.message;
-  EXPECT_NE(outcome.message.find("No such file or directory"), std::string::npos);
+  EXPECT_NE(outcome.message.find(testing::kNoSuchFileReason), std::string::npos);
 }
 
 }  // namespace

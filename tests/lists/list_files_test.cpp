@@ -9,6 +9,7 @@
 #include "output/color_sequence.h"
 #include "output/header_box.h"
 #include "support/board_files.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::lists {
@@ -196,9 +197,10 @@ TEST_F(BuildListsTest, MissingUserFileWritesNoList) {
   std::filesystem::create_directories("DATA");
   console::Outcome outcome = BuildLists(testing::TestBoardConfig(), Directories());
   ASSERT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (DATA/USERS.DAT)"), std::string::npos)
+  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (" + testing::Resolved("DATA/USERS.DAT") + ")"),
+            std::string::npos)
       << outcome.message;
-  EXPECT_NE(outcome.message.find("No such file or directory"), std::string::npos);
+  EXPECT_NE(outcome.message.find(testing::kNoSuchFileReason), std::string::npos);
   for (const char* name : kListFileNames) EXPECT_FALSE(testing::Exists(name)) << name;
 }
 

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/config_record.h"
 #include "console/dos_path.h"
 #include "lists/list_files.h"
 #include "output/header_box.h"
 #include "output/message_converter.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::output {
@@ -180,8 +182,9 @@ TEST_F(BulletinComposerTest, MissingBulletinDirectoryIsReportedForEveryBulletin)
   config.Active[4] = 1;
   console::Outcome outcome = WriteBulletins(config, DirectoriesWith("NOWHERE\\"));
   ASSERT_FALSE(outcome);
-  for (const char* piece : {"Bulletin 1", "NOWHERE\\BULL1.ANS", "NOWHERE/BULL1.ANS", "Bulletin 5",
-                            "NOWHERE\\BULL5.ANS", "No such file or directory"}) {
+  for (const std::string& piece :
+       std::vector<std::string>{"Bulletin 1", "NOWHERE\\BULL1.ANS", testing::Resolved("NOWHERE/BULL1.ANS"),
+                                "Bulletin 5", "NOWHERE\\BULL5.ANS", testing::kNoSuchDirectoryReason}) {
     EXPECT_NE(outcome.message.find(piece), std::string::npos) << piece << " in " << outcome.message;
   }
   EXPECT_FALSE(Exists("NOWHERE"));
@@ -204,7 +207,7 @@ TEST_F(BulletinComposerTest, FailedBulletinKeepsItsOldFilesAndOthersAreWritten) 
 
   console::Outcome outcome = WriteBulletins(config, DirectoriesWith("BULL\\"));
   ASSERT_FALSE(outcome);
-  EXPECT_NE(outcome.message.find("Bulletin 1 file BULL\\BULL1.ANS (BULL/BULL1.ANS)"),
+  EXPECT_NE(outcome.message.find("Bulletin 1 file BULL\\BULL1.ANS (" + testing::Resolved("BULL/BULL1.ANS") + ")"),
             std::string::npos) << outcome.message;
   EXPECT_NE(outcome.message.find("Bulletin 2 not written: cannot read list file TOPDL.$$$"),
             std::string::npos) << outcome.message;
@@ -225,7 +228,8 @@ TEST_F(BulletinComposerTest, UnmappedDriveIsAFailureNamingTheVariable) {
   console::Outcome outcome = WriteBulletins(config, DirectoriesWith("Q:\\BBS\\BULL\\"));
   ASSERT_FALSE(outcome);
   EXPECT_NE(outcome.message.find("Q:\\BBS\\BULL\\"), std::string::npos) << outcome.message;
-  EXPECT_NE(outcome.message.find("QUILBEX_DRIVE_Q"), std::string::npos) << outcome.message;
+  EXPECT_NE(outcome.message.find(testing::UnmappedDriveReason("QUILBEX_DRIVE_Q")), std::string::npos)
+      << outcome.message;
 }
 
 TEST_F(BulletinComposerTest, NothingActiveWritesNothing) {

@@ -1,8 +1,6 @@
 // A whole board in a directory of its own, for runs of the real binary there.
 #include "support/board_directory.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <stdexcept>
 

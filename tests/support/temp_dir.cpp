@@ -1,21 +1,43 @@
 // A scratch directory for one test.
 #include "support/temp_dir.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace quilbex::testing {
 
-ScratchDirectory::ScratchDirectory(bool enter) : entered_(enter) {
+namespace {
+
+// A new directory of its own under the system's temporary directory.
+std::string MakeTemporaryDirectory() {
+#ifdef _WIN32
+  static std::mt19937_64 generator{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("quilbex-test-" + std::to_string(generator() % 1000000000));
+    if (std::filesystem::create_directory(path)) return path.string();
+  }
+  throw std::runtime_error("cannot make a temporary directory");
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "quilbex-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  return pattern;
+#endif
+}
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory(bool enter) : entered_(enter) {
+  path_ = MakeTemporaryDirectory();
   if (entered_) {
     previous_ = std::filesystem::current_path().string();
     std::filesystem::current_path(path_);

@@ -1,0 +1,178 @@
+// The real console on Windows: the presenter and keyboard of console_win32.h on the
+// process's console, and the restoring of the console's modes, code pages and cursor on
+// every way out, Ctrl-C and Ctrl-Break (SetConsoleCtrlHandler) included.
+#include "console/terminal.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "console/console_win32.h"
+
+namespace quilbex::console {
+
+namespace {
+
+// What the console had before the program changed it, shared with the control handler,
+// which runs on a thread of its own.
+struct SavedConsole {
+  HANDLE input = INVALID_HANDLE_VALUE;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  DWORD input_mode = 0;
+  UINT input_code_page = 0;
+  UINT output_code_page = 0;
+  WORD text_attribute = 0x07;
+  CONSOLE_CURSOR_INFO cursor{};
+};
+SavedConsole g_saved;
+std::atomic<bool> g_input_mode_changed{false};
+std::atomic<bool> g_code_pages_changed{false};
+std::atomic<bool> g_screen_drawn{false};
+
+// The program's text (messages, the usage text) is code page 437, as its screens are.
+constexpr UINT kProgramCodePage = 437;
+
+void RestoreConsole() {
+  if (g_screen_drawn.exchange(false)) {
+    ::SetConsoleTextAttribute(g_saved.output, g_saved.text_attribute);
+    ::SetConsoleCursorInfo(g_saved.output, &g_saved.cursor);
+  }
+  if (g_input_mode_changed.exchange(false)) ::SetConsoleMode(g_saved.input, g_saved.input_mode);
+  if (g_code_pages_changed.exchange(false)) {
+    ::SetConsoleCP(g_saved.input_code_page);
+    ::SetConsoleOutputCP(g_saved.output_code_page);
+  }
+}
+
+// Ctrl-C and Ctrl-Break end the run at once as a user break; a closed console window as
+// a hang-up does on POSIX.
+BOOL WINAPI EndOnControlEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      RestoreConsole();
+      ::ExitProcess(255);
+    case CTRL_CLOSE_EVENT:
+      RestoreConsole();
+      ::ExitProcess(128 + 1);
+    default:
+      return FALSE;
+  }
+}
+
+extern "C" void RestoreConsoleAtExit() { RestoreConsole(); }
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && ::GetConsoleMode(handle, &mode);
+}
+
+TerminalSize QueryWindowSize(HANDLE output) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(output, &info)) return {};
+  return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+}  // namespace
+
+struct TerminalSession::State {
+  State()
+      : input(::GetStdHandle(STD_INPUT_HANDLE)),
+        output(::GetStdHandle(STD_OUTPUT_HANDLE)),
+        interactive(IsConsole(output)),
+        keyboard(input, IsConsole(input), [this] { TakeKeyboard(); },
+                 [this] { presenter.Invalidate(); }),
+        presenter(output),
+        session_presenter(*this) {}
+
+  class SessionPresenter : public Presenter {
+   public:
+    explicit SessionPresenter(State& state) : state_(state) {}
+    void Present(const Screen& screen) override { state_.Present(screen); }
+
+   private:
+    State& state_;
+  };
+
+  // Keys one by one without echo; Ctrl-C stays the system's, so it reaches the control
+  // handler also while no key is being read.
+  void TakeKeyboard() {
+    if (keyboard_taken) return;
+    keyboard_taken = true;
+    DWORD mode = 0;
+    if (!::GetConsoleMode(input, &mode)) return;
+    g_saved.input = input;
+    g_saved.input_mode = mode;
+    g_input_mode_changed = true;
+    DWORD raw = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+                (mode & ENABLE_QUICK_EDIT_MODE);
+    ::SetConsoleMode(input, raw);
+  }
+
+  void Present(const Screen& screen) {
+    if (!presenter.HasPresented()) {
+      std::cout.flush();
+      std::cerr.flush();
+      std::fflush(nullptr);
+      ::GetConsoleCursorInfo(output, &g_saved.cursor);
+    }
+    TakeKeyboard();
+    g_screen_drawn = true;
+    presenter.Present(screen);
+  }
+
+  HANDLE input;
+  HANDLE output;
+  bool interactive;
+  bool keyboard_taken = false;
+  bool finished = false;
+  ConsoleKeyboard keyboard;
+  ConsolePresenter presenter;
+  SessionPresenter session_presenter;
+};
+
+TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {
+  static bool registered_at_exit = false;
+  if (!registered_at_exit) {
+    std::atexit(RestoreConsoleAtExit);
+    registered_at_exit = true;
+  }
+  g_saved.output = state_->output;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(state_->output, &info)) g_saved.text_attribute = info.wAttributes;
+  if (state_->interactive) {
+    g_saved.input_code_page = ::GetConsoleCP();
+    g_saved.output_code_page = ::GetConsoleOutputCP();
+    g_code_pages_changed = true;
+    ::SetConsoleOutputCP(kProgramCodePage);
+    ::SetConsoleCP(kProgramCodePage);
+  }
+  ::SetConsoleCtrlHandler(EndOnControlEvent, TRUE);
+}
+
+TerminalSession::~TerminalSession() {
+  RestoreConsole();
+  ::SetConsoleCtrlHandler(EndOnControlEvent, FALSE);
+}
+
+bool TerminalSession::interactive() const { return state_->interactive; }
+
+TerminalSize TerminalSession::size() const { return QueryWindowSize(state_->output); }
+
+Presenter* TerminalSession::presenter() {
+  return state_->interactive ? &state_->session_presenter : nullptr;
+}
+
+Keyboard& TerminalSession::keyboard() { return state_->keyboard; }
+
+void TerminalSession::Finish(const Screen& screen) {
+  if (state_->finished) return;
+  state_->finished = true;
+  if (state_->interactive && state_->presenter.HasPresented()) state_->Present(screen);
+  RestoreConsole();
+}
+
+}  // namespace quilbex::console

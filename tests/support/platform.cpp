@@ -1,0 +1,35 @@
+// What differs between hosts, for tests.
+#include "support/platform.h"
+
+#include <cstdlib>
+
+namespace quilbex::testing {
+
+#ifdef _WIN32
+void SetEnvironment(const std::string& name, const std::string& value) {
+  ::_putenv_s(name.c_str(), value.c_str());
+}
+void UnsetEnvironment(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
+const char* const kNoSuchFileReason = "(Windows error 2)";
+const char* const kNoSuchDirectoryReason = "(Windows error 3)";
+// A letter with no drive behind it: error 3 in a directory, 2 at the top under Wine.
+const char* UnmappedDriveReason(const char*) { return "(Windows error "; }
+std::string Resolved(std::string_view name) {
+  std::string resolved(name);
+  for (char& c : resolved) {
+    if (c == '/') c = '\\';
+  }
+  return resolved;
+}
+#else
+void SetEnvironment(const std::string& name, const std::string& value) {
+  ::setenv(name.c_str(), value.c_str(), 1);
+}
+void UnsetEnvironment(const std::string& name) { ::unsetenv(name.c_str()); }
+const char* const kNoSuchFileReason = "No such file or directory";
+const char* const kNoSuchDirectoryReason = "No such file or directory";
+const char* UnmappedDriveReason(const char* variable) { return variable; }
+std::string Resolved(std::string_view name) { return std::string(name); }
+#endif
+
+}  // namespace quilbex::testing

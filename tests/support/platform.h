@@ -1,0 +1,26 @@
+// What differs between hosts in what tests set up and expect: the environment, the host's
+// reasons for a failure, and how a resolved name is spelled.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quilbex::testing {
+
+void SetEnvironment(const std::string& name, const std::string& value);
+void UnsetEnvironment(const std::string& name);
+
+// A piece of what the host says of a file that is not there, and of a name whose
+// directory is not there (strerror(ENOENT) for both on POSIX; on Windows the error
+// numbers, whose texts differ between Windows and Wine).
+extern const char* const kNoSuchFileReason;
+extern const char* const kNoSuchDirectoryReason;
+
+// What a failure names for a drive that no variable maps: the variable to set on POSIX,
+// where a drive letter means nothing; on Windows the drive is real, and missing.
+const char* UnmappedDriveReason(const char* variable);
+
+// A relative POSIX-style name ("DATA/USERS.DAT") as the host spells it once resolved.
+std::string Resolved(std::string_view name);
+
+}  // namespace quilbex::testing
