@@ -403,8 +403,14 @@ FileResult WriteFile(const std::string& path, std::string_view bytes) {
   // Whatever stands at the name (a link, another user's file) goes; the file is made anew,
   // so no link is followed and no old file's bytes or rights are kept.
   const std::wstring name = WidePath(path);
-  if (!::DeleteFileW(name.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
-    if (::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return LastError();
+  if (!::DeleteFileW(name.c_str()) && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    // A read-only leftover: Windows will not remove it until it is writable.
+    DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      ::SetFileAttributesW(name.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+      ::DeleteFileW(name.c_str());
+    }
   }
   Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));

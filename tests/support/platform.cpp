@@ -3,6 +3,10 @@
 
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace quilbex::testing {
 
 #ifdef _WIN32
@@ -14,6 +18,10 @@ const char* const kNoSuchFileReason = "(Windows error 2)";
 const char* const kNoSuchDirectoryReason = "(Windows error 3)";
 // A letter with no drive behind it: error 3 in a directory, 2 at the top under Wine.
 const char* UnmappedDriveReason(const char*) { return "(Windows error "; }
+bool RunningUnderWine() {
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
 std::string Resolved(std::string_view name) {
   std::string resolved(name);
   for (char& c : resolved) {
@@ -29,6 +37,7 @@ void UnsetEnvironment(const std::string& name) { ::unsetenv(name.c_str()); }
 const char* const kNoSuchFileReason = "No such file or directory";
 const char* const kNoSuchDirectoryReason = "No such file or directory";
 const char* UnmappedDriveReason(const char* variable) { return variable; }
+bool RunningUnderWine() { return false; }
 std::string Resolved(std::string_view name) { return std::string(name); }
 #endif
 

@@ -20,6 +20,10 @@ extern const char* const kNoSuchDirectoryReason;
 // where a drive letter means nothing; on Windows the drive is real, and missing.
 const char* UnmappedDriveReason(const char* variable);
 
+// Windows only: the process runs under Wine, whose file system keeps less than Windows'
+// (no attributes but read-only are kept by a replace).
+bool RunningUnderWine();
+
 // A relative POSIX-style name ("DATA/USERS.DAT") as the host spells it once resolved.
 std::string Resolved(std::string_view name);
 

@@ -1,0 +1,196 @@
+// The Windows file layer: what a name leads to is looked at before a byte is read or a file
+// replaced; replaces are whole; the directory lock excludes a second run and leaves nothing.
+#include "console/files.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/platform.h"
+#include "support/temp_dir.h"
+
+namespace quilbex::console {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDirectory;
+using testing::WriteBytes;
+
+std::vector<std::string> Names(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WindowsFiles, DevicesAndDirectoriesAreRefusedBeforeAnyRead) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("DATA");
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"NUL", "device"},           {"CON", "device"},        {"nul.dat", "device"},
+      {"DATA\\AUX.DAT", "device"}, {"COM1", "device"},       {"LPT1.TXT", "device"},
+      {"CONIN$", "device"},        {"\\\\.\\NUL", "device"}, {"DATA", "Is a directory"},
+      {".", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = "stale";
+    FileResult read = ReadFileBytes(c.name, bytes);
+    EXPECT_FALSE(read.ok);
+    EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
+    EXPECT_EQ(bytes, "");
+    FileResult written = WriteFileAtomically(c.name, "new");
+    EXPECT_FALSE(written.ok);
+    EXPECT_NE(written.reason.find(c.reason), std::string::npos) << written.reason;
+  }
+  EXPECT_EQ(Names("."), std::vector<std::string>{"DATA"}) << "nothing written beside them";
+  EXPECT_TRUE(Names("DATA").empty());
+}
+
+TEST(WindowsFiles, NamesOfEveryKindReachTheSameFile) {
+  ScratchDirectory scratch;
+  struct Case {
+    const char* name;
+    std::wstring wide;
+  };
+  const Case cases[] = {
+      {"BULL1.ANS", L"BULL1.ANS"},
+      {"CAF\x82.ANS", L"CAF\u00E9.ANS"},                // the board's code page 437
+      {"Caf\xC3\xA9 2.ANS", L"Caf\u00E9 2.ANS"},        // UTF-8
+      {"\xC9\xCD\xBB.MSG", L"\u2554\u2550\u2557.MSG"},  // box glyphs
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFileAtomically(c.name, "bytes of " + std::string(c.name)).ok);
+    EXPECT_NE(::GetFileAttributesW(c.wide.c_str()), INVALID_FILE_ATTRIBUTES) << "named as meant";
+    std::string read;
+    ASSERT_TRUE(ReadFileBytes(c.name, read).ok);
+    EXPECT_EQ(read, "bytes of " + std::string(c.name));
+    EXPECT_TRUE(FileExists(c.name));
+    EXPECT_TRUE(EraseFile(c.name).ok);
+    EXPECT_FALSE(FileExists(c.name));
+  }
+}
+
+TEST(WindowsFiles, ReplaceIsWholeAndKeepsTheOldFilesAttributes) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("BULL");
+  WriteBytes("BULL/BULL1.ANS", std::string(5000, 'o'));
+  ASSERT_TRUE(::SetFileAttributesW(L"BULL\\BULL1.ANS", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
+  const std::string bytes("\x1b[2J\r\nline\n\x1a\0end", 17);
+  ASSERT_TRUE(WriteFileAtomically("BULL\\BULL1.ANS", bytes).ok);
+  EXPECT_EQ(ReadBytes("BULL/BULL1.ANS"), bytes);
+  if (!testing::RunningUnderWine()) {
+    EXPECT_NE(::GetFileAttributesW(L"BULL\\BULL1.ANS") & FILE_ATTRIBUTE_HIDDEN, 0u)
+        << "the replaced file's attributes stay";
+  }
+  EXPECT_EQ(Names("BULL"), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file left";
+
+  // A replace that cannot happen leaves the old file whole and no temporary file.
+  std::filesystem::create_directory("BULL/BULL2.ANS");
+  EXPECT_FALSE(WriteFileAtomically("BULL\\BULL2.ANS", "new").ok);
+  EXPECT_FALSE(WriteFileAtomically("MISSING\\BULL3.ANS", "new").ok);
+  EXPECT_EQ(Names("BULL"), (std::vector<std::string>{"BULL1.ANS", "BULL2.ANS"}));
+}
+
+TEST(WindowsFiles, ListFilesAreMadeAnewAndReadBackInPieces) {
+  ScratchDirectory scratch;
+  WriteBytes("TOPUPL.$$$", std::string(100, 'x'));
+  ASSERT_TRUE(::SetFileAttributesW(L"TOPUPL.$$$", FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(WriteFile("TOPUPL.$$$", "fresh").ok) << "a read-only leftover is replaced";
+  EXPECT_EQ(ReadBytes("TOPUPL.$$$"), "fresh");
+  EXPECT_EQ(::GetFileAttributesW(L"TOPUPL.$$$") & FILE_ATTRIBUTE_READONLY, 0u);
+
+  InputFile file;
+  ASSERT_TRUE(WriteFile("USERS.DAT", "0123456789").ok);
+  ASSERT_TRUE(file.Open("USERS.DAT").ok);
+  std::uint64_t size_bytes = 0;
+  ASSERT_TRUE(file.Size(size_bytes).ok);
+  EXPECT_EQ(size_bytes, 10u);
+  ASSERT_TRUE(file.Seek(6).ok);
+  char buffer[8];
+  std::size_t got = 0;
+  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "6789");
+  InputFile moved = std::move(file);
+  EXPECT_TRUE(moved.IsOpen());
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(WindowsFiles, SymbolicLinkIsReplacedWhereItLeadsAndStaysALink) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("SHARED");
+  WriteBytes("SHARED/TOP.ANS", "old");
+  // Unprivileged links need the developer mode of Windows 10 or later.
+  constexpr DWORD kAllowUnprivileged = 0x2;
+  if (!::CreateSymbolicLinkW(L"BULL1.ANS", L"SHARED\\TOP.ANS", kAllowUnprivileged) ||
+      ::GetFileAttributesW(L"BULL1.ANS") == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no symbolic links can be made here (Wine, or no privilege); "
+                    "tools/windows/test_windows.sh checks POSIX links under Wine";
+  }
+  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").ok);
+  EXPECT_EQ(ReadBytes("SHARED/TOP.ANS"), "new");
+  EXPECT_NE(::GetFileAttributesW(L"BULL1.ANS") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+}
+
+TEST(WindowsFiles, ASecondLockWaitsAndNothingIsLeftBehind) {
+  ScratchDirectory scratch;
+  DirectoryLock first;
+  ASSERT_TRUE(first.Acquire(".").ok);
+  std::atomic<bool> second_has_it{false};
+  std::thread second_run([&] {
+    DirectoryLock second;
+    EXPECT_TRUE(second.Acquire(".").ok);
+    second_has_it = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(second_has_it) << "the second run waits for the first";
+  first.Release();
+  second_run.join();
+  EXPECT_TRUE(second_has_it);
+  EXPECT_TRUE(Names(".").empty()) << "the lock file goes with the last holder";
+
+  // A lock file left by a run that was killed holds no lock: it is taken over.
+  WriteBytes(".quilbex.lock", "");
+  DirectoryLock after_crash;
+  EXPECT_TRUE(after_crash.Acquire(".").ok);
+  after_crash.Release();
+  EXPECT_TRUE(Names(".").empty());
+}
+
+TEST(WindowsFiles, LocksTakenInTurnNeverOverlap) {
+  ScratchDirectory scratch;
+  std::atomic<int> holders{0};
+  std::atomic<bool> overlapped{false};
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 4; ++i) {
+    runs.emplace_back([&] {
+      for (int round = 0; round < 10; ++round) {
+        DirectoryLock lock;
+        ASSERT_TRUE(lock.Acquire(".").ok);
+        if (++holders > 1) overlapped = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        --holders;
+      }
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  EXPECT_FALSE(overlapped);
+  EXPECT_TRUE(Names(".").empty());
+}
+
+}  // namespace
+}  // namespace quilbex::console

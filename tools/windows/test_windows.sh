@@ -1,0 +1,137 @@
+#!/bin/sh
+# The Windows build under Wine: its whole suite, then generation runs of quilbex.exe whose
+# bulletins must be byte-identical to the Linux build's, on the demo board and on the real
+# Renegade 1.25 board (when its sample files are there), plus the exit codes and the files
+# a run leaves behind. Usage: sh tools/windows/test_windows.sh LINUX_BUILD WINDOWS_BUILD
+set -eu
+
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$(pwd)/$1" ;; esac; }
+linux_build=$(absolute "${1:-build}")
+windows_build=$(absolute "${2:-build-windows}")
+
+wine=$(command -v wine64 || command -v wine || true)
+[ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
+if [ -z "$wine" ]; then
+  echo "test_windows: Wine is missing (Debian package wine64)" >&2
+  exit 1
+fi
+for program in "$linux_build/quilbex" "$linux_build/make_board" \
+               "$windows_build/quilbex.exe" "$windows_build/quilbex_tests.exe"; do
+  if [ ! -f "$program" ]; then
+    echo "test_windows: $program is missing; build first (make all windows)" >&2
+    exit 1
+  fi
+done
+
+# A Wine prefix of its own, made once and kept: nothing shared with a user's ~/.wine.
+export WINEPREFIX="$windows_build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== Making the Wine prefix $WINEPREFIX (once)"
+  "$wine" wineboot --init >/dev/null 2>&1 || true
+fi
+wineserver=$(dirname "$wine")/wineserver
+command -v wineserver >/dev/null 2>&1 && wineserver=wineserver
+# One Wine server for every run below, ended at the end.
+"$wineserver" -p 2>/dev/null || true
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
+work=$(mktemp -d)
+
+# The Windows name of a POSIX path: Wine's drive Z: is the POSIX root.
+windows_name() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+echo "== The suite of the Windows build"
+samples=$source_dir/../shared/samples
+[ -n "${QUILBEX_SAMPLES:-}" ] && samples=$QUILBEX_SAMPLES
+QUILBEX_SAMPLES=$(windows_name "$(cd "$samples" 2>/dev/null && pwd || echo /nonexistent)") \
+  "$wine" "$windows_build/quilbex_tests.exe" --gtest_brief=1 </dev/null || fail "the suite"
+
+# Runs the program of one build in DIR, without a terminal, with drive C: mapped to
+# DRIVE ("" for the real drive). Prints the exit code.
+run_linux() {
+  (cd "$1" && QUILBEX_DRIVE_C=$2 "$linux_build/quilbex" </dev/null >/dev/null 2>"$1.err" &&
+    echo 0 || echo $?)
+}
+run_windows() {
+  if [ -n "$2" ]; then drive=$(windows_name "$2"); else drive=; fi
+  (cd "$1" && QUILBEX_DRIVE_C=$drive "$wine" "$windows_build/quilbex.exe" \
+    </dev/null >/dev/null 2>"$1.err" && echo 0 || echo $?)
+}
+
+# Every file under two directories, byte for byte.
+same_tree() {
+  (cd "$1" && find . -type f | sort) >"$work/left"
+  (cd "$2" && find . -type f | sort) >"$work/right"
+  cmp -s "$work/left" "$work/right" || { echo "files differ: $(diff "$work/left" "$work/right" | tr '\n' ' ')"; return 1; }
+  while read -r name; do
+    cmp -s "$1/$name" "$2/$name" || { echo "$name differs"; return 1; }
+  done <"$work/left"
+}
+
+echo "== Demo board: QUILBEX_DRIVE_C honoured"
+"$linux_build/make_board" "$work/demo" 300 --config >/dev/null
+cp -R "$work/demo" "$work/demo-linux"
+cp -R "$work/demo" "$work/demo-windows"
+[ "$(run_linux "$work/demo-linux" "$work/demo-linux")" = 0 ] || fail "Linux demo run: $(cat "$work/demo-linux.err")"
+[ "$(run_windows "$work/demo-windows" "$work/demo-windows")" = 0 ] ||
+  fail "Windows demo run: $(cat "$work/demo-windows.err")"
+same_tree "$work/demo-linux" "$work/demo-windows" || fail "demo board: Windows and Linux differ"
+ls "$work/demo-windows/BULLETIN" | grep -q 'TOPALL.ANS' || fail "demo board: no TOPALL.ANS"
+
+echo "== Real Renegade 1.25 board on the real drive C:"
+if [ -f "$samples/renegade-1.25/USERS.DAT" ]; then
+  # The board names C:\RENEGADE\DATA\ and C:\RENEGADE\MISC\; the configuration names
+  # C:\RENEGADE.DAT, here the board's own.
+  for side in linux windows; do
+    if [ $side = linux ]; then drive=$work/c-linux; else drive=$WINEPREFIX/drive_c; fi
+    rm -rf "$drive/RENEGADE" "$drive/RENEGADE.DAT"
+    mkdir -p "$drive/RENEGADE/DATA" "$drive/RENEGADE/MISC" "$work/real-$side"
+    cp "$samples/renegade-1.25/RENEGADE.DAT" "$drive/RENEGADE.DAT"
+    cp "$samples/renegade-1.25/USERS.DAT" "$drive/RENEGADE/DATA/USERS.DAT"
+    cp "$work/demo/QUILBEX.CFG" "$work/real-$side/"
+  done
+  [ "$(run_linux "$work/real-linux" "$work/c-linux")" = 0 ] || fail "Linux 1.25 run: $(cat "$work/real-linux.err")"
+  [ "$(run_windows "$work/real-windows" "")" = 0 ] || fail "Windows 1.25 run: $(cat "$work/real-windows.err")"
+  same_tree "$work/c-linux/RENEGADE/MISC" "$WINEPREFIX/drive_c/RENEGADE/MISC" ||
+    fail "1.25 board: Windows and Linux differ"
+  [ -s "$WINEPREFIX/drive_c/RENEGADE/MISC/TOPALL.ANS" ] || fail "1.25 board: no TOPALL.ANS"
+  rm -rf "$WINEPREFIX/drive_c/RENEGADE" "$WINEPREFIX/drive_c/RENEGADE.DAT"
+else
+  echo "(skipped: no samples in $samples)"
+fi
+
+echo "== A linked bulletin, exit codes"
+board=$work/demo-windows
+mkdir -p "$work/shared"
+mv "$board/BULLETIN/TOPCALLS.ANS" "$work/shared/CALLS.ANS"
+ln -s "$work/shared/CALLS.ANS" "$board/BULLETIN/TOPCALLS.ANS"
+echo stale >"$work/shared/CALLS.ANS"
+# (Wine's ReplaceFileW keeps no POSIX mode: on Windows the old file's access rights stay.)
+echo stale >"$board/BULLETIN/TOPPOSTS.ANS"
+[ "$(run_windows "$board" "$board")" = 0 ] || fail "second Windows run: $(cat "$board.err")"
+[ -L "$board/BULLETIN/TOPCALLS.ANS" ] || fail "the linked bulletin is no longer a link"
+cmp -s "$work/shared/CALLS.ANS" "$work/demo-linux/BULLETIN/TOPCALLS.ANS" ||
+  fail "the file the link leads to did not get the bulletin"
+cmp -s "$board/BULLETIN/TOPPOSTS.ANS" "$work/demo-linux/BULLETIN/TOPPOSTS.ANS" ||
+  fail "the bulletin was not rewritten"
+leftovers=$(cd "$board" && find . -name '.quilbex*' -o -name '*.$$$')
+[ -z "$leftovers" ] || fail "left behind: $leftovers"
+status=$(cd "$board" && "$wine" "$windows_build/quilbex.exe" /? </dev/null >/dev/null 2>&1 && echo 0 || echo $?)
+[ "$status" = 0 ] || fail "/? ended with $status"
+status=$(cd "$board" && "$wine" "$windows_build/quilbex.exe" /X </dev/null >/dev/null 2>&1 && echo 0 || echo $?)
+[ "$status" = 1 ] || fail "/X ended with $status"
+rm "$board/RENEGADE.DAT"
+status=$(run_windows "$board" "$board")
+[ "$status" = 2 ] || fail "a missing RENEGADE.DAT ended with $status"
+grep -q 'RENEGADE.DAT' "$board.err" || fail "the message does not name RENEGADE.DAT: $(cat "$board.err")"
+
+if [ "$failures" -ne 0 ]; then
+  echo "test_windows: $failures failure(s)" >&2
+  exit 1
+fi
+echo "test_windows: the Windows build passes under Wine; its bulletins equal the Linux build's"
