@@ -130,6 +130,11 @@ status=$(run_windows "$board" "$board")
 [ "$status" = 2 ] || fail "a missing RENEGADE.DAT ended with $status"
 grep -q 'RENEGADE.DAT' "$board.err" || fail "the message does not name RENEGADE.DAT: $(cat "$board.err")"
 
+echo "== quilbex.exe /C under Wine in an 80x25 tmux pane"
+QUILBEX_WINDOWS_BINARY="$windows_build/quilbex.exe" QUILBEX_WINE="$wine" \
+  "$linux_build/quilbex_tests" --gtest_filter='WindowsConsoleEndToEnd.*' --gtest_brief=1 ||
+  fail "quilbex.exe in a terminal"
+
 if [ "$failures" -ne 0 ]; then
   echo "test_windows: $failures failure(s)" >&2
   exit 1

@@ -1,0 +1,112 @@
+// The Windows build in a real terminal: quilbex.exe /C under Wine in an 80x25 tmux pane,
+// its console drawn and its keys read through the Windows console API. Run by
+// tools/windows/test_windows.sh, which names the program and the Wine to run it with
+// (QUILBEX_WINDOWS_BINARY, QUILBEX_WINE); skipped without them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "config/config_record.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace quilbex {
+namespace {
+
+using testing::ScratchDirectory;
+using testing::TmuxSession;
+
+// The command line that starts quilbex.exe with `arguments`, or "" when there is none.
+std::string WineCommand(const std::string& arguments) {
+  const char* binary = std::getenv("QUILBEX_WINDOWS_BINARY");
+  const char* wine = std::getenv("QUILBEX_WINE");
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (binary == nullptr || wine == nullptr || prefix == nullptr) return "";
+  // Wine leaves the terminal's own Ctrl-C on, so the shell around the program gets the
+  // interrupt too: it only notes it, and still reports the program's exit code.
+  return std::string("trap true INT; WINEDEBUG=-all WINEPREFIX='") + prefix + "' '" + wine +
+         "' '" + binary + "' " + arguments;
+}
+
+config::ConfigRecord SavedConfig(const ScratchDirectory& directory) {
+  std::string file = testing::ReadBytes(directory.File("QUILBEX.CFG"));
+  config::ConfigRecordBytes bytes{};
+  EXPECT_EQ(file.size(), config::kConfigRecordSize);
+  std::copy_n(file.begin(), std::min(file.size(), bytes.size()), bytes.begin());
+  return config::DecodeConfigRecord(bytes);
+}
+
+TEST(WindowsConsoleEndToEnd, MenusDrawnAndFunctionKeysReadThroughTheConsoleAndSavedOnQ) {
+  const std::string command = WineCommand("/C");
+  if (command.empty()) GTEST_SKIP() << "no Windows build to run (tools/windows/test_windows.sh)";
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory directory(false);
+  TmuxSession session(command, directory.path());
+  // Wine's first start in a prefix can take a while.
+  ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu", 20000)) << session.Capture();
+  EXPECT_EQ(session.Row(8), "[1]  No    --/---     N/A");
+  EXPECT_EQ(session.Row(18), "Enter your choice \u00BB") << "code page 437 glyphs as Unicode";
+  EXPECT_EQ(session.CursorRow(), 18);
+  EXPECT_EQ(session.CursorColumn(), 21);
+
+  session.Type("1");
+  ASSERT_TRUE(session.WaitForText("Activate this Bulletin ?")) << session.Capture();
+  session.Type("y");
+  ASSERT_TRUE(session.WaitForText("(ex:'ABCDE')")) << session.Capture();
+  session.Type("a,c,e");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText("Without extension !!")) << session.Capture();
+  session.Type("bul9");
+  session.Press("BSpace");
+  session.Type("1");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText("[1]  Yes   A-/C-E     BUL1")) << session.Capture();
+  // Delete is S; F7 is A in the sub-bulletin menu; Page Down goes back.
+  session.Press("DC");
+  ASSERT_TRUE(session.WaitForText("Quilbex - Sub Config Menu")) << session.Capture();
+  session.Press("F7");
+  ASSERT_TRUE(session.WaitForText("Enter # of Users to list")) << session.Capture();
+  session.Type("25");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText("Enter Sub Bulletin Title")) << session.Capture();
+  session.Type("Top Up");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitForText("[A]   25    Top Up")) << session.Capture();
+  session.Press("PageDown");
+  ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu")) << session.Capture();
+  session.Type("q");
+  std::optional<int> exit_code = session.WaitForExit();
+  ASSERT_TRUE(exit_code.has_value()) << session.Capture();
+  EXPECT_EQ(*exit_code, 0);
+
+  config::ConfigRecord saved = SavedConfig(directory);
+  EXPECT_EQ(saved.Active[0], 1);
+  EXPECT_EQ(saved.Contents[0],
+            config::ContentsBit(1) | config::ContentsBit(3) | config::ContentsBit(5));
+  EXPECT_EQ(saved.FileName[0].Text(), "BUL1");
+  EXPECT_EQ(saved.ListLength[0], 25);
+  EXPECT_EQ(saved.Title[0].Text(), "Top Up");
+}
+
+TEST(WindowsConsoleEndToEnd, CtrlCEndsWith255AndSavesNothing) {
+  const std::string command = WineCommand("/C");
+  if (command.empty()) GTEST_SKIP() << "no Windows build to run (tools/windows/test_windows.sh)";
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory directory(false);
+  TmuxSession session(command, directory.path());
+  ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu", 20000)) << session.Capture();
+  const std::string first_start = testing::ReadBytes(directory.File("QUILBEX.CFG"));
+  session.Type("1");
+  ASSERT_TRUE(session.WaitForText("Activate this Bulletin ?")) << session.Capture();
+  session.Type("y");
+  ASSERT_TRUE(session.WaitForText("(ex:'ABCDE')")) << session.Capture();
+  session.Press("C-c");
+  std::optional<int> exit_code = session.WaitForExit();
+  ASSERT_TRUE(exit_code.has_value()) << session.Capture();
+  EXPECT_EQ(*exit_code, 255);
+  EXPECT_EQ(testing::ReadBytes(directory.File("QUILBEX.CFG")), first_start);
+}
+
+}  // namespace
+}  // namespace quilbex
