@@ -37,23 +37,29 @@ config::ConfigRecord SavedConfig(const ScratchDirectory& directory) {
   return config::DecodeConfigRecord(bytes);
 }
 
+// A first start's main menu, then bulletin 1 activated: the prompt for its sub-bulletins.
+void OpenBulletinOne(TmuxSession& session) {
+  // Wine's first start in a prefix can take a while.
+  ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu", 20000)) << session.Capture();
+  session.Type("1");
+  ASSERT_TRUE(session.WaitForText("Activate this Bulletin ?")) << session.Capture();
+  session.Type("y");
+  ASSERT_TRUE(session.WaitForText("(ex:'ABCDE')")) << session.Capture();
+}
+
 TEST(WindowsConsoleEndToEnd, MenusDrawnAndFunctionKeysReadThroughTheConsoleAndSavedOnQ) {
   const std::string command = WineCommand("/C");
   if (command.empty()) GTEST_SKIP() << "no Windows build to run (tools/windows/test_windows.sh)";
   if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   ScratchDirectory directory(false);
   TmuxSession session(command, directory.path());
-  // Wine's first start in a prefix can take a while.
   ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu", 20000)) << session.Capture();
   EXPECT_EQ(session.Row(8), "[1]  No    --/---     N/A");
   EXPECT_EQ(session.Row(18), "Enter your choice \u00BB") << "code page 437 glyphs as Unicode";
   EXPECT_EQ(session.CursorRow(), 18);
   EXPECT_EQ(session.CursorColumn(), 21);
 
-  session.Type("1");
-  ASSERT_TRUE(session.WaitForText("Activate this Bulletin ?")) << session.Capture();
-  session.Type("y");
-  ASSERT_TRUE(session.WaitForText("(ex:'ABCDE')")) << session.Capture();
+  ASSERT_NO_FATAL_FAILURE(OpenBulletinOne(session));
   session.Type("a,c,e");
   session.Press("Enter");
   ASSERT_TRUE(session.WaitForText("Without extension !!")) << session.Capture();
@@ -95,12 +101,8 @@ TEST(WindowsConsoleEndToEnd, CtrlCEndsWith255AndSavesNothing) {
   if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   ScratchDirectory directory(false);
   TmuxSession session(command, directory.path());
-  ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu", 20000)) << session.Capture();
+  ASSERT_NO_FATAL_FAILURE(OpenBulletinOne(session));
   const std::string first_start = testing::ReadBytes(directory.File("QUILBEX.CFG"));
-  session.Type("1");
-  ASSERT_TRUE(session.WaitForText("Activate this Bulletin ?")) << session.Capture();
-  session.Type("y");
-  ASSERT_TRUE(session.WaitForText("(ex:'ABCDE')")) << session.Capture();
   session.Press("C-c");
   std::optional<int> exit_code = session.WaitForExit();
   ASSERT_TRUE(exit_code.has_value()) << session.Capture();
