@@ -172,11 +172,11 @@ TEST(WriteFile, TruncatesAndEraseFileRemoves) {
 TEST(DirectoryLock, ASecondTakerWaitsUntilTheFirstReleases) {
   ScratchDirectory scratch;
   DirectoryLock first;
-  ASSERT_TRUE(first.Acquire(scratch.path()).ok);
+  ASSERT_TRUE(first.Acquire(scratch.path(), std::chrono::seconds(5)).ok);
   std::atomic<bool> second_has_it{false};
   std::thread second_run([&] {
     DirectoryLock second;  // its own open of the directory, as a second process has
-    if (second.Acquire(scratch.path()).ok) second_has_it = true;
+    if (second.Acquire(scratch.path(), std::chrono::seconds(5)).ok) second_has_it = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(second_has_it) << "the second run went ahead while the first held the lock";
@@ -189,7 +189,7 @@ TEST(DirectoryLock, ASecondTakerWaitsUntilTheFirstReleases) {
 TEST(DirectoryLock, AMissingDirectoryFails) {
   ScratchDirectory scratch;
   DirectoryLock lock;
-  FileResult taken = lock.Acquire(scratch.File("NOWHERE"));
+  FileResult taken = lock.Acquire(scratch.File("NOWHERE"), std::chrono::seconds(1));
   EXPECT_FALSE(taken.ok);
   EXPECT_FALSE(taken.reason.empty());
 }

@@ -110,7 +110,7 @@ const FaultCase kFaultCases[] = {
        config.HostConfigPath.Assign("DATA");
        testing::WriteConfigIn(board, config);
      },
-     false, false, 2, {"Cannot open the host configuration file DATA", "Is a directory"}, {}},
+     false, false, 2, {"Cannot use the host configuration file DATA", "is a directory, not a file"}, {}},
 };
 
 void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.name; }
