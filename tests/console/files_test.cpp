@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,21 +216,6 @@ TEST(DirectoryLock, AMissingDirectoryFails) {
   EXPECT_FALSE(taken.reason.empty());
 }
 
-// Plants what a board's directory may hold at a file's name instead of a file.
-void MakeFifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }
-
-// A socket file stays after its descriptor is closed.
-void MakeSocket(const std::string& path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, path.data(), path.size());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ::close(fd);
-}
-
 struct KindCase {
   const char* name;
   void (*plant)(const std::string& path);
@@ -250,10 +233,10 @@ const KindCase kKindCases[] = {
      },
      FileFault::kNone, ""},
     {"missing", [](const std::string&) {}, FileFault::kMissing, "No such file or directory"},
-    {"FIFO", MakeFifo, FileFault::kNotAFile, "is a FIFO, not a file"},
+    {"FIFO", testing::MakeFifo, FileFault::kNotAFile, "is a FIFO, not a file"},
     {"link to a FIFO",
      [](const std::string& path) {
-       MakeFifo(path + ".FIFO");
+       testing::MakeFifo(path + ".FIFO");
        std::filesystem::create_symlink(path + ".FIFO", path);
      },
      FileFault::kNotAFile, "is a link to NAME.FIFO, a FIFO, not a file"},
@@ -261,7 +244,7 @@ const KindCase kKindCases[] = {
      FileFault::kNotAFile, "is a link to /dev/null, a character device, not a file"},
     {"/dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
      FileFault::kNotAFile, "is a link to /dev/zero, a character device, not a file"},
-    {"socket", MakeSocket, FileFault::kNotAFile, "is a socket, not a file"},
+    {"socket", testing::MakeSocket, FileFault::kNotAFile, "is a socket, not a file"},
     {"directory", [](const std::string& path) { std::filesystem::create_directory(path); },
      FileFault::kNotAFile, "is a directory, not a file"},
     {"link to nowhere",

@@ -147,16 +147,7 @@ TEST(ConfigModeEndToEnd, ASecondSessionInTheSameDirectoryIsToldAndTheFirstStillS
   EXPECT_TRUE(testing::Exists(directory.File("BULLETIN/TOP.ANS")));
 
   // The first session goes on and its save holds.
-  first.Type("2");
-  ASSERT_TRUE(first.WaitForText("Activate this Bulletin ?")) << first.Capture();
-  first.Type("y");
-  ASSERT_TRUE(first.WaitForText("(ex:'ABCDE')")) << first.Capture();
-  first.Type("b");
-  first.Press("Enter");
-  ASSERT_TRUE(first.WaitForText("Without extension !!")) << first.Capture();
-  first.Type("second");
-  first.Press("Enter");
-  ASSERT_TRUE(first.WaitForText("SECOND")) << first.Capture();
+  ASSERT_TRUE(testing::SetUpBulletin(first, '2', "b", "second")) << first.Capture();
   first.Type("q");
   EXPECT_EQ(first.WaitForExit(), 0);
   const std::string saved = testing::ReadBytes(directory.File("QUILBEX.CFG"));

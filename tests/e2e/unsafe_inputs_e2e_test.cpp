@@ -5,14 +5,11 @@
 // yesterday's bulletins stay, and every entry of the board keeps its bytes, kind, owner
 // and mode. A few damaged settings and a /C whose keys are not typed join them.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,20 +39,6 @@ const Input kHostFile = {"RENEGADE.DAT",
 const Input kConfigFile = {"QUILBEX.CFG", "QUILBEX.CFG (QUILBEX.CFG) ",
                            "; it was left as it is. "};
 
-void PlantFifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0640), 0); }
-
-// A socket file stays after its descriptor is closed.
-void PlantSocket(const std::string& path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path) << path;
-  std::memcpy(address.sun_path, path.data(), path.size());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ::close(fd);
-}
-
 // What a row puts at the input's name, and what the message then says of it.
 struct Planted {
   const char* name;
@@ -65,7 +48,7 @@ struct Planted {
 };
 
 const Planted kPlantedKinds[] = {
-    {"Fifo", PlantFifo, "is a FIFO, not a file", false},
+    {"Fifo", testing::MakeFifo, "is a FIFO, not a file", false},
     {"LinkToDevNull", [](const std::string& path) { fs::create_symlink("/dev/null", path); },
      "is a link to /dev/null, a character device, not a file", false},
     {"LinkToDevZero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
@@ -73,7 +56,7 @@ const Planted kPlantedKinds[] = {
     {"DeviceNode",
      [](const std::string& path) { ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 5)), 0); },
      "is a character device, not a file", true},
-    {"Socket", PlantSocket, "is a socket, not a file", false},
+    {"Socket", testing::MakeSocket, "is a socket, not a file", false},
     {"Directory", [](const std::string& path) { fs::create_directory(path); },
      "is a directory, not a file", false},
     {"DanglingLink", [](const std::string& path) { fs::create_symlink("GONE.DAT", path); },
