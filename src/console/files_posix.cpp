@@ -63,7 +63,7 @@ const char* DescribeKind(mode_t mode) {
 }
 
 // The target a symbolic link names, or "" when `path` is no link.
-std::string LinkTarget(const std::string& path) {
+std::string ReadLinkTarget(const std::string& path) {
   struct stat link_info {};
   if (::lstat(path.c_str(), &link_info) != 0 || !S_ISLNK(link_info.st_mode)) return "";
   char target[PATH_MAX];
@@ -73,15 +73,15 @@ std::string LinkTarget(const std::string& path) {
 }
 
 // "is a FIFO, not a file", or "is a link to /dev/zero, a character device, not a file".
-FileResult NotAFile(const std::string& path, mode_t mode) {
-  std::string target = LinkTarget(path);
+FileResult DescribeNotAFile(const std::string& path, mode_t mode) {
+  std::string target = ReadLinkTarget(path);
   std::string what = target.empty() ? std::string("is ") : "is a link to " + target + ", ";
   return FileResult::Failure(what + DescribeKind(mode) + ", not a file", FileFault::kNotAFile);
 }
 
 // Why `path` could not be opened for reading, after an open that failed with `error`.
 FileResult DescribeOpenFailure(const std::string& path, int error) {
-  std::string target = LinkTarget(path);
+  std::string target = ReadLinkTarget(path);
   if (!target.empty() && error == ELOOP) {
     return FileResult::Failure("is a link to " + target + " that loops back on itself",
                                FileFault::kBrokenLink);
@@ -92,7 +92,9 @@ FileResult DescribeOpenFailure(const std::string& path, int error) {
   }
   // A socket cannot be opened at all (ENXIO): say what it is, not what open() said.
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return NotAFile(path, info.st_mode);
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return DescribeNotAFile(path, info.st_mode);
+  }
   return FileResult::Failure(std::strerror(error),
                              error == ENOENT ? FileFault::kMissing : FileFault::kOther);
 }
@@ -126,7 +128,9 @@ FileResult InputFile::Open(const std::string& path) {
   // A device is never opened (the open of some devices acts: a tape rewinds), so the kind
   // is looked at first; the fstat below catches a name swapped in between.
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return NotAFile(path, info.st_mode);
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return DescribeNotAFile(path, info.st_mode);
+  }
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return DescribeOpenFailure(path, errno);
   if (::fstat(fd_, &info) != 0) {
@@ -136,7 +140,7 @@ FileResult InputFile::Open(const std::string& path) {
   }
   if (!S_ISREG(info.st_mode)) {
     Close();
-    return NotAFile(path, info.st_mode);
+    return DescribeNotAFile(path, info.st_mode);
   }
   // A regular file never blocks; the flag only served the open.
   int flags = ::fcntl(fd_, F_GETFL);
