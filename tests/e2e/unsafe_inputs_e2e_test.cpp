@@ -24,7 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScratchDirectory;
 
-// The three inputs, by their name in the board's directory and as the messages name them.
+// The three inputs, by their name in the board's directory and as the messages name them;
+// BOARD stands for the board's absolute directory.
 struct Input {
   const char* path;     // relative to the board
   const char* message;  // the start of the message, up to what stands there
@@ -32,11 +33,12 @@ struct Input {
 };
 
 const Input kUserFile = {"DATA/USERS.DAT",
-                         "Cannot use the user file DATA\\USERS.DAT (DATA/USERS.DAT): it ", ""};
-const Input kHostFile = {"RENEGADE.DAT",
-                         "Cannot use the host configuration file RENEGADE.DAT (RENEGADE.DAT): it ",
-                         "; check that the path names the board's RENEGADE.DAT"};
-const Input kConfigFile = {"QUILBEX.CFG", "QUILBEX.CFG (QUILBEX.CFG) ",
+                         "Cannot use the user file DATA\\USERS.DAT (BOARD/DATA/USERS.DAT): it ",
+                         "\n"};
+const Input kHostFile = {
+    "RENEGADE.DAT",
+    "Cannot use the host configuration file RENEGADE.DAT (BOARD/RENEGADE.DAT): it ", "\n"};
+const Input kConfigFile = {"QUILBEX.CFG", "QUILBEX.CFG (BOARD/QUILBEX.CFG) ",
                            "; it was left as it is. "};
 
 // What a row puts at the input's name, and what the message then says of it.
@@ -107,7 +109,7 @@ std::vector<UnsafeCase> AllCases() {
                    {std::string(kConfigFile.message) +
                         "is a link to QUILBEX.CFG that loops back on itself" + kConfigFile.then}});
   cases.push_back({"ZeroedHostFile", Drive::kGeneration, kHostFile.path, PlantZeroedHostFile, false,
-                   {"Cannot use the host configuration file RENEGADE.DAT (RENEGADE.DAT), read as "
+                   {"Cannot use the host configuration file RENEGADE.DAT (BOARD/RENEGADE.DAT), read as "
                     "the early layout (1993-95) (7031 bytes): the data path at offset 0 is empty"}});
   cases.push_back({"HostFileWithoutMiscPath", Drive::kGeneration, kHostFile.path,
                    PlantHostFileWithoutMiscPath, false,
@@ -160,7 +162,8 @@ TEST_P(UnsafeInputs, EndsAtOnceNamingTheFileAndChangesNothing) {
   ASSERT_TRUE(run.exit.exited) << "ended by signal " << run.exit.signal << "\n" << run.errors;
   EXPECT_EQ(run.exit.exit_code, 2) << run.errors;
   EXPECT_LT(took, std::chrono::milliseconds(kRunBoundMs));
-  for (const std::string& part : row.message_parts) {
+  for (std::string part : row.message_parts) {
+    if (std::size_t at = part.find("BOARD"); at != std::string::npos) part.replace(at, 5, board);
     EXPECT_NE(run.errors.find(part), std::string::npos)
         << "missing \"" << part << "\" in:\n" << run.errors;
   }
