@@ -19,7 +19,7 @@ class SessionLock {
   ~SessionLock();
 
   // Takes the lock on `directory` at once, or fails with kLockHeld while another process
-  // holds it; never waits.
+  // holds it (the reason names that process where the system tells it); never waits.
   FileResult Acquire(const std::string& directory);
   bool held() const { return fd_ >= 0; }
   void Release();

@@ -16,6 +16,29 @@
 
 namespace quilbex::console {
 
+namespace {
+
+#if defined(__linux__)
+// "held by process 1234 of user 1000", as the kernel tells it of the socket's owner, so
+// the sysop can find the other session (or whoever took the name).
+std::string DescribeHolder(const sockaddr* address, socklen_t length) {
+  std::string holder = "held by another process";
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return holder;
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::connect(fd, address, length) == 0 &&
+      ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.pid > 0) {
+    holder = "held by process " + std::to_string(credentials.pid) + " of user " +
+             std::to_string(credentials.uid);
+  }
+  ::close(fd);
+  return holder;
+}
+#endif
+
+}  // namespace
+
 SessionLock::~SessionLock() { Release(); }
 
 FileResult SessionLock::Acquire(const std::string& directory) {
@@ -33,14 +56,17 @@ FileResult SessionLock::Acquire(const std::string& directory) {
   const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return FileResult::FromErrno();
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+  const auto* name_address = reinterpret_cast<const sockaddr*>(&address);
+  if (::bind(fd, name_address, length) != 0) {
     const int error = errno;
     ::close(fd);
     if (error == EADDRINUSE) {
-      return FileResult::Failure("another process holds it", FileFault::kLockHeld);
+      return FileResult::Failure(DescribeHolder(name_address, length), FileFault::kLockHeld);
     }
     return FileResult::Failure(std::strerror(error));
   }
+  // Listening only lets a second session ask who holds the name; nobody is accepted.
+  ::listen(fd, 1);
   fd_ = fd;
 #else
   // Without the abstract namespace there is no lock that leaves nothing behind; the

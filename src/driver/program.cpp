@@ -27,8 +27,8 @@ bool OpenSession(console::SessionLock& session, std::ostream& errors) {
   const std::string directory = console::AbsolutePath(".");
   if (taken.fault == console::FileFault::kLockHeld) {
     errors << "Quilbex: a configuration session is already open in " << directory
-           << " (another QUILBEX /C there); leave it with Q first, then run QUILBEX /C "
-              "again. Nothing was changed.\n";
+           << " (another QUILBEX /C there, " << taken.reason
+           << "); leave it with Q first, then run QUILBEX /C again. Nothing was changed.\n";
   } else {
     errors << "Quilbex: cannot open a configuration session in " << directory << ": "
            << taken.reason << ".\n";

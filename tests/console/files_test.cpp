@@ -362,7 +362,11 @@ TEST(SessionLock, ASessionThatIsKilledFreesItsDirectory) {
   ASSERT_EQ(::read(ready[0], &taken, 1), 1);
   ::close(ready[0]);
   EXPECT_EQ(taken, 'y');
-  EXPECT_EQ(SessionLock().Acquire(".").fault, FileFault::kLockHeld);
+  FileResult refused = SessionLock().Acquire(".");
+  EXPECT_EQ(refused.fault, FileFault::kLockHeld);
+  EXPECT_EQ(refused.reason, "held by process " + std::to_string(pid) + " of user " +
+                                std::to_string(::getuid()))
+      << "the sysop can find the other session";
   ::kill(pid, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
