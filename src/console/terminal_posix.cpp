@@ -213,6 +213,8 @@ TerminalSession::~TerminalSession() {
 
 bool TerminalSession::interactive() const { return state_->interactive; }
 
+bool TerminalSession::keys_from_terminal() const { return ::isatty(kStandardInput) == 1; }
+
 TerminalSize TerminalSession::size() const { return QueryTerminalSize(); }
 
 Presenter* TerminalSession::presenter() {

@@ -1,10 +1,13 @@
 // Configuration mode on a real terminal: the binary in an 80x25 tmux pane, driven by keys.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "config/config_record.h"
 #include "screens/screen_images.h"
+#include "support/board_directory.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
@@ -112,6 +115,44 @@ TEST(ConfigModeEndToEnd, FirstStartRoundTripThroughTheDialogsAndSaveOnQ) {
   EXPECT_EQ(saved.Title[0].Text(), "Top Up");
   EXPECT_EQ(saved.Active[1], 0);
   EXPECT_EQ(saved.Title[1].Text(), "Top Downloaders");
+}
+
+// Two sysops (or one in two windows) open /C in the same board directory: the second is
+// told at once and changes nothing, so the first one's save is not undone; a nightly run
+// meanwhile goes ahead without waiting for either.
+TEST(ConfigModeEndToEnd, ASecondSessionInTheSameDirectoryIsToldAndTheFirstStillSaves) {
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory directory(false);
+  testing::WriteBoardIn(directory.path(), testing::NumberedUsers("USER", 5, 1));
+  testing::WriteConfigIn(directory.path(),
+                         testing::ConfigWithBulletins({{1, "TOP", config::kAllContents}}));
+  const std::string before = testing::ReadBytes(directory.File("QUILBEX.CFG"));
+
+  TmuxSession first(std::string(QUILBEX_BINARY) + " /C", directory.path());
+  ASSERT_TRUE(first.WaitForText("Quilbex - Main Config Menu")) << first.Capture();
+
+  TmuxSession second(std::string(QUILBEX_BINARY) + " /C", directory.path());
+  EXPECT_EQ(second.WaitForExit(), 2);
+  std::string told = second.Capture();
+  std::erase(told, '\n');  // the message wraps at column 80
+  EXPECT_NE(told.find("Quilbex: a configuration session is already open in " +
+                      std::filesystem::canonical(directory.path()).string() +
+                      " (another QUILBEX /C there, held by process "),
+            std::string::npos)
+      << second.Capture();
+  EXPECT_EQ(testing::ReadBytes(directory.File("QUILBEX.CFG")), before);
+
+  testing::ChildRun nightly = testing::RunChild({directory.path(), {}, {}, {}, {}}, 5000);
+  EXPECT_TRUE(nightly.exit.exited && nightly.exit.exit_code == 0) << nightly.errors;
+  EXPECT_TRUE(testing::Exists(directory.File("BULLETIN/TOP.ANS")));
+
+  // The first session goes on and its save holds.
+  ASSERT_TRUE(testing::SetUpBulletin(first, '2', "b", "second")) << first.Capture();
+  first.Type("q");
+  EXPECT_EQ(first.WaitForExit(), 0);
+  const std::string saved = testing::ReadBytes(directory.File("QUILBEX.CFG"));
+  ASSERT_EQ(saved.size(), 261u);
+  EXPECT_EQ(saved.substr(60, 7), std::string("\x06SECOND")) << "bulletin 2 file name at offset 60";
 }
 
 }  // namespace

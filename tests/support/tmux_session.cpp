@@ -89,4 +89,20 @@ int TmuxSession::CursorColumn() {
   return std::atoi(Tmux("display-message -p -t main '#{cursor_x}'").c_str()) + 1;
 }
 
+bool SetUpBulletin(TmuxSession& session, char number, const std::string& contents,
+                   const std::string& file_name) {
+  std::string shown;
+  for (char c : file_name) shown.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+  session.Type(std::string(1, number));
+  if (!session.WaitForText("Activate this Bulletin ?")) return false;
+  session.Type("y");
+  if (!session.WaitForText("(ex:'ABCDE')")) return false;
+  session.Type(contents);
+  session.Press("Enter");
+  if (!session.WaitForText("Without extension !!")) return false;
+  session.Type(file_name);
+  session.Press("Enter");
+  return session.WaitForText(shown);
+}
+
 }  // namespace quilbex::testing

@@ -42,4 +42,10 @@ class TmuxSession {
   std::string exit_file_;
 };
 
+// In the main menu of configuration mode: makes bulletin `number` active with the lists
+// `contents` (typed as "ab") under `file_name`, through its setup dialog, and waits until
+// the menu shows the name. False when a step did not show within its time.
+bool SetUpBulletin(TmuxSession& session, char number, const std::string& contents,
+                   const std::string& file_name);
+
 }  // namespace quilbex::testing
