@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "config/main_menu.h"
+#include "menus/main_menu.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
 #include "host/board_layout.h"
@@ -27,7 +27,7 @@ int EnterConfigurationMode(config::ConfigRecord& config, console::Console& conso
            << size.columns << " columns and " << size.rows << " rows.\n";
     return 2;
   }
-  return config::RunMainMenu(config, console);
+  return menus::RunMainMenu(config, console);
 }
 
 // One line per generation, from the layout table, so the text names what is read.

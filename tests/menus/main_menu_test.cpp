@@ -1,5 +1,5 @@
 // The main menu: its screen drawn from the record, its keys, and leaving with Q.
-#include "config/main_menu.h"
+#include "menus/main_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "config/screen_expect.h"
+#include "menus/screen_expect.h"
 #include "support/temp_dir.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 namespace {
 
 using testing::ExpectBlank;
@@ -21,13 +21,13 @@ using testing::ScriptedConsole;
 constexpr std::uint8_t kInitialAttribute = 0x07;
 
 // Five bulletins that show every way a row can look.
-ConfigRecord MenuFixture() {
-  ConfigRecord config = CreateDefaultConfig();
+config::ConfigRecord MenuFixture() {
+  config::ConfigRecord config = config::CreateDefaultConfig();
   config.Active = {1, 1, 0, 2, 1};
-  config.Contents = {kAllContents, 0, 0,
-                     static_cast<std::uint8_t>(0xC1 | ContentsBit(1) | ContentsBit(3) |
-                                               ContentsBit(5)),
-                     static_cast<std::uint8_t>(ContentsBit(2) | ContentsBit(4))};
+  config.Contents = {config::kAllContents, 0, 0,
+                     static_cast<std::uint8_t>(0xC1 | config::ContentsBit(1) | config::ContentsBit(3) |
+                                               config::ContentsBit(5)),
+                     static_cast<std::uint8_t>(config::ContentsBit(2) | config::ContentsBit(4))};
   config.FileName[0].Assign("BUL1");
   config.FileName[1].Assign("X");
   config.FileName[3].Assign("TOPPOST1");
@@ -36,12 +36,12 @@ ConfigRecord MenuFixture() {
 }
 
 // Runs the menu until the script runs out: the screen then shows it waiting for a key.
-void RunUntilKeysRunOut(ConfigRecord& config, ScriptedConsole& t) {
+void RunUntilKeysRunOut(config::ConfigRecord& config, ScriptedConsole& t) {
   EXPECT_THROW(RunMainMenu(config, t.console), console::UserBreak);
 }
 
 TEST(MainMenu, DrawsTheFixedLinesTheTableAndThePrompt) {
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole t;
   RunUntilKeysRunOut(config, t);
   const console::Screen& s = t.screen;
@@ -77,7 +77,7 @@ TEST(MainMenu, BulletinRowsShowStateContentsAndFileName) {
       {"Active byte 2, stray bits in Contents", 11, "[4]  No    A-/C-E     TOPPOST1"},
       {"empty file name ends after the five spaces", 12, "[5]  Yes   -B/-D-     "},
   };
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole t;
   t.screen.SetAttribute(kInitialAttribute);
   RunUntilKeysRunOut(config, t);
@@ -91,7 +91,7 @@ TEST(MainMenu, BulletinRowsShowStateContentsAndFileName) {
 }
 
 TEST(MainMenu, InvalidKeysChangeNothingOnTheScreen) {
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole drawn;
   RunUntilKeysRunOut(config, drawn);
 
@@ -110,10 +110,10 @@ TEST(MainMenu, InvalidKeysChangeNothingOnTheScreen) {
 
 TEST(MainMenu, QuitSavesClearsTheScreenAndGivesZero) {
   quilbex::testing::ScratchDirectory directory;
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole t("q");
   EXPECT_EQ(RunMainMenu(config, t.console), 0);
-  ConfigRecordBytes expected = EncodeConfigRecord(config);
+  config::ConfigRecordBytes expected = config::EncodeConfigRecord(config);
   EXPECT_EQ(quilbex::testing::ReadBytes(directory.File("QUILBEX.CFG")),
             std::string(expected.begin(), expected.end()));
   for (int row = 1; row <= console::kRows; ++row) ExpectBlank(t.screen, row);
@@ -124,7 +124,7 @@ TEST(MainMenu, QuitSavesClearsTheScreenAndGivesZero) {
 TEST(MainMenu, FailedSaveIsShownWithItsReasonAndGivesTwo) {
   quilbex::testing::ScratchDirectory directory;
   std::filesystem::create_directory(directory.File("QUILBEX.CFG"));  // cannot be replaced
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole t("Q");
   EXPECT_EQ(RunMainMenu(config, t.console), 2);
   std::string row1 = t.screen.RowText(1);
@@ -135,4 +135,4 @@ TEST(MainMenu, FailedSaveIsShownWithItsReasonAndGivesTwo) {
 }
 
 }  // namespace
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

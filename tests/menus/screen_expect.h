@@ -12,7 +12,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 
-namespace quilbex::config::testing {
+namespace quilbex::menus::testing {
 
 // The screen, a scripted keyboard and a recording clock behind one console.
 struct ScriptedConsole {
@@ -49,4 +49,4 @@ inline void ExpectRow(const console::Screen& screen, int row, std::string_view t
   ExpectBlank(screen, row, static_cast<int>(text.size()) + 1);
 }
 
-}  // namespace quilbex::config::testing
+}  // namespace quilbex::menus::testing

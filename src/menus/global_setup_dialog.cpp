@@ -1,14 +1,14 @@
 // The dialog that sets the host configuration path, the header style and the four colours.
-#include "config/global_setup_dialog.h"
+#include "menus/global_setup_dialog.h"
 
 #include <string>
 
-#include "config/console_style.h"
-#include "config/upper_case.h"
+#include "menus/console_style.h"
+#include "menus/upper_case.h"
 #include "console/line_input.h"
 #include "screens/screen_images.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 const std::array<const char*, 4> ColorRoleNames = {"RANK ", "NAME ", "POINT", "SCORE"};
 
@@ -38,7 +38,7 @@ std::uint8_t AskColor(console::Console& console, const char* role_name) {
 
 }  // namespace
 
-void GlobalSetupDialog(ConfigRecord& config, console::Console& console) {
+void GlobalSetupDialog(config::ConfigRecord& config, console::Console& console) {
   console.Clear();
   console.SetAttribute(kPromptAttribute);
   console.Write(kPathQuestion);
@@ -80,4 +80,4 @@ void GlobalSetupDialog(ConfigRecord& config, console::Console& console) {
   }
 }
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -1,14 +1,14 @@
 // The global setup dialog: its rows, the gallery, and what it stores.
-#include "config/global_setup_dialog.h"
+#include "menus/global_setup_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "config/screen_expect.h"
+#include "menus/screen_expect.h"
 #include "screens/screen_images.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 namespace {
 
 using testing::ExpectBlank;
@@ -19,7 +19,7 @@ using testing::ScriptedConsole;
 constexpr char kHeaderPrompt[] = "Choose Header Number \xAF ";
 
 TEST(GlobalSetupDialog, PathQuestionRows) {
-  ConfigRecord config = CreateDefaultConfig();
+  config::ConfigRecord config = config::CreateDefaultConfig();
   ScriptedConsole t("c:\\bbs");
   EXPECT_THROW(GlobalSetupDialog(config, t.console), console::UserBreak);
   ExpectRow(t.screen, 1, "Enter your RENEGADE Path-Name, Including filename.", 9);
@@ -30,7 +30,7 @@ TEST(GlobalSetupDialog, PathQuestionRows) {
 }
 
 TEST(GlobalSetupDialog, GalleryWithTheHeaderPromptOnRow24) {
-  ConfigRecord config = CreateDefaultConfig();
+  config::ConfigRecord config = config::CreateDefaultConfig();
   ScriptedConsole t("c:\\bbs\\renegade.dat\r");
   EXPECT_THROW(GlobalSetupDialog(config, t.console), console::UserBreak);
   const console::ScreenImage& gallery = screens::HeaderGalleryScreen();
@@ -50,7 +50,7 @@ TEST(GlobalSetupDialog, GalleryWithTheHeaderPromptOnRow24) {
 }
 
 TEST(GlobalSetupDialog, SampleLineInTheColoursFromBeforeAndTheFourColourPrompts) {
-  ConfigRecord config = CreateDefaultConfig();  // 2, 10, 8, 15
+  config::ConfigRecord config = config::CreateDefaultConfig();  // 2, 10, 8, 15
   ScriptedConsole t("p\r3\r1\r2\r3\r4\r");
   GlobalSetupDialog(config, t.console);
   const console::Screen& s = t.screen;
@@ -102,7 +102,7 @@ TEST(GlobalSetupDialog, StoresPathHeaderStyleAndColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigRecord config = CreateDefaultConfig();
+    config::ConfigRecord config = config::CreateDefaultConfig();
     ScriptedConsole t(c.keys);
     GlobalSetupDialog(config, t.console);
     EXPECT_EQ(config.HostConfigPath.Text(), c.path);
@@ -116,7 +116,7 @@ TEST(GlobalSetupDialog, StoresPathHeaderStyleAndColours) {
 }
 
 TEST(GlobalSetupDialog, RefusedHeaderNumberWritesThePromptOnRow25) {
-  ConfigRecord config = CreateDefaultConfig();
+  config::ConfigRecord config = config::CreateDefaultConfig();
   ScriptedConsole t("\r12\r");
   EXPECT_THROW(GlobalSetupDialog(config, t.console), console::UserBreak);
   ExpectCells(t.screen, 24, 1, kHeaderPrompt, 9);
@@ -127,4 +127,4 @@ TEST(GlobalSetupDialog, RefusedHeaderNumberWritesThePromptOnRow25) {
 }
 
 }  // namespace
-}  // namespace quilbex::config
+}  // namespace quilbex::menus
