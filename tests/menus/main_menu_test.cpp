@@ -17,6 +17,7 @@ using testing::ExpectBlank;
 using testing::ExpectCells;
 using testing::ExpectRow;
 using testing::ScriptedConsole;
+using testing::TerminalKey;
 
 constexpr std::uint8_t kInitialAttribute = 0x07;
 
@@ -95,8 +96,12 @@ TEST(MainMenu, InvalidKeysChangeNothingOnTheScreen) {
   ScriptedConsole drawn;
   RunUntilKeysRunOut(config, drawn);
 
+  // Ctrl-PgDn (118 "v"), Alt-q (16), Ctrl-PgUp (132), Ctrl-Home (119 "w"), Alt-Z (44 ","),
+  // Shift-F1 (84 "T"): the menu ignores their scan codes as it does any other key.
   ScriptedConsole t(std::string("69xz!\x1b\r ") + console::Key(console::scan::kF1) +
-                    console::Key(console::scan::kUp));
+                    console::Key(console::scan::kUp) + TerminalKey("\x1b[6;5~") +
+                    TerminalKey("\x1bq") + TerminalKey("\x1b[5;5~") + TerminalKey("\x1b[1;5H") +
+                    TerminalKey("\x1bz") + TerminalKey("\x1b[1;2P"));
   RunUntilKeysRunOut(config, t);
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
@@ -119,6 +124,40 @@ TEST(MainMenu, QuitSavesClearsTheScreenAndGivesZero) {
   for (int row = 1; row <= console::kRows; ++row) ExpectBlank(t.screen, row);
   EXPECT_EQ(t.screen.Row(), 1);
   EXPECT_EQ(t.screen.Column(), 1);
+}
+
+// A key with a modifier reaches the menu as 0 and its scan code, and the scan code is
+// judged as the character of that code, as for any other key without a character.
+TEST(MainMenu, ModifiedKeysActAsTheCharacterOfTheirScanCode) {
+  const struct {
+    const char* name;
+    const char* sent;
+    int row;
+    const char* shown;
+  } cases[] = {
+      {"Ctrl-Left is 115, s: the sub-bulletin menu", "\x1b[1;5D", 2,
+       "   Quilbex - Sub Config Menu   "},
+      {"Alt-F8 is 111, o: ignored", "\x1b[19;3~", 2, "   Quilbex - Main Config Menu   "},
+      {"Alt-N is 49, 1: bulletin 1", "\x1bn", 1, "Activate this Bulletin ? [Y/N] \xAF "},
+      {"Alt-M is 50, 2: bulletin 2", "\x1bm", 1, "Activate this Bulletin ? [Y/N] \xAF "},
+      {"Ctrl-F7 is 100, d: ignored", "\x1b[18;5~", 2, "   Quilbex - Main Config Menu   "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    config::ConfigRecord config = MenuFixture();
+    ScriptedConsole t(TerminalKey(c.sent));
+    RunUntilKeysRunOut(config, t);
+    EXPECT_EQ(t.screen.Text(c.row, 1, static_cast<int>(std::string(c.shown).size())), c.shown);
+  }
+}
+
+TEST(MainMenu, AltF10IsQAndSavesAndQuits) {
+  quilbex::testing::ScratchDirectory directory;
+  config::ConfigRecord config = MenuFixture();
+  ScriptedConsole t(TerminalKey("\x1b[21;3~"));
+  EXPECT_EQ(RunMainMenu(config, t.console), 0);
+  EXPECT_TRUE(std::filesystem::exists(directory.File("QUILBEX.CFG")));
+  EXPECT_EQ(t.keyboard.Remaining(), 0u);
 }
 
 TEST(MainMenu, FailedSaveIsShownWithItsReasonAndGivesTwo) {

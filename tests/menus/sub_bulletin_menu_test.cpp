@@ -14,6 +14,7 @@ using testing::ExpectBlank;
 using testing::ExpectCells;
 using testing::ExpectRow;
 using testing::ScriptedConsole;
+using testing::TerminalKey;
 
 const std::string kLongTitle = "Thirty Characters Of Title !!!";  // 30 characters
 
@@ -77,6 +78,17 @@ TEST(SubBulletinMenu, QReturnsAndLeavesTheRestOfTheKeys) {
   ScriptedConsole t("xq1");
   RunSubBulletinMenu(config, t.console);
   EXPECT_EQ(t.keyboard.Remaining(), 1u);
+  ExpectCells(t.screen, 16, 21, "Q", 3);
+}
+
+// Ctrl-PgDn (118 "v"), Alt-q (16) and Alt-E (18) are ignored; Alt-F10 (113 "q") returns.
+TEST(SubBulletinMenu, AltF10ReturnsAndOtherModifiedKeysAreIgnored) {
+  config::ConfigRecord config = MenuFixture();
+  ScriptedConsole t(TerminalKey("\x1b[6;5~") + TerminalKey("\x1bq") + TerminalKey("\x1b" "e") +
+                    TerminalKey("\x1b[21;3~") + "1");
+  RunSubBulletinMenu(config, t.console);
+  EXPECT_EQ(t.keyboard.Remaining(), 1u);
+  ExpectCells(t.screen, 2, 1, "   Quilbex - Sub Config Menu   ", 113);
   ExpectCells(t.screen, 16, 21, "Q", 3);
 }
 
