@@ -125,15 +125,22 @@ std::uint8_t LowByte(std::int64_t value) {
 }
 
 std::int64_t ReadNumber(Console& console, std::string_view prompt,
-                        std::uint8_t prompt_attribute, const NumberCheck& check) {
+                        std::uint8_t prompt_attribute, const NumberCheck& check,
+                        const AskAgain& ask_again) {
   const std::uint8_t input_attribute = console.Attribute();
   for (;;) {
     // Tab, Ctrl-A and the other control keys end a token like a space.
     std::string line = ReadLine(console, ControlKeys::kKept);
     std::optional<std::string_view> token = FirstToken(line);
+    if (token) {
+      std::optional<std::int64_t> value = ParseNumberToken(*token);
+      if (value && (!check || check(*value))) return *value;
+    }
+    if (ask_again) {
+      ask_again();
+      continue;
+    }
     if (!token) continue;  // Enter on an empty line: the prompt goes on waiting
-    std::optional<std::int64_t> value = ParseNumberToken(*token);
-    if (value && (!check || check(*value))) return *value;
     // The Enter of the refused answer put the cursor at the start of the next row.
     console.SetAttribute(prompt_attribute);
     console.Write(prompt);

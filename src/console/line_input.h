@@ -31,6 +31,10 @@ std::uint8_t LowByte(std::int64_t value);
 // Whether a typed value is an answer the prompt takes; by default every number is.
 using NumberCheck = std::function<bool(std::int64_t)>;
 
+// Asks for a number again in a way of the caller's own; by default the prompt is written
+// again on the next row.
+using AskAgain = std::function<void()>;
+
 // Reads a number. The caller has written `prompt` in `prompt_attribute` and set the input
 // attribute. The line is typed as for ReadTypedLine, except that control keys stay in it
 // (each echoed as a blank): typed lines holding only characters of code 32 or less are
@@ -38,8 +42,10 @@ using NumberCheck = std::function<bool(std::int64_t)>;
 // the token runs up to the next such character, Tab and Ctrl-A included, and the rest of
 // the line is discarded. A token that is not a
 // number, or a value that `check` refuses, writes the prompt again on the next row and
-// waits for a new answer, so a slip never leaves the console unusable.
+// waits for a new answer, so a slip never leaves the console unusable. With `ask_again`,
+// that is called instead, after an empty line too, so the screen above stays as it is.
 std::int64_t ReadNumber(Console& console, std::string_view prompt,
-                        std::uint8_t prompt_attribute, const NumberCheck& check = {});
+                        std::uint8_t prompt_attribute, const NumberCheck& check = {},
+                        const AskAgain& ask_again = {});
 
 }  // namespace quilbex::console

@@ -196,6 +196,20 @@ TEST(ReadNumber, EveryControlKeyEndsTheToken) {
   }
 }
 
+TEST(ReadNumber, AskAgainReplacesThePromptOnTheNextRowForEveryLineWithoutAnAnswer) {
+  Terminal t("\r12\rx\r4\r");
+  int asked_again = 0;
+  EXPECT_EQ(ReadNumber(t.console, "Number \xAF ", kPrompt,
+                       [](std::int64_t value) { return value < 10; },
+                       [&] {
+                         ++asked_again;
+                         t.screen.MoveTo(1, 1);
+                       }),
+            4);
+  EXPECT_EQ(asked_again, 3);  // the empty line, 12 and x
+  EXPECT_EQ(t.screen.RowText(2), std::string(80, ' '));  // no prompt written on a new row
+}
+
 TEST(ReadNumber, RestOfTheLineDoesNotReachTheNextRead) {
   Terminal t("3 4\r5\r");
   EXPECT_EQ(ReadNumber(t.console, "", kPrompt), 3);

@@ -61,10 +61,24 @@ TEST(ConfigModeEndToEnd, FirstStartRoundTripThroughTheDialogsAndSaveOnQ) {
     EXPECT_NE(session.Capture().find("Top 10 Message Posters"), std::string::npos)
         << session.Capture();
   }
-  session.Type("12");
-  session.Press("Enter");
-  ASSERT_TRUE(session.WaitForText("Choose Header Number \u00BB 12\nChoose Header Number \u00BB"))
-      << session.Capture();
+  // Two refused numbers are asked again in place: the gallery's rows stay as they were.
+  const std::string gallery = session.Capture();
+  auto gallery_rows = [](const std::string& pane) {
+    std::size_t end = 0;
+    for (int row = 0; row < 19 && end != std::string::npos; ++row) end = pane.find('\n', end + 1);
+    return pane.substr(0, end);
+  };
+  for (const char* refused : {"12", "0"}) {
+    session.Type(refused);
+    ASSERT_TRUE(session.WaitForText(std::string("Choose Header Number \u00BB ") + refused))
+        << session.Capture();
+    session.Press("Enter");
+    ASSERT_TRUE(session.WaitForText(gallery)) << session.Capture();
+  }
+  EXPECT_EQ(gallery_rows(session.Capture()), gallery_rows(gallery));
+  EXPECT_EQ(session.Row(24), "Choose Header Number \u00BB");
+  EXPECT_EQ(session.Row(25), "");
+  EXPECT_EQ(session.CursorRow(), 24);
   session.Type("3");
   session.Press("Enter");
   ASSERT_TRUE(session.WaitForText("This is a sample Bulletin Line :")) << session.Capture();
