@@ -1,7 +1,12 @@
 // Configuration mode on a real terminal: the binary in an 80x25 tmux pane, driven by keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "config/config_record.h"
 #include "screens/screen_images.h"
@@ -20,6 +25,83 @@ bool GalleryShowsSampleTitle() {
   std::string characters;
   for (std::size_t i = 0; i < image.size(); i += 2) characters.push_back(static_cast<char>(image[i]));
   return characters.find("Top 10 Message Posters") != std::string::npos;
+}
+
+// The record that configuration mode saved in the directory.
+config::ConfigRecord SavedConfig(const ScratchDirectory& directory) {
+  std::string file = testing::ReadBytes(directory.File("QUILBEX.CFG"));
+  EXPECT_EQ(file.size(), config::kConfigRecordSize);
+  config::ConfigRecordBytes bytes{};
+  std::copy_n(file.begin(), std::min(file.size(), bytes.size()), bytes.begin());
+  return config::DecodeConfigRecord(bytes);
+}
+
+// Q in the main menu: the program saves and ends with 0.
+void QuitFromTheMainMenu(TmuxSession& session) {
+  session.Type("q");
+  std::optional<int> exit_code = session.WaitForExit();
+  ASSERT_TRUE(exit_code.has_value()) << session.Capture();
+  EXPECT_EQ(*exit_code, 0);
+}
+
+// A first start in an empty directory, waiting in the main menu.
+class MainMenuOnTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    session = std::make_unique<TmuxSession>(QUILBEX_BINARY, directory.path());
+    ASSERT_TRUE(session->WaitForText("Enter your choice \u00BB")) << session->Capture();
+    menu = session->Capture();
+  }
+  ScratchDirectory directory{false};
+  std::unique_ptr<TmuxSession> session;
+  std::string menu;
+};
+
+// Ctrl-PgDn is 118 and Alt-q is 16 under DOS, neither a menu key; PgDn alone would quit.
+TEST_F(MainMenuOnTerminal, CtrlPgDnAndAltQChangeNothing) {
+  session->Press("C-NPage");
+  session->Press("M-q");
+  session->Type("x");  // a key the menu ignores too, to know the others have been read
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(session->WaitForExit(100).has_value()) << "the program stays in the menu";
+  EXPECT_EQ(session->Capture(), menu);
+  QuitFromTheMainMenu(*session);
+}
+
+TEST_F(MainMenuOnTerminal, TabEndsTheNumberAtAListLengthPrompt) {
+  session->Type("s");
+  ASSERT_TRUE(session->WaitForText("Quilbex - Sub Config Menu")) << session->Capture();
+  session->Type("a");
+  ASSERT_TRUE(session->WaitForText("Enter # of Users to list")) << session->Capture();
+  session->Type("3");
+  session->Press("Tab");
+  session->Type("4");
+  session->Press("Enter");
+  ASSERT_TRUE(session->WaitForText("Enter Sub Bulletin Title")) << session->Capture();
+  session->Press("Enter");
+  ASSERT_TRUE(session->WaitForText("Quilbex - Sub Config Menu")) << session->Capture();
+  EXPECT_EQ(session->Row(8), "[A]   3");
+  session->Type("q");
+  ASSERT_TRUE(session->WaitForText("Quilbex - Main Config Menu")) << session->Capture();
+  QuitFromTheMainMenu(*session);
+  EXPECT_EQ(SavedConfig(directory).ListLength[0], 3);
+}
+
+TEST_F(MainMenuOnTerminal, ShrunkAndGrownBackTheMenuIsWholeAgain) {
+  session->Resize(60, 20);
+  ASSERT_TRUE(session->WaitForText("Enter your choice")) << session->Capture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  session->Resize(80, 25);
+  bool whole = false;
+  for (int waited_ms = 0; waited_ms < 3000 && !whole; waited_ms += 50) {
+    whole = session->Capture() == menu;
+    if (!whole) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(whole) << session->Capture();
+  EXPECT_EQ(session->CursorRow(), 18);
+  EXPECT_EQ(session->CursorColumn(), 21);
+  QuitFromTheMainMenu(*session);
 }
 
 TEST(ConfigModeEndToEnd, FirstStartRoundTripThroughTheDialogsAndSaveOnQ) {
@@ -102,16 +184,8 @@ TEST(ConfigModeEndToEnd, FirstStartRoundTripThroughTheDialogsAndSaveOnQ) {
   session.Press("PageDown");
   ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu")) << session.Capture();
 
-  session.Type("q");
-  std::optional<int> exit_code = session.WaitForExit();
-  ASSERT_TRUE(exit_code.has_value()) << session.Capture();
-  EXPECT_EQ(*exit_code, 0);
-
-  std::string file = testing::ReadBytes(directory.File("QUILBEX.CFG"));
-  ASSERT_EQ(file.size(), config::kConfigRecordSize);
-  config::ConfigRecordBytes bytes{};
-  std::copy(file.begin(), file.end(), bytes.begin());
-  config::ConfigRecord saved = config::DecodeConfigRecord(bytes);
+  QuitFromTheMainMenu(session);
+  config::ConfigRecord saved = SavedConfig(directory);
   EXPECT_EQ(saved.Active[0], 1);
   EXPECT_EQ(saved.Contents[0],
             config::ContentsBit(1) | config::ContentsBit(3) | config::ContentsBit(5));

@@ -70,6 +70,10 @@ std::string TmuxSession::Tmux(const std::string& arguments) {
 
 void TmuxSession::Type(const std::string& text) { Tmux("send-keys -t main -l " + Quote(text)); }
 
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
 void TmuxSession::Press(const std::string& key_name) { Tmux("send-keys -t main " + key_name); }
 
 std::string TmuxSession::Capture() { return Tmux("capture-pane -p -t main"); }
