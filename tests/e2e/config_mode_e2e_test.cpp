@@ -88,10 +88,16 @@ TEST_F(MainMenuOnTerminal, TabEndsTheNumberAtAListLengthPrompt) {
   EXPECT_EQ(SavedConfig(directory).ListLength[0], 3);
 }
 
+// The terminal's content after a resize is unknown; here it is wiped behind the program's
+// back first, so only a repaint from the program's own screen brings the menu back.
 TEST_F(MainMenuOnTerminal, ShrunkAndGrownBackTheMenuIsWholeAgain) {
+  session->WriteToTerminal("\x1b[2J\x1b[Hgarbled");
+  ASSERT_TRUE(session->WaitForText("garbled")) << session->Capture();
   session->Resize(60, 20);
-  ASSERT_TRUE(session->WaitForText("Enter your choice")) << session->Capture();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Small, it shows what fits: the menu's rows 1 to 20, cut at column 60.
+  ASSERT_TRUE(session->WaitForText("Quilbex - Main Config Menu")) << session->Capture();
+  EXPECT_EQ(session->Row(18), "Enter your choice \u00BB");
+  EXPECT_EQ(session->Capture().find("garbled"), std::string::npos) << session->Capture();
   session->Resize(80, 25);
   bool whole = false;
   for (int waited_ms = 0; waited_ms < 3000 && !whole; waited_ms += 50) {
