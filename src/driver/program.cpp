@@ -6,13 +6,13 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "config/main_menu.h"
 #include "console/files.h"
 #include "console/session_lock.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
 #include "driver/version.h"
 #include "host/board_layout.h"
+#include "menus/main_menu.h"
 
 namespace quilbex::driver {
 
@@ -57,7 +57,7 @@ int EnterConfigurationMode(config::ConfigRecord& config, console::Console& conso
     return 2;
   }
   if (!OpenSession(session, errors)) return 2;
-  return config::RunMainMenu(config, console);
+  return menus::RunMainMenu(config, console);
 }
 
 // One line per generation, from the layout table, so the text names what is read.

@@ -48,6 +48,17 @@ std::string TmuxSession::Tmux(const std::string& arguments) {
 
 void TmuxSession::Type(const std::string& text) { Tmux("send-keys -t main -l " + ShellQuote(text)); }
 
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+void TmuxSession::WriteToTerminal(const std::string& bytes) {
+  std::string tty = Tmux("display-message -p -t main '#{pane_tty}'");
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r')) tty.pop_back();
+  std::ofstream terminal(tty, std::ios::binary);
+  terminal << bytes;
+}
+
 void TmuxSession::Press(const std::string& key_name) { Tmux("send-keys -t main " + key_name); }
 
 std::string TmuxSession::Capture() { return Tmux("capture-pane -p -t main"); }

@@ -1,15 +1,15 @@
 // The sub-bulletin menu: list lengths and titles of A to E, and their setup dialogs.
-#include "config/sub_bulletin_menu.h"
+#include "menus/sub_bulletin_menu.h"
 
 #include <string>
 
-#include "config/console_style.h"
-#include "config/menu_choice.h"
-#include "config/menu_heading.h"
-#include "config/sub_bulletin_setup_dialog.h"
-#include "config/write_line_in_attr.h"
+#include "menus/console_style.h"
+#include "menus/menu_choice.h"
+#include "menus/menu_heading.h"
+#include "menus/sub_bulletin_setup_dialog.h"
+#include "menus/write_line_in_attr.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 namespace {
 
@@ -21,10 +21,10 @@ constexpr int kFirstTableRow = 8;
 constexpr int kTitleColumn = 13;
 constexpr int kPromptRow = 16;
 
-void DrawSubBulletinMenu(const ConfigRecord& config, console::Console& console) {
+void DrawSubBulletinMenu(const config::ConfigRecord& config, console::Console& console) {
   DrawMenuHeading(console, kTitle, kColumnHeads, kSeparator);
 
-  for (int k = 1; k <= kSubBulletinCount; ++k) {
+  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
     const std::size_t index = static_cast<std::size_t>(k - 1);
     console.SetAttribute(kInputAttribute);
     console.MoveTo(1, kFirstTableRow + k - 1);
@@ -40,7 +40,7 @@ void DrawSubBulletinMenu(const ConfigRecord& config, console::Console& console) 
 
 }  // namespace
 
-void RunSubBulletinMenu(ConfigRecord& config, console::Console& console) {
+void RunSubBulletinMenu(config::ConfigRecord& config, console::Console& console) {
   for (;;) {
     DrawSubBulletinMenu(config, console);
     char key = ReadMenuChoice(console, kPromptRow, "ABCDEQ");
@@ -49,4 +49,4 @@ void RunSubBulletinMenu(ConfigRecord& config, console::Console& console) {
   }
 }
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -1,9 +1,9 @@
 // Upper-casing of typed text.
-#include "config/upper_case.h"
+#include "menus/upper_case.h"
 
 #include <gtest/gtest.h>
 
-namespace quilbex::config {
+namespace quilbex::menus {
 namespace {
 
 TEST(UpperCase, OnlyTheLettersAToZChange) {
@@ -24,4 +24,4 @@ TEST(UpperCase, OnlyTheLettersAToZChange) {
 }
 
 }  // namespace
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -1,11 +1,11 @@
 // The menus' line writer.
-#include "config/write_line_in_attr.h"
+#include "menus/write_line_in_attr.h"
 
 #include <gtest/gtest.h>
 
-#include "config/screen_expect.h"
+#include "menus/screen_expect.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 namespace {
 
 TEST(WriteLineInAttr, WritesInTheAttributeEndsTheLineAndKeepsTheAttribute) {
@@ -19,4 +19,4 @@ TEST(WriteLineInAttr, WritesInTheAttributeEndsTheLineAndKeepsTheAttribute) {
 }
 
 }  // namespace
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

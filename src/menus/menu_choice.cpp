@@ -1,12 +1,12 @@
 // The key loop that both configuration menus end with.
-#include "config/menu_choice.h"
+#include "menus/menu_choice.h"
 
 #include <string>
 
-#include "config/console_style.h"
-#include "config/upper_case.h"
+#include "menus/console_style.h"
+#include "menus/upper_case.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 namespace {
 constexpr char kChoicePrompt[] = "Enter your choice \xAF ";
@@ -26,4 +26,4 @@ char ReadMenuChoice(console::Console& console, int prompt_row, std::string_view 
   }
 }
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

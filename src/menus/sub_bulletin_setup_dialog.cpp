@@ -1,17 +1,17 @@
 // The dialog that sets how many users sub-bulletin k lists and its title.
-#include "config/sub_bulletin_setup_dialog.h"
+#include "menus/sub_bulletin_setup_dialog.h"
 
-#include "config/console_style.h"
+#include "menus/console_style.h"
 #include "console/line_input.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 namespace {
 constexpr char kListLengthPrompt[] = "Enter # of Users to list for this Bulletin \xAF ";
 constexpr char kTitlePrompt[] = "Enter Sub Bulletin Title \xAF ";
 }  // namespace
 
-void SubBulletinSetupDialog(ConfigRecord& config, console::Console& console, int sub_bulletin) {
+void SubBulletinSetupDialog(config::ConfigRecord& config, console::Console& console, int sub_bulletin) {
   const std::size_t index = static_cast<std::size_t>(sub_bulletin - 1);
 
   console.Clear();
@@ -30,4 +30,4 @@ void SubBulletinSetupDialog(ConfigRecord& config, console::Console& console, int
   config.Title[index].Assign(console::ReadTypedLine(console));
 }
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

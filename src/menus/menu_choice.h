@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 // Writes "Enter your choice » " at column 1 of `prompt_row` and reads keys until one of
 // `valid_keys` comes (compared upper-cased); any other key is ignored without a sound, and
@@ -13,4 +13,4 @@ namespace quilbex::config {
 // key is echoed upper-cased after the prompt and returned.
 char ReadMenuChoice(console::Console& console, int prompt_row, std::string_view valid_keys);
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

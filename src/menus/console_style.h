@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 constexpr std::uint8_t kUpperBarAttribute = 15;  // white on black
 constexpr std::uint8_t kTitleAttribute = 113;    // blue on light grey
@@ -16,4 +16,4 @@ constexpr char kPromptEnd[] = "\xAF ";  // "» " ends every prompt
 constexpr char kLowerHalfBlock = '\xDC';
 constexpr char kUpperHalfBlock = '\xDF';
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -1,13 +1,13 @@
 // The bulletin setup dialog: its rows and what it stores for bulletin n.
-#include "config/bulletin_setup_dialog.h"
+#include "menus/bulletin_setup_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "config/screen_expect.h"
+#include "menus/screen_expect.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 namespace {
 
 using testing::ExpectBlank;
@@ -15,16 +15,16 @@ using testing::ExpectCells;
 using testing::ExpectRow;
 using testing::ScriptedConsole;
 
-ConfigRecord ActiveFixture() {
-  ConfigRecord config = CreateDefaultConfig();
+config::ConfigRecord ActiveFixture() {
+  config::ConfigRecord config = config::CreateDefaultConfig();
   config.Active[2] = 1;
-  config.Contents[2] = kAllContents;
+  config.Contents[2] = config::kAllContents;
   config.FileName[2].Assign("OLDNAME");
   return config;
 }
 
 TEST(BulletinSetupDialog, ScreenWhenTheBulletinIsActivated) {
-  ConfigRecord config = ActiveFixture();
+  config::ConfigRecord config = ActiveFixture();
   ScriptedConsole t("yace\rbul1\r");
   BulletinSetupDialog(config, t.console, 3);
   const console::Screen& s = t.screen;
@@ -50,7 +50,7 @@ TEST(BulletinSetupDialog, ScreenWhenTheBulletinIsActivated) {
 TEST(BulletinSetupDialog, NoClearsTheBulletinAfterTheFirstQuestion) {
   for (const char* key : {"n", "N"}) {
     SCOPED_TRACE(key);
-    ConfigRecord config = ActiveFixture();
+    config::ConfigRecord config = ActiveFixture();
     ScriptedConsole t(std::string(key) + "abc\r");
     BulletinSetupDialog(config, t.console, 3);
     EXPECT_EQ(config.Active[2], 0);
@@ -70,23 +70,23 @@ TEST(BulletinSetupDialog, StoresContentsAndFileNameFromTheTypedLines) {
     const char* file_name;
   } cases[] = {
       {"lower case a c e", "yace\rbul1\r",
-       static_cast<std::uint8_t>(ContentsBit(1) | ContentsBit(3) | ContentsBit(5)), "BUL1"},
-      {"reverse with spaces", "ye d c b a\rX\r", kAllContents, "X"},
-      {"each twice", "yaabbccddee\rX\r", kAllContents, "X"},
+       static_cast<std::uint8_t>(config::ContentsBit(1) | config::ContentsBit(3) | config::ContentsBit(5)), "BUL1"},
+      {"reverse with spaces", "ye d c b a\rX\r", config::kAllContents, "X"},
+      {"each twice", "yaabbccddee\rX\r", config::kAllContents, "X"},
       {"commas", "ya,c,e\rX\r",
-       static_cast<std::uint8_t>(ContentsBit(1) | ContentsBit(3) | ContentsBit(5)), "X"},
+       static_cast<std::uint8_t>(config::ContentsBit(1) | config::ContentsBit(3) | config::ContentsBit(5)), "X"},
       {"other letters only", "yxyz\rX\r", 0, "X"},
       {"empty lines replace the old values", "Y\r\r", 0, ""},
-      {"nine characters keep eight", "yB\rtoppost12\r", ContentsBit(2), "TOPPOST1"},
-      {"stored as typed otherwise", "yB\ra.b c\\\r", ContentsBit(2), "A.B C\\"},
-      {"space activates", " B\rX\r", ContentsBit(2), "X"},
-      {"Enter activates", "\rB\rX\r", ContentsBit(2), "X"},
+      {"nine characters keep eight", "yB\rtoppost12\r", config::ContentsBit(2), "TOPPOST1"},
+      {"stored as typed otherwise", "yB\ra.b c\\\r", config::ContentsBit(2), "A.B C\\"},
+      {"space activates", " B\rX\r", config::ContentsBit(2), "X"},
+      {"Enter activates", "\rB\rX\r", config::ContentsBit(2), "X"},
       {"function key activates, its scan code is not typed",
-       console::Key(console::scan::kF1 + 6) + "b\rX\r", ContentsBit(2), "X"},
+       console::Key(console::scan::kF1 + 6) + "b\rX\r", config::ContentsBit(2), "X"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigRecord config = ActiveFixture();
+    config::ConfigRecord config = ActiveFixture();
     ScriptedConsole t(c.keys);
     BulletinSetupDialog(config, t.console, 3);
     EXPECT_EQ(config.Active[2], 1);
@@ -100,4 +100,4 @@ TEST(BulletinSetupDialog, StoresContentsAndFileNameFromTheTypedLines) {
 }
 
 }  // namespace
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -1,19 +1,19 @@
 // Configuration mode: the main menu, the only way in and out of it.
-#include "config/main_menu.h"
+#include "menus/main_menu.h"
 
 #include <string>
 
-#include "config/bulletin_setup_dialog.h"
+#include "menus/bulletin_setup_dialog.h"
 #include "config/config_file.h"
-#include "config/console_style.h"
-#include "config/global_setup_dialog.h"
-#include "config/menu_choice.h"
-#include "config/menu_heading.h"
-#include "config/sub_bulletin_menu.h"
-#include "config/write_line_in_attr.h"
+#include "menus/console_style.h"
+#include "menus/global_setup_dialog.h"
+#include "menus/menu_choice.h"
+#include "menus/menu_heading.h"
+#include "menus/sub_bulletin_menu.h"
+#include "menus/write_line_in_attr.h"
 #include "console/dos_path.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 namespace {
 
@@ -28,9 +28,9 @@ constexpr int kPromptRow = 18;
 constexpr int kSaveFailedExitCode = 2;
 
 // "AB/CDE" with "-" for each letter the bulletin does not hold.
-std::string ContentsColumn(const ConfigRecord& config, int bulletin) {
+std::string ContentsColumn(const config::ConfigRecord& config, int bulletin) {
   std::string column;
-  for (int sub_bulletin = 1; sub_bulletin <= kSubBulletinCount; ++sub_bulletin) {
+  for (int sub_bulletin = 1; sub_bulletin <= config::kSubBulletinCount; ++sub_bulletin) {
     if (sub_bulletin == 3) column.push_back('/');
     column.push_back(config.HasSubBulletin(bulletin, sub_bulletin)
                          ? static_cast<char>('A' + sub_bulletin - 1)
@@ -39,10 +39,10 @@ std::string ContentsColumn(const ConfigRecord& config, int bulletin) {
   return column;
 }
 
-void DrawMainMenu(const ConfigRecord& config, console::Console& console) {
+void DrawMainMenu(const config::ConfigRecord& config, console::Console& console) {
   DrawMenuHeading(console, kTitle, kColumnHeads, kSeparator);
 
-  for (int n = 1; n <= kBulletinCount; ++n) {
+  for (int n = 1; n <= config::kBulletinCount; ++n) {
     const std::size_t index = static_cast<std::size_t>(n - 1);
     console.SetAttribute(kInputAttribute);
     console.MoveTo(1, kFirstTableRow + n - 1);
@@ -62,12 +62,12 @@ void DrawMainMenu(const ConfigRecord& config, console::Console& console) {
 
 // Saves the record and clears the screen; a failed save is shown there with its reason,
 // since the sysop would otherwise leave believing the changes were kept.
-int SaveAndLeave(const ConfigRecord& config, console::Console& console) {
-  console::FileResult saved = SaveConfig(config);
+int SaveAndLeave(const config::ConfigRecord& config, console::Console& console) {
+  console::FileResult saved = config::SaveConfig(config);
   console.Clear();
   if (saved) return 0;
-  std::string message = std::string("Quilbex: cannot write ") + kConfigFileName + " (" +
-                        console::ResolveDosPath(kConfigFileName).path + "): " + saved.reason +
+  std::string message = std::string("Quilbex: cannot write ") + config::kConfigFileName + " (" +
+                        console::ResolveDosPath(config::kConfigFileName).path + "): " + saved.reason +
                         ". The changes were not saved.";
   console.Write(message);
   console.Write("\r\n");
@@ -76,7 +76,7 @@ int SaveAndLeave(const ConfigRecord& config, console::Console& console) {
 
 }  // namespace
 
-int RunMainMenu(ConfigRecord& config, console::Console& console) {
+int RunMainMenu(config::ConfigRecord& config, console::Console& console) {
   for (;;) {
     DrawMainMenu(config, console);
     char key = ReadMenuChoice(console, kPromptRow, "12345GQS");
@@ -96,4 +96,4 @@ int RunMainMenu(ConfigRecord& config, console::Console& console) {
   }
 }
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -4,9 +4,9 @@
 #include "config/config_record.h"
 #include "console/console.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 // Entered from the main menu by S; returns to it on Q.
-void RunSubBulletinMenu(ConfigRecord& config, console::Console& console);
+void RunSubBulletinMenu(config::ConfigRecord& config, console::Console& console);
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

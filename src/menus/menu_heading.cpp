@@ -1,12 +1,12 @@
 // The heading both configuration menus start with.
-#include "config/menu_heading.h"
+#include "menus/menu_heading.h"
 
 #include <string>
 
-#include "config/console_style.h"
-#include "config/write_line_in_attr.h"
+#include "menus/console_style.h"
+#include "menus/write_line_in_attr.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 void DrawMenuHeading(console::Console& console, std::string_view title,
                      std::string_view column_heads, std::string_view separator) {
@@ -20,4 +20,4 @@ void DrawMenuHeading(console::Console& console, std::string_view title,
   WriteLineInAttr(console, separator, kPromptAttribute);
 }
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -1,24 +1,25 @@
 // The sub-bulletin menu: its screen drawn from the record and its way back.
-#include "config/sub_bulletin_menu.h"
+#include "menus/sub_bulletin_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "config/screen_expect.h"
+#include "menus/screen_expect.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 namespace {
 
 using testing::ExpectBlank;
 using testing::ExpectCells;
 using testing::ExpectRow;
 using testing::ScriptedConsole;
+using testing::TerminalKey;
 
 const std::string kLongTitle = "Thirty Characters Of Title !!!";  // 30 characters
 
-ConfigRecord MenuFixture() {
-  ConfigRecord config = CreateDefaultConfig();
+config::ConfigRecord MenuFixture() {
+  config::ConfigRecord config = config::CreateDefaultConfig();
   config.ListLength = {0, 10, 255, 7, 10};
   config.Title[1].Assign(kLongTitle);
   config.Title[3].Assign("");
@@ -26,7 +27,7 @@ ConfigRecord MenuFixture() {
 }
 
 TEST(SubBulletinMenu, DrawsTheFixedLinesTheTableAndThePrompt) {
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole t;
   EXPECT_THROW(RunSubBulletinMenu(config, t.console), console::UserBreak);
   const console::Screen& s = t.screen;
@@ -60,7 +61,7 @@ TEST(SubBulletinMenu, RowsShowListLengthAndTitleAtColumn13) {
       {"empty title", 11, "[D]   7", ""},
       {"default", 12, "[E]   10", "Top Post/Call Ratios"},
   };
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole t;
   EXPECT_THROW(RunSubBulletinMenu(config, t.console), console::UserBreak);
   for (const auto& c : cases) {
@@ -73,12 +74,23 @@ TEST(SubBulletinMenu, RowsShowListLengthAndTitleAtColumn13) {
 }
 
 TEST(SubBulletinMenu, QReturnsAndLeavesTheRestOfTheKeys) {
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole t("xq1");
   RunSubBulletinMenu(config, t.console);
   EXPECT_EQ(t.keyboard.Remaining(), 1u);
   ExpectCells(t.screen, 16, 21, "Q", 3);
 }
 
+// Ctrl-PgDn (118 "v"), Alt-q (16) and Alt-E (18) are ignored; Alt-F10 (113 "q") returns.
+TEST(SubBulletinMenu, AltF10ReturnsAndOtherModifiedKeysAreIgnored) {
+  config::ConfigRecord config = MenuFixture();
+  ScriptedConsole t(TerminalKey("\x1b[6;5~") + TerminalKey("\x1bq") + TerminalKey("\x1b" "e") +
+                    TerminalKey("\x1b[21;3~") + "1");
+  RunSubBulletinMenu(config, t.console);
+  EXPECT_EQ(t.keyboard.Remaining(), 1u);
+  ExpectCells(t.screen, 2, 1, "   Quilbex - Sub Config Menu   ", 113);
+  ExpectCells(t.screen, 16, 21, "Q", 3);
+}
+
 }  // namespace
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

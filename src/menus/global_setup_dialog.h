@@ -6,12 +6,12 @@
 #include "config/config_record.h"
 #include "console/console.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 // The role names shown in the colour prompts, in the order RANK, NAME, POINT, SCORE.
 extern const std::array<const char*, 4> ColorRoleNames;
 
 // Edits HostConfigPath, HeaderStyleNumber and the four colours in the in-memory record.
-void GlobalSetupDialog(ConfigRecord& config, console::Console& console);
+void GlobalSetupDialog(config::ConfigRecord& config, console::Console& console);
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -1,14 +1,14 @@
 // The dialog that sets the host configuration path, the header style and the four colours.
-#include "config/global_setup_dialog.h"
+#include "menus/global_setup_dialog.h"
 
 #include <string>
 
-#include "config/console_style.h"
-#include "config/upper_case.h"
+#include "menus/console_style.h"
+#include "menus/upper_case.h"
 #include "console/line_input.h"
 #include "screens/screen_images.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 const std::array<const char*, 4> ColorRoleNames = {"RANK ", "NAME ", "POINT", "SCORE"};
 
@@ -36,9 +36,18 @@ std::uint8_t AskColor(console::Console& console, const char* role_name) {
   return console::LowByte(console::ReadNumber(console, prompt, kPromptAttribute));
 }
 
+// The gallery whole, and the header prompt on its row 24 waiting for the number.
+void AskHeaderStyle(console::Console& console) {
+  screens::ShowScreenImage(console, screens::HeaderGalleryScreen());
+  console.MoveTo(1, kGalleryPromptRow);
+  console.SetAttribute(kPromptAttribute);
+  console.Write(kHeaderPrompt);
+  console.SetAttribute(kInputAttribute);
+}
+
 }  // namespace
 
-void GlobalSetupDialog(ConfigRecord& config, console::Console& console) {
+void GlobalSetupDialog(config::ConfigRecord& config, console::Console& console) {
   console.Clear();
   console.SetAttribute(kPromptAttribute);
   console.Write(kPathQuestion);
@@ -49,17 +58,13 @@ void GlobalSetupDialog(ConfigRecord& config, console::Console& console) {
   console.SetAttribute(kInputAttribute);
   config.HostConfigPath.Assign(UpperCase(console::ReadTypedLine(console)));
 
-  screens::ShowScreenImage(console, screens::HeaderGalleryScreen());
-  console.MoveTo(1, kGalleryPromptRow);
-  console.SetAttribute(kPromptAttribute);
-  console.Write(kHeaderPrompt);
-  console.SetAttribute(kInputAttribute);
-  // Only the ten styles of the gallery can frame a title: any other number is asked again.
-  std::int64_t style = console::ReadNumber(console, kHeaderPrompt, kPromptAttribute,
-                                           [](std::int64_t value) {
-                                             return value >= kFirstHeaderStyle &&
-                                                    value <= kLastHeaderStyle;
-                                           });
+  AskHeaderStyle(console);
+  // Only the ten styles of the gallery can frame a title: any other number is asked again,
+  // in place, so the styles to choose from never scroll off the top.
+  std::int64_t style = console::ReadNumber(
+      console, kHeaderPrompt, kPromptAttribute,
+      [](std::int64_t value) { return value >= kFirstHeaderStyle && value <= kLastHeaderStyle; },
+      [&console] { AskHeaderStyle(console); });
   config.HeaderStyleNumber = console::LowByte(style);
 
   // The sample shows the colours from before this dialog.
@@ -80,4 +85,4 @@ void GlobalSetupDialog(ConfigRecord& config, console::Console& console) {
   }
 }
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -4,9 +4,9 @@
 #include "config/config_record.h"
 #include "console/console.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 // k is the sub-bulletin index 1 to 5 (A to E). Edits ListLength and Title of k in place.
-void SubBulletinSetupDialog(ConfigRecord& config, console::Console& console, int sub_bulletin);
+void SubBulletinSetupDialog(config::ConfigRecord& config, console::Console& console, int sub_bulletin);
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

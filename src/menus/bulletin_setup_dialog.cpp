@@ -1,13 +1,13 @@
 // The dialog that sets whether bulletin n is written, its sub-bulletins and its file name.
-#include "config/bulletin_setup_dialog.h"
+#include "menus/bulletin_setup_dialog.h"
 
 #include <string>
 
-#include "config/console_style.h"
-#include "config/upper_case.h"
+#include "menus/console_style.h"
+#include "menus/upper_case.h"
 #include "console/line_input.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 namespace {
 constexpr char kActivatePrompt[] = "Activate this Bulletin ? [Y/N] \xAF ";
@@ -17,7 +17,7 @@ constexpr char kFileNameQuestion[] = "Enter Bulletin Filename. Without extension
 constexpr char kFileNameExample[] = "Example : 'BUL1','TOPPOST1'";
 }  // namespace
 
-void BulletinSetupDialog(ConfigRecord& config, console::Console& console, int bulletin) {
+void BulletinSetupDialog(config::ConfigRecord& config, console::Console& console, int bulletin) {
   const std::size_t index = static_cast<std::size_t>(bulletin - 1);
 
   console.Clear();
@@ -49,9 +49,9 @@ void BulletinSetupDialog(ConfigRecord& config, console::Console& console, int bu
   console.SetAttribute(kInputAttribute);
   std::string letters = UpperCase(console::ReadTypedLine(console));
   std::uint8_t contents = 0;
-  for (int sub_bulletin = 1; sub_bulletin <= kSubBulletinCount; ++sub_bulletin) {
+  for (int sub_bulletin = 1; sub_bulletin <= config::kSubBulletinCount; ++sub_bulletin) {
     char letter = static_cast<char>('A' + sub_bulletin - 1);
-    if (letters.find(letter) != std::string::npos) contents |= ContentsBit(sub_bulletin);
+    if (letters.find(letter) != std::string::npos) contents |= config::ContentsBit(sub_bulletin);
   }
   config.Contents[index] = contents;
 
@@ -67,4 +67,4 @@ void BulletinSetupDialog(ConfigRecord& config, console::Console& console, int bu
   config.FileName[index].Assign(UpperCase(console::ReadTypedLine(console)));
 }
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -1,5 +1,5 @@
 // The main menu: its screen drawn from the record, its keys, and leaving with Q.
-#include "config/main_menu.h"
+#include "menus/main_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -7,27 +7,28 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "config/screen_expect.h"
+#include "menus/screen_expect.h"
 #include "support/temp_dir.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 namespace {
 
 using testing::ExpectBlank;
 using testing::ExpectCells;
 using testing::ExpectRow;
 using testing::ScriptedConsole;
+using testing::TerminalKey;
 
 constexpr std::uint8_t kInitialAttribute = 0x07;
 
 // Five bulletins that show every way a row can look.
-ConfigRecord MenuFixture() {
-  ConfigRecord config = CreateDefaultConfig();
+config::ConfigRecord MenuFixture() {
+  config::ConfigRecord config = config::CreateDefaultConfig();
   config.Active = {1, 1, 0, 2, 1};
-  config.Contents = {kAllContents, 0, 0,
-                     static_cast<std::uint8_t>(0xC1 | ContentsBit(1) | ContentsBit(3) |
-                                               ContentsBit(5)),
-                     static_cast<std::uint8_t>(ContentsBit(2) | ContentsBit(4))};
+  config.Contents = {config::kAllContents, 0, 0,
+                     static_cast<std::uint8_t>(0xC1 | config::ContentsBit(1) | config::ContentsBit(3) |
+                                               config::ContentsBit(5)),
+                     static_cast<std::uint8_t>(config::ContentsBit(2) | config::ContentsBit(4))};
   config.FileName[0].Assign("BUL1");
   config.FileName[1].Assign("X");
   config.FileName[3].Assign("TOPPOST1");
@@ -36,12 +37,12 @@ ConfigRecord MenuFixture() {
 }
 
 // Runs the menu until the script runs out: the screen then shows it waiting for a key.
-void RunUntilKeysRunOut(ConfigRecord& config, ScriptedConsole& t) {
+void RunUntilKeysRunOut(config::ConfigRecord& config, ScriptedConsole& t) {
   EXPECT_THROW(RunMainMenu(config, t.console), console::UserBreak);
 }
 
 TEST(MainMenu, DrawsTheFixedLinesTheTableAndThePrompt) {
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole t;
   RunUntilKeysRunOut(config, t);
   const console::Screen& s = t.screen;
@@ -77,7 +78,7 @@ TEST(MainMenu, BulletinRowsShowStateContentsAndFileName) {
       {"Active byte 2, stray bits in Contents", 11, "[4]  No    A-/C-E     TOPPOST1"},
       {"empty file name ends after the five spaces", 12, "[5]  Yes   -B/-D-     "},
   };
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole t;
   t.screen.SetAttribute(kInitialAttribute);
   RunUntilKeysRunOut(config, t);
@@ -91,12 +92,16 @@ TEST(MainMenu, BulletinRowsShowStateContentsAndFileName) {
 }
 
 TEST(MainMenu, InvalidKeysChangeNothingOnTheScreen) {
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole drawn;
   RunUntilKeysRunOut(config, drawn);
 
+  // Ctrl-PgDn (118 "v"), Alt-q (16), Ctrl-PgUp (132), Ctrl-Home (119 "w"), Alt-Z (44 ","),
+  // Shift-F1 (84 "T"): the menu ignores their scan codes as it does any other key.
   ScriptedConsole t(std::string("69xz!\x1b\r ") + console::Key(console::scan::kF1) +
-                    console::Key(console::scan::kUp));
+                    console::Key(console::scan::kUp) + TerminalKey("\x1b[6;5~") +
+                    TerminalKey("\x1bq") + TerminalKey("\x1b[5;5~") + TerminalKey("\x1b[1;5H") +
+                    TerminalKey("\x1bz") + TerminalKey("\x1b[1;2P"));
   RunUntilKeysRunOut(config, t);
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
@@ -110,10 +115,10 @@ TEST(MainMenu, InvalidKeysChangeNothingOnTheScreen) {
 
 TEST(MainMenu, QuitSavesClearsTheScreenAndGivesZero) {
   quilbex::testing::ScratchDirectory directory;
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole t("q");
   EXPECT_EQ(RunMainMenu(config, t.console), 0);
-  ConfigRecordBytes expected = EncodeConfigRecord(config);
+  config::ConfigRecordBytes expected = config::EncodeConfigRecord(config);
   EXPECT_EQ(quilbex::testing::ReadBytes(directory.File("QUILBEX.CFG")),
             std::string(expected.begin(), expected.end()));
   for (int row = 1; row <= console::kRows; ++row) ExpectBlank(t.screen, row);
@@ -121,10 +126,44 @@ TEST(MainMenu, QuitSavesClearsTheScreenAndGivesZero) {
   EXPECT_EQ(t.screen.Column(), 1);
 }
 
+// A key with a modifier reaches the menu as 0 and its scan code, and the scan code is
+// judged as the character of that code, as for any other key without a character.
+TEST(MainMenu, ModifiedKeysActAsTheCharacterOfTheirScanCode) {
+  const struct {
+    const char* name;
+    const char* sent;
+    int row;
+    const char* shown;
+  } cases[] = {
+      {"Ctrl-Left is 115, s: the sub-bulletin menu", "\x1b[1;5D", 2,
+       "   Quilbex - Sub Config Menu   "},
+      {"Alt-F8 is 111, o: ignored", "\x1b[19;3~", 2, "   Quilbex - Main Config Menu   "},
+      {"Alt-N is 49, 1: bulletin 1", "\x1bn", 1, "Activate this Bulletin ? [Y/N] \xAF "},
+      {"Alt-M is 50, 2: bulletin 2", "\x1bm", 1, "Activate this Bulletin ? [Y/N] \xAF "},
+      {"Ctrl-F7 is 100, d: ignored", "\x1b[18;5~", 2, "   Quilbex - Main Config Menu   "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    config::ConfigRecord config = MenuFixture();
+    ScriptedConsole t(TerminalKey(c.sent));
+    RunUntilKeysRunOut(config, t);
+    EXPECT_EQ(t.screen.Text(c.row, 1, static_cast<int>(std::string(c.shown).size())), c.shown);
+  }
+}
+
+TEST(MainMenu, AltF10IsQAndSavesAndQuits) {
+  quilbex::testing::ScratchDirectory directory;
+  config::ConfigRecord config = MenuFixture();
+  ScriptedConsole t(TerminalKey("\x1b[21;3~"));
+  EXPECT_EQ(RunMainMenu(config, t.console), 0);
+  EXPECT_TRUE(std::filesystem::exists(directory.File("QUILBEX.CFG")));
+  EXPECT_EQ(t.keyboard.Remaining(), 0u);
+}
+
 TEST(MainMenu, FailedSaveIsShownWithItsReasonAndGivesTwo) {
   quilbex::testing::ScratchDirectory directory;
   std::filesystem::create_directory(directory.File("QUILBEX.CFG"));  // cannot be replaced
-  ConfigRecord config = MenuFixture();
+  config::ConfigRecord config = MenuFixture();
   ScriptedConsole t("Q");
   EXPECT_EQ(RunMainMenu(config, t.console), 2);
   std::string row1 = t.screen.RowText(1);
@@ -135,4 +174,4 @@ TEST(MainMenu, FailedSaveIsShownWithItsReasonAndGivesTwo) {
 }
 
 }  // namespace
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -1,13 +1,13 @@
 // The sub-bulletin setup dialog: its rows and what it stores for sub-bulletin k.
-#include "config/sub_bulletin_setup_dialog.h"
+#include "menus/sub_bulletin_setup_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "config/screen_expect.h"
+#include "menus/screen_expect.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 namespace {
 
 using testing::ExpectBlank;
@@ -18,7 +18,7 @@ using testing::ScriptedConsole;
 constexpr char kListLengthPrompt[] = "Enter # of Users to list for this Bulletin \xAF ";
 
 TEST(SubBulletinSetupDialog, ScreenOfBothQuestions) {
-  ConfigRecord config = CreateDefaultConfig();
+  config::ConfigRecord config = config::CreateDefaultConfig();
   ScriptedConsole t("25\rTop Uploaders of all\r");
   SubBulletinSetupDialog(config, t.console, 1);
   const console::Screen& s = t.screen;
@@ -33,7 +33,7 @@ TEST(SubBulletinSetupDialog, ScreenOfBothQuestions) {
 }
 
 TEST(SubBulletinSetupDialog, InvalidListLengthIsAskedAgainOnTheNextRow) {
-  ConfigRecord config = CreateDefaultConfig();
+  config::ConfigRecord config = config::CreateDefaultConfig();
   ScriptedConsole t("ten\r10\rT\r");
   SubBulletinSetupDialog(config, t.console, 2);
   EXPECT_EQ(config.ListLength[1], 10);
@@ -61,7 +61,7 @@ TEST(SubBulletinSetupDialog, StoresListLengthAndTitle) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigRecord config = CreateDefaultConfig();
+    config::ConfigRecord config = config::CreateDefaultConfig();
     ScriptedConsole t(c.keys);
     SubBulletinSetupDialog(config, t.console, 5);
     EXPECT_EQ(config.ListLength[4], c.list_length);
@@ -72,4 +72,4 @@ TEST(SubBulletinSetupDialog, StoresListLengthAndTitle) {
 }
 
 }  // namespace
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -1,14 +1,14 @@
 // The global setup dialog: its rows, the gallery, and what it stores.
-#include "config/global_setup_dialog.h"
+#include "menus/global_setup_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "config/screen_expect.h"
+#include "menus/screen_expect.h"
 #include "screens/screen_images.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 namespace {
 
 using testing::ExpectBlank;
@@ -19,7 +19,7 @@ using testing::ScriptedConsole;
 constexpr char kHeaderPrompt[] = "Choose Header Number \xAF ";
 
 TEST(GlobalSetupDialog, PathQuestionRows) {
-  ConfigRecord config = CreateDefaultConfig();
+  config::ConfigRecord config = config::CreateDefaultConfig();
   ScriptedConsole t("c:\\bbs");
   EXPECT_THROW(GlobalSetupDialog(config, t.console), console::UserBreak);
   ExpectRow(t.screen, 1, "Enter your RENEGADE Path-Name, Including filename.", 9);
@@ -29,10 +29,9 @@ TEST(GlobalSetupDialog, PathQuestionRows) {
   ExpectBlank(t.screen, 3, 9);
 }
 
-TEST(GlobalSetupDialog, GalleryWithTheHeaderPromptOnRow24) {
-  ConfigRecord config = CreateDefaultConfig();
-  ScriptedConsole t("c:\\bbs\\renegade.dat\r");
-  EXPECT_THROW(GlobalSetupDialog(config, t.console), console::UserBreak);
+// The screen is the gallery, but for the header prompt at the start of row 24 with the
+// cursor after it.
+void ExpectGalleryAndHeaderPrompt(const console::Screen& screen) {
   const console::ScreenImage& gallery = screens::HeaderGalleryScreen();
   auto gallery_cell = [&](int column, int row) {
     std::size_t at = static_cast<std::size_t>(2 * (80 * (row - 1) + (column - 1)));
@@ -40,17 +39,48 @@ TEST(GlobalSetupDialog, GalleryWithTheHeaderPromptOnRow24) {
   };
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = row == 24 ? 24 : 1; column <= console::kColumns; ++column) {
-      ASSERT_EQ(t.screen.At(column, row), gallery_cell(column, row))
+      ASSERT_EQ(screen.At(column, row), gallery_cell(column, row))
           << "row " << row << " column " << column;
     }
   }
-  ExpectCells(t.screen, 24, 1, kHeaderPrompt, 9);
-  EXPECT_EQ(t.screen.Column(), 24);
-  EXPECT_EQ(t.screen.Attribute(), 3);
+  ExpectCells(screen, 24, 1, kHeaderPrompt, 9);
+  EXPECT_EQ(screen.Row(), 24);
+  EXPECT_EQ(screen.Column(), 24);
+  EXPECT_EQ(screen.Attribute(), 3);
+}
+
+TEST(GlobalSetupDialog, GalleryWithTheHeaderPromptOnRow24) {
+  config::ConfigRecord config = config::CreateDefaultConfig();
+  ScriptedConsole t("c:\\bbs\\renegade.dat\r");
+  EXPECT_THROW(GlobalSetupDialog(config, t.console), console::UserBreak);
+  ExpectGalleryAndHeaderPrompt(t.screen);
+}
+
+// Refused numbers, empty lines and a line long enough to wrap onto row 25 are asked again
+// on row 24, and the gallery above stays whole.
+TEST(GlobalSetupDialog, RefusedHeaderNumbersAreAskedAgainInPlace) {
+  const struct {
+    const char* name;
+    std::string answers;
+  } cases[] = {
+      {"out of range", "12\r"},
+      {"two refused", "12\r0\r"},
+      {"not a number", "abc\r"},
+      {"empty lines", "\r\r\r"},
+      {"a Tab before the number ends nothing", "\t11\r"},
+      {"a long line", std::string(126, '7') + "\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    config::ConfigRecord config = config::CreateDefaultConfig();
+    ScriptedConsole t("\r" + c.answers);
+    EXPECT_THROW(GlobalSetupDialog(config, t.console), console::UserBreak);
+    ExpectGalleryAndHeaderPrompt(t.screen);
+  }
 }
 
 TEST(GlobalSetupDialog, SampleLineInTheColoursFromBeforeAndTheFourColourPrompts) {
-  ConfigRecord config = CreateDefaultConfig();  // 2, 10, 8, 15
+  config::ConfigRecord config = config::CreateDefaultConfig();  // 2, 10, 8, 15
   ScriptedConsole t("p\r3\r1\r2\r3\r4\r");
   GlobalSetupDialog(config, t.console);
   const console::Screen& s = t.screen;
@@ -102,7 +132,7 @@ TEST(GlobalSetupDialog, StoresPathHeaderStyleAndColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigRecord config = CreateDefaultConfig();
+    config::ConfigRecord config = config::CreateDefaultConfig();
     ScriptedConsole t(c.keys);
     GlobalSetupDialog(config, t.console);
     EXPECT_EQ(config.HostConfigPath.Text(), c.path);
@@ -115,16 +145,5 @@ TEST(GlobalSetupDialog, StoresPathHeaderStyleAndColours) {
   }
 }
 
-TEST(GlobalSetupDialog, RefusedHeaderNumberWritesThePromptOnRow25) {
-  ConfigRecord config = CreateDefaultConfig();
-  ScriptedConsole t("\r12\r");
-  EXPECT_THROW(GlobalSetupDialog(config, t.console), console::UserBreak);
-  ExpectCells(t.screen, 24, 1, kHeaderPrompt, 9);
-  ExpectCells(t.screen, 24, 24, "12", 3);
-  ExpectCells(t.screen, 25, 1, kHeaderPrompt, 9);
-  EXPECT_EQ(t.screen.Row(), 25);
-  EXPECT_EQ(t.screen.Column(), 24);
-}
-
 }  // namespace
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

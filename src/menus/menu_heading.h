@@ -5,11 +5,11 @@
 
 #include "console/console.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 // Clears the screen, then writes rows 1 to 6: a bar of "▄" as long as the title, the title,
 // a bar of "▀", an empty row, the column heads and their separator line.
 void DrawMenuHeading(console::Console& console, std::string_view title,
                      std::string_view column_heads, std::string_view separator);
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

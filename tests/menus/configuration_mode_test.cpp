@@ -7,11 +7,11 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
-#include "config/screen_expect.h"
+#include "menus/screen_expect.h"
 #include "driver/program.h"
 #include "support/temp_dir.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 namespace {
 
 using console::Key;
@@ -20,17 +20,17 @@ namespace scan = console::scan;
 constexpr std::uint8_t kF7 = scan::kF1 + 6;
 
 // The record QUILBEX.CFG holds before each script: bulletin 1 active with everything.
-ConfigRecord StartingConfig() {
-  ConfigRecord config = CreateDefaultConfig();
+config::ConfigRecord StartingConfig() {
+  config::ConfigRecord config = config::CreateDefaultConfig();
   config.HostConfigPath.Assign("C:\\BBS\\RENEGADE.DAT");
   config.Active[0] = 1;
-  config.Contents[0] = kAllContents;
+  config.Contents[0] = config::kAllContents;
   config.FileName[0].Assign("TOPS");
   return config;
 }
 
-std::string Bytes(const ConfigRecord& config) {
-  ConfigRecordBytes bytes = EncodeConfigRecord(config);
+std::string Bytes(const config::ConfigRecord& config) {
+  config::ConfigRecordBytes bytes = config::EncodeConfigRecord(config);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -53,34 +53,34 @@ void RunConfigurationMode(const std::string& keys, const std::string& starting, 
 struct ModeCase {
   const char* name;
   std::string keys;
-  std::function<void(ConfigRecord&)> change;  // what the script does to the record
+  std::function<void(config::ConfigRecord&)> change;  // what the script does to the record
 };
 
 TEST(ConfigurationMode, KeyScriptsLeaveTheseRecords) {
   const ModeCase cases[] = {
-      {"q saves unchanged", "q", [](ConfigRecord&) {}},
-      {"invalid keys ignored", "70xz\x1b\r q", [](ConfigRecord&) {}},
+      {"q saves unchanged", "q", [](config::ConfigRecord&) {}},
+      {"invalid keys ignored", "70xz\x1b\r q", [](config::ConfigRecord&) {}},
       {"n clears a bulletin", "1nq",
-       [](ConfigRecord& c) {
+       [](config::ConfigRecord& c) {
          c.Active[0] = 0;
          c.Contents[0] = 0;
          c.FileName[0].Assign("N/A");
        }},
       {"e d c b a", "2ye d c b a\rbul2\rq",
-       [](ConfigRecord& c) {
+       [](config::ConfigRecord& c) {
          c.Active[1] = 1;
-         c.Contents[1] = kAllContents;
+         c.Contents[1] = config::kAllContents;
          c.FileName[1].Assign("BUL2");
        }},
       {"a,c,e and a 9-character name cut to 8", "5Ya,c,e\rtoppost12\rQ",
-       [](ConfigRecord& c) {
+       [](config::ConfigRecord& c) {
          c.Active[4] = 1;
-         c.Contents[4] = ContentsBit(1) | ContentsBit(3) | ContentsBit(5);
+         c.Contents[4] = config::ContentsBit(1) | config::ContentsBit(3) | config::ContentsBit(5);
          c.FileName[4].Assign("TOPPOST1");
        }},
       {"host path upper-cased and cut to 40, 3 4 stores 3",
        "g" + std::string("d:\\renegade\\") + std::string(40, 'x') + "\r3 4\r15\r0\r31\r7\rq",
-       [](ConfigRecord& c) {
+       [](config::ConfigRecord& c) {
          c.HostConfigPath.Assign("D:\\RENEGADE\\" + std::string(28, 'X'));
          c.HeaderStyleNumber = 3;
          c.RankColor = 15;
@@ -89,7 +89,7 @@ TEST(ConfigurationMode, KeyScriptsLeaveTheseRecords) {
          c.ScoreColor = 7;
        }},
       {"Enter alone, 256, -1, $1F and an invalid token", "G\r\r\r2\r256\r-1\r$1F\rten\r10\rq",
-       [](ConfigRecord& c) {
+       [](config::ConfigRecord& c) {
          c.HostConfigPath.Assign("");
          c.HeaderStyleNumber = 2;
          c.RankColor = 0;
@@ -98,15 +98,15 @@ TEST(ConfigurationMode, KeyScriptsLeaveTheseRecords) {
          c.ScoreColor = 10;
        }},
       {"sub-bulletins A and E, then back and quit", "sa0\rmy title\re255\r\rqq",
-       [](ConfigRecord& c) {
+       [](config::ConfigRecord& c) {
          c.ListLength[0] = 0;
          c.Title[0].Assign("my title");
          c.ListLength[4] = 255;
          c.Title[4].Assign("");
        }},
-      {"PgDn acts as Q", Key(scan::kPageDown), [](ConfigRecord&) {}},
+      {"PgDn acts as Q", Key(scan::kPageDown), [](config::ConfigRecord&) {}},
       {"Home acts as G", Key(scan::kHome) + "p\r9\r1\r2\r3\r4\r" + Key(scan::kPageDown),
-       [](ConfigRecord& c) {
+       [](config::ConfigRecord& c) {
          c.HostConfigPath.Assign("P");
          c.HeaderStyleNumber = 9;
          c.RankColor = 1;
@@ -116,14 +116,14 @@ TEST(ConfigurationMode, KeyScriptsLeaveTheseRecords) {
        }},
       {"Del acts as S, F7 as A, PgDn back", Key(scan::kDelete) + Key(kF7) + "20\rUp\r" +
                                                  Key(scan::kPageDown) + "q",
-       [](ConfigRecord& c) {
+       [](config::ConfigRecord& c) {
          c.ListLength[0] = 20;
          c.Title[0].Assign("Up");
        }},
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigRecord expected = StartingConfig();
+    config::ConfigRecord expected = StartingConfig();
     c.change(expected);
     ModeRun run;
     RunConfigurationMode(c.keys, Bytes(StartingConfig()), run);
@@ -135,11 +135,11 @@ TEST(ConfigurationMode, KeyScriptsLeaveTheseRecords) {
 
 TEST(ConfigurationMode, BulletinAnswersReachTheirBytes) {
   ModeRun run;
-  RunConfigurationMode("3yE D C B A\rbul3\rq", Bytes(CreateDefaultConfig()), run);
-  ASSERT_EQ(run.file.size(), kConfigRecordSize);
-  EXPECT_EQ(run.file[kActiveOffset + 2], 1);
-  EXPECT_EQ(run.file[kContentsOffset + 2], 0x3E);
-  EXPECT_EQ(run.file.substr(kFileNameOffset + 2 * 9, 5), std::string("\x04" "BUL3", 5));
+  RunConfigurationMode("3yE D C B A\rbul3\rq", Bytes(config::CreateDefaultConfig()), run);
+  ASSERT_EQ(run.file.size(), config::kConfigRecordSize);
+  EXPECT_EQ(run.file[config::kActiveOffset + 2], 1);
+  EXPECT_EQ(run.file[config::kContentsOffset + 2], 0x3E);
+  EXPECT_EQ(run.file.substr(config::kFileNameOffset + 2 * 9, 5), std::string("\x04" "BUL3", 5));
 }
 
 TEST(ConfigurationMode, QRewritesALongerFileAs261Bytes) {
@@ -181,4 +181,4 @@ TEST(ConfigurationMode, LowerCaseKeysOpenTheirScreens) {
 }
 
 }  // namespace
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

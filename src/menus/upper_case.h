@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 // Only "a" to "z" change; code page 437 letters above 127 and the length stay as they are.
 std::string UpperCase(std::string_view text);
@@ -12,4 +12,4 @@ std::string UpperCase(std::string_view text);
 // One key, upper-cased the same way.
 char UpperCaseKey(char key);
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -9,10 +9,11 @@
 
 #include "console/clock.h"
 #include "console/console.h"
+#include "console/key_decoder.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 
-namespace quilbex::config::testing {
+namespace quilbex::menus::testing {
 
 // The screen, a scripted keyboard and a recording clock behind one console.
 struct ScriptedConsole {
@@ -22,6 +23,13 @@ struct ScriptedConsole {
   console::RecordingClock clock;
   console::Console console{screen, keyboard, clock};
 };
+
+// What the program reads when the terminal sends `bytes` for one key: "\x1b[6;5~" is
+// Ctrl-PgDn, 0 and 118.
+inline std::string TerminalKey(std::string_view bytes) {
+  console::KeyDecoder decoder;
+  return decoder.Feed(bytes) + decoder.Timeout();
+}
 
 // Every cell of `text` from `column` of `row` holds its character in `attribute`.
 inline void ExpectCells(const console::Screen& screen, int row, int column, std::string_view text,
@@ -49,4 +57,4 @@ inline void ExpectRow(const console::Screen& screen, int row, std::string_view t
   ExpectBlank(screen, row, static_cast<int>(text.size()) + 1);
 }
 
-}  // namespace quilbex::config::testing
+}  // namespace quilbex::menus::testing

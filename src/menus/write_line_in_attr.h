@@ -6,10 +6,10 @@
 
 #include "console/console.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 // Makes `attribute` current, writes `text` and ends the line with CR LF; the attribute
 // stays in force afterwards.
 void WriteLineInAttr(console::Console& console, std::string_view text, std::uint8_t attribute);
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

@@ -1,7 +1,7 @@
 // The line writer with which the menus draw their fixed lines.
-#include "config/write_line_in_attr.h"
+#include "menus/write_line_in_attr.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 void WriteLineInAttr(console::Console& console, std::string_view text, std::uint8_t attribute) {
   console.SetAttribute(attribute);
@@ -9,4 +9,4 @@ void WriteLineInAttr(console::Console& console, std::string_view text, std::uint
   console.Write("\r\n");
 }
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus

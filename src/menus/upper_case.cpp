@@ -1,7 +1,7 @@
 // Upper-casing of typed text.
-#include "config/upper_case.h"
+#include "menus/upper_case.h"
 
-namespace quilbex::config {
+namespace quilbex::menus {
 
 char UpperCaseKey(char key) {
   return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key;
@@ -13,4 +13,4 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
-}  // namespace quilbex::config
+}  // namespace quilbex::menus
