@@ -1,6 +1,7 @@
 // DOS file names mapped onto the host's file system: drives, separators, case.
 #include "console/dos_path.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "console/dos_path_native.h"
@@ -31,7 +32,24 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
   return components;
 }
 
+std::string Utf8Of(const std::filesystem::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 }  // namespace
+
+// `directory` made absolute against the current directory, so every message names a file
+// the sysop can find from anywhere; as it is when the current directory is gone.
+std::string AbsoluteDirectory(const std::string& directory) {
+  std::filesystem::path given(std::u8string(directory.begin(), directory.end()));
+  if (!directory.empty() && given.is_absolute()) return directory;
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) return directory;
+  if (directory.empty() || directory == ".") return Utf8Of(current);
+  return Utf8Of(current / given);
+}
 
 std::string DriveVariableName(char letter) {
   return std::string("QUILBEX_DRIVE_") + UpperAscii(letter);
@@ -46,10 +64,12 @@ ResolvedPath ResolveDosPath(std::string_view dos_name, const EnvironmentLookup& 
   std::optional<std::string> mapped;
   if (has_drive) mapped = environment(DriveVariableName(dos_name[0]));
   if (mapped && !mapped->empty()) {
-    base = *mapped;
+    base = AbsoluteDirectory(*mapped);
     rest = dos_name.substr(2);
   } else if (std::optional<ResolvedPath> native = ResolveUnmappedName(dos_name, has_drive, base)) {
     return *native;
+  } else if (base.empty()) {
+    base = AbsoluteDirectory("");
   }
 
   std::vector<std::string_view> components = SplitComponents(rest);

@@ -10,6 +10,9 @@
 
 namespace quilbex::console {
 
+// `directory` made absolute against the current directory (as it is when that is gone).
+std::string AbsoluteDirectory(const std::string& directory);
+
 // The separator the host's paths are joined with.
 char NativeSeparator();
 
@@ -24,7 +27,7 @@ std::optional<std::string> FindEntryIgnoringCase(const std::string& directory,
 
 // A name whose drive is not mapped by its variable, or that has no drive: the host's own
 // answer, or nothing when the name is resolved component by component from `base`
-// (set here: "" for the current directory).
+// (set here; left empty for the current directory).
 std::optional<ResolvedPath> ResolveUnmappedName(std::string_view dos_name, bool has_drive,
                                                 std::string& base);
 

@@ -60,8 +60,9 @@ std::optional<std::string> FindEntryIgnoringCase(const std::string& directory,
   return found;
 }
 
+// As the board stores it, made absolute so that a message names the whole path.
 std::optional<ResolvedPath> ResolveUnmappedName(std::string_view dos_name, bool, std::string&) {
-  return ResolvedPath{true, std::string(dos_name), {}};
+  return ResolvedPath{true, AbsoluteDirectory(std::string(dos_name)), {}};
 }
 
 }  // namespace quilbex::console

@@ -2,32 +2,62 @@
 #include "driver/program.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "config/config_file.h"
-#include "config/main_menu.h"
+#include "console/files.h"
+#include "console/session_lock.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
+#include "driver/version.h"
 #include "host/board_layout.h"
+#include "menus/main_menu.h"
 
 namespace quilbex::driver {
 
 namespace {
 
+// One configuration session per directory, so a second one cannot undo the first's save.
+// False, with the message given, when another session is open here.
+bool OpenSession(console::SessionLock& session, std::ostream& errors) {
+  if (session.held()) return true;
+  console::FileResult taken = session.Acquire(".");
+  if (taken) return true;
+  const std::string directory = console::AbsolutePath(".");
+  if (taken.fault == console::FileFault::kLockHeld) {
+    errors << "Quilbex: a configuration session is already open in " << directory
+           << " (another QUILBEX /C there, " << taken.reason
+           << "); leave it with Q first, then run QUILBEX /C again. Nothing was changed.\n";
+  } else {
+    errors << "Quilbex: cannot open a configuration session in " << directory << ": "
+           << taken.reason << ".\n";
+  }
+  return false;
+}
+
 int EnterConfigurationMode(config::ConfigRecord& config, console::Console& console,
-                           std::ostream& errors) {
+                           console::SessionLock& session, std::ostream& errors) {
   if (!console.interactive()) {
     errors << "Quilbex: configuration mode needs a terminal; run QUILBEX /C in one.\n";
+    return 2;
+  }
+  if (!console.keys_from_terminal()) {
+    errors << "Quilbex: configuration mode reads its keys from a terminal, and standard "
+              "input is not one; run QUILBEX /C in a terminal without redirecting its "
+              "input.\n";
     return 2;
   }
   console::TerminalSize size = console.size();
   if (size.columns < console::kColumns || size.rows < console::kRows) {
     errors << "Quilbex: configuration mode needs a terminal of at least 80 columns and "
               "25 rows; this one has "
-           << size.columns << " columns and " << size.rows << " rows.\n";
+           << size.columns << " columns and " << size.rows
+           << " rows. Make the window at least 80x25 and run QUILBEX /C again.\n";
     return 2;
   }
-  return config::RunMainMenu(config, console);
+  if (!OpenSession(session, errors)) return 2;
+  return menus::RunMainMenu(config, console);
 }
 
 // One line per generation, from the layout table, so the text names what is read.
@@ -46,19 +76,42 @@ std::string GenerationLines() {
   return lines;
 }
 
+// The directory part of an absolute file path.
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A first start nobody watches (a nightly job started in the wrong directory, most
+// often): say where the defaults went and how to go on.
+void ReportFirstStartWithoutTerminal(const std::string& config_path, std::ostream& errors) {
+  const std::string directory = DirectoryOf(config_path);
+  errors << "Quilbex: there was no " << config::kConfigFileName << " in " << directory
+         << "; the defaults were written there (" << config_path << ").\n"
+         << "Run QUILBEX /C in " << directory
+         << " on a terminal to set up the board, or start the scheduled run in the "
+            "directory that holds the board's "
+         << config::kConfigFileName << ".\n";
+}
+
 }  // namespace
 
+std::string VersionText() { return std::string("Quilbex ") + kVersion + "\n"; }
+
 std::string UsageText() {
-  return "Quilbex 1.0 - A Multiple Bulletin Generator for Renegade BBS Systems\n"
+  return "Quilbex " + std::string(kVersion) +
+         " - A Multiple Bulletin Generator for Renegade BBS Systems\n"
          "\n"
          "Writes up to five bulletins of top-user lists (uploaders, downloaders,\n"
          "posters, callers, post/call ratios) from the board's USERS.DAT into its\n"
          "bulletin directory, as .ANS and .MSG files. Settings live in QUILBEX.CFG in\n"
          "the current directory.\n"
          "\n"
-         "  QUILBEX        generation run: write every active bulletin\n"
-         "  QUILBEX /C     configuration mode (needs an 80x25 terminal)\n"
-         "  QUILBEX /?     this text\n"
+         "  QUILBEX            generation run: write every active bulletin\n"
+         "  QUILBEX /C         configuration mode (needs an 80x25 terminal)\n"
+         "  QUILBEX /?         this text (also /H or --help)\n"
+         "  QUILBEX --version  the version\n"
          "\n"
          "Exit codes: 0 done, 1 option not recognized, 2 a file could not be read or\n"
          "written (the message names it) or no usable terminal, 255 break (Ctrl-C).\n"
@@ -70,49 +123,92 @@ std::string UsageText() {
          "\n"
          "Boards of every Renegade generation are read; the size of RENEGADE.DAT in\n"
          "bytes tells which one wrote it:\n" +
-         GenerationLines();
+         GenerationLines() + "\nMore in the manual page: man quilbex\n";
 }
+
+namespace {
+
+int RunMode(const std::vector<std::string>& arguments, console::Console& console,
+            std::ostream& out, std::ostream& errors) {
+  const Mode mode = DispatchCommandLine(FirstArgument(arguments));
+  // Asked before QUILBEX.CFG is looked at: help and the version change no file.
+  if (mode == Mode::kHelp) {
+    out << UsageText();
+    return 0;
+  }
+  if (mode == Mode::kVersion) {
+    out << VersionText();
+    return 0;
+  }
+
+  console::SessionLock session;
+  config::ConfigRecord config;
+  config::LoadResult loaded = config::LoadConfig(config);
+  switch (loaded.status) {
+    case config::LoadStatus::kLoaded:
+      break;
+    case config::LoadStatus::kMissing: {
+      // A first start goes to configuration mode whatever the command line says.
+      if (!OpenSession(session, errors)) return 2;
+      config = config::CreateDefaultConfig();
+      if (console::FileResult saved = config::SaveConfig(config); !saved) {
+        errors << "Quilbex: cannot write " << config::kConfigFileName << " (" << loaded.path
+               << "): " << saved.reason << ".\n";
+        return 2;
+      }
+      if (!console.interactive()) {
+        ReportFirstStartWithoutTerminal(loaded.path, errors);
+        return 2;
+      }
+      return EnterConfigurationMode(config, console, session, errors);
+    }
+    case config::LoadStatus::kTooShort:
+    case config::LoadStatus::kUnreadable:
+    case config::LoadStatus::kNotAFile:
+    case config::LoadStatus::kBrokenLink:
+      errors << "Quilbex: " << config::DescribeLoadFailure(loaded) << "\n";
+      return 2;
+  }
+
+  switch (mode) {
+    case Mode::kConfiguration:
+      return EnterConfigurationMode(config, console, session, errors);
+    case Mode::kHelp:
+    case Mode::kVersion:
+      return 0;  // answered above
+    case Mode::kRejectOption:
+      out << kOptionNotRecognized;
+      return 1;
+    case Mode::kGeneration:
+      return RunGeneration(config, console, errors);
+  }
+  return 0;
+}
+
+// A bulletin or QUILBEX.CFG is only ever replaced whole, so what was not yet replaced
+// keeps its old bytes.
+void ReportInternalFault(const char* what, std::ostream& errors) {
+  errors << "\nQuilbex: stopped by an internal fault (" << what
+         << "); the work was not finished, and the files it had not yet replaced keep "
+            "their old contents.\n";
+}
+
+}  // namespace
 
 int RunProgram(const std::vector<std::string>& arguments, console::Console& console,
                std::ostream& out, std::ostream& errors) {
+  // Every way out comes back here, so main() restores the terminal and nothing ends in
+  // std::terminate with the keyboard still raw.
   try {
-    config::ConfigRecord config;
-    config::LoadResult loaded = config::LoadConfig(config);
-    switch (loaded.status) {
-      case config::LoadStatus::kLoaded:
-        break;
-      case config::LoadStatus::kMissing: {
-        // A first start goes to configuration mode whatever the command line says.
-        config = config::CreateDefaultConfig();
-        if (console::FileResult saved = config::SaveConfig(config); !saved) {
-          errors << "Quilbex: cannot write " << config::kConfigFileName << " (" << loaded.path
-                 << "): " << saved.reason << ".\n";
-          return 2;
-        }
-        return EnterConfigurationMode(config, console, errors);
-      }
-      case config::LoadStatus::kTooShort:
-      case config::LoadStatus::kUnreadable:
-        errors << "Quilbex: " << config::DescribeLoadFailure(loaded) << "\n";
-        return 2;
-    }
-
-    switch (DispatchCommandLine(FirstArgument(arguments))) {
-      case Mode::kConfiguration:
-        return EnterConfigurationMode(config, console, errors);
-      case Mode::kHelp:
-        out << UsageText();
-        return 0;
-      case Mode::kRejectOption:
-        out << kOptionNotRecognized;
-        return 1;
-      case Mode::kGeneration:
-        return RunGeneration(config, console, errors);
-    }
-    return 0;
+    return RunMode(arguments, console, out, errors);
   } catch (const console::UserBreak&) {
     return 255;
+  } catch (const std::exception& fault) {
+    ReportInternalFault(fault.what(), errors);
+  } catch (...) {
+    ReportInternalFault("unknown", errors);
   }
+  return 2;
 }
 
 }  // namespace quilbex::driver

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "config/config_file.h"
 #include "console/dos_path.h"
 #include "console/files.h"
 
@@ -26,7 +27,25 @@ std::string DescribeLayout(const BoardLayout& layout, std::uint64_t size_bytes) 
          " bytes)";
 }
 
+// A path that fills its whole field in QUILBEX.CFG was most likely cut there.
+std::string LongPathHint(const std::string& stored) {
+  constexpr std::size_t capacity = decltype(config::ConfigRecord::HostConfigPath)::kCapacity;
+  if (stored.size() < capacity) return "";
+  return ". " + std::string(config::kConfigFileName) + " holds at most " +
+         std::to_string(capacity) +
+         " characters of this path, so a longer one was cut: map a drive to the board's "
+         "directory (QUILBEX_DRIVE_C=/long/linux/path) and enter C:\\RENEGADE.DAT, which "
+         "keeps the path short";
+}
+
 }  // namespace
+
+std::string DescribeOpenFailure(const std::string& described, const console::FileResult& opened) {
+  bool not_a_file = opened.fault == console::FileFault::kNotAFile ||
+                    opened.fault == console::FileFault::kBrokenLink;
+  return not_a_file ? "Cannot use " + described + ": it " + opened.reason
+                    : "Cannot open " + described + ": " + opened.reason;
+}
 
 HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::uint8_t* record) {
   HostConfigRecord decoded;
@@ -38,6 +57,9 @@ HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::ui
 std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
                                std::size_t offset) {
   std::size_t length = record[offset];
+  // An empty path would put the bulletins (or look for USERS.DAT) in whatever directory
+  // the run started in: a zeroed record, not a board.
+  if (length == 0) return "is empty";
   if (length > 40) {
     if (layout.RefusesLongPaths) {
       return "has the length " + std::to_string(length) + ", above 40";
@@ -57,19 +79,22 @@ std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* re
 console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories) {
   const std::string stored = config.HostConfigPath.Text();
   if (stored.empty()) {
+    const std::string config_path = console::ResolveDosPath(config::kConfigFileName).path;
     return console::Outcome::Failure(
-        "No host configuration file is set: run QUILBEX /C and enter the path of the "
+        "No host configuration file is set in " + std::string(config::kConfigFileName) +
+        " (" + config_path + "): run QUILBEX /C in that directory and enter the path of the "
         "board's RENEGADE.DAT in the global setup");
   }
   console::ResolvedPath resolved = console::ResolveDosPath(stored);
   if (!resolved.ok) {
     return console::Outcome::Failure("Cannot open the host configuration file " + stored +
-                                     ": " + resolved.reason);
+                                     ": " + resolved.reason + LongPathHint(stored));
   }
   const std::string described = Describe(stored, resolved.path);
   console::InputFile file;
   if (console::FileResult opened = file.Open(resolved.path); !opened) {
-    return console::Outcome::Failure("Cannot open " + described + ": " + opened.reason);
+    return console::Outcome::Failure(DescribeOpenFailure(described, opened) +
+                                     LongPathHint(stored));
   }
   std::uint64_t size_bytes = 0;
   if (console::FileResult sized = file.Size(size_bytes); !sized) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <new>
+#include <sstream>
 
 #include "config/config_record.h"
+#include "console/session_lock.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"
 
@@ -56,20 +59,67 @@ TEST(Program, HelpOptionsPrintUsageAndExit0) {
 }
 
 TEST(Program, FirstStartCreatesDefaultsAndEntersConfigurationWhateverTheArgument) {
-  ScratchDirectory scratch;
-  ConsoleFixture fixture("Q");
-  EXPECT_EQ(fixture.Run({"/?"}), 0);
-  EXPECT_EQ(fixture.out.str(), "") << "no usage text: the menu came instead";
-  EXPECT_EQ(ReadBytes("QUILBEX.CFG"), DefaultConfigBytes());
-  EXPECT_EQ(fixture.keyboard.Remaining(), 0u) << "the menu read the Q";
+  const std::vector<std::vector<std::string>> command_lines = {
+      {}, {"/C"}, {"/x"}, {"--foo"}, {"BBS"}, {"X", "--help"}};
+  for (const std::vector<std::string>& arguments : command_lines) {
+    SCOPED_TRACE(arguments.empty() ? "(none)" : arguments[0]);
+    ScratchDirectory scratch;
+    ConsoleFixture fixture("Q");
+    EXPECT_EQ(fixture.Run(arguments), 0);
+    EXPECT_EQ(fixture.out.str(), "") << "no message: the menu came instead";
+    EXPECT_EQ(ReadBytes("QUILBEX.CFG"), DefaultConfigBytes());
+    EXPECT_EQ(fixture.keyboard.Remaining(), 0u) << "the menu read the Q";
+  }
 }
 
-TEST(Program, FirstStartWithoutTerminalSavesDefaultsThenSaysWhatToDo) {
+// Asking for help or the version answers at once, before QUILBEX.CFG is looked at: no
+// file is written, with or without a terminal.
+TEST(Program, HelpAndVersionOnAFirstStartAnswerAndWriteNothing) {
+  const struct {
+    const char* argument;
+    const char* expected;
+  } cases[] = {
+      {"/?", "QUILBEX /C"}, {"/H", "QUILBEX /C"}, {"--help", "QUILBEX --version"},
+      {"--version", "Quilbex " QUILBEX_PROJECT_VERSION "\n"},
+  };
+  for (const auto& c : cases) {
+    for (bool interactive : {true, false}) {
+      SCOPED_TRACE(std::string(c.argument) + (interactive ? " on a terminal" : " unattended"));
+      ScratchDirectory scratch;
+      ConsoleFixture fixture("Q", interactive);
+      EXPECT_EQ(fixture.Run({c.argument}), 0);
+      EXPECT_NE(fixture.out.str().find(c.expected), std::string::npos) << fixture.out.str();
+      EXPECT_EQ(fixture.errors.str(), "");
+      EXPECT_TRUE(std::filesystem::is_empty(scratch.path())) << "a file was written";
+      EXPECT_EQ(fixture.keyboard.Remaining(), 1u) << "no menu";
+    }
+  }
+}
+
+TEST(Program, VersionIsTheProjectVersionAlone) {
   ScratchDirectory scratch;
+  WriteBytes("QUILBEX.CFG", DefaultConfigBytes());
+  ConsoleFixture fixture;
+  EXPECT_EQ(fixture.Run({"--version"}), 0);
+  EXPECT_EQ(fixture.out.str(), "Quilbex " QUILBEX_PROJECT_VERSION "\n");
+  EXPECT_EQ(fixture.screen.RowText(1), std::string(80, ' ')) << "nothing drawn";
+}
+
+TEST(Program, FirstStartWithoutTerminalSavesDefaultsThenSaysWhereAndWhatToDo) {
+  ScratchDirectory scratch;
+  const std::string here = std::filesystem::current_path().string();
   ConsoleFixture fixture("", /*interactive=*/false);
   EXPECT_EQ(fixture.Run({}), 2);
   EXPECT_EQ(ReadBytes("QUILBEX.CFG"), DefaultConfigBytes());
-  EXPECT_NE(fixture.errors.str().find("QUILBEX /C"), std::string::npos);
+  const std::string message = fixture.errors.str();
+  for (const std::string& part :
+       {"there was no QUILBEX.CFG in " + here + ";",
+        "the defaults were written there (" + here + "/QUILBEX.CFG)",
+        "Run QUILBEX /C in " + here + " on a terminal",
+        std::string("start the scheduled run in the directory that holds the board's "
+                    "QUILBEX.CFG")}) {
+    EXPECT_NE(message.find(part), std::string::npos) << part << "\nin: " << message;
+  }
 }
 
 TEST(Program, ConfigurationModeNeedsAnInteractive80x25Terminal) {
@@ -81,8 +131,9 @@ TEST(Program, ConfigurationModeNeedsAnInteractive80x25Terminal) {
   };
   const Case cases[] = {
       {"no terminal", false, {80, 25}, "needs a terminal"},
-      {"too narrow", true, {79, 25}, "at least 80 columns and 25 rows"},
-      {"too low", true, {132, 24}, "this one has 132 columns and 24 rows"},
+      {"too narrow", true, {79, 25}, "at least 80 columns and 25 rows; this one has 79 columns"},
+      {"too low", true, {132, 24}, "this one has 132 columns and 24 rows. Make the window at "
+                                   "least 80x25 and run QUILBEX /C again."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,6 +178,96 @@ TEST(Program, ConfigurationThatCannotBeWrittenIsReportedWithTheReason) {
   EXPECT_NE(fixture.errors.str().find("No such file or directory"), std::string::npos);
 }
 #endif
+
+// Keys that would come from a pipe or a file, a session already open in the directory:
+// configuration mode does not start, says why, and changes nothing.
+TEST(Program, ConfigurationModeRefusesKeysNotTypedAndASecondSession) {
+  const struct {
+    const char* name;
+    bool keys_from_terminal;
+    bool session_open;
+    const char* message;
+  } cases[] = {
+      {"standard input not a terminal", false, false,
+       "configuration mode reads its keys from a terminal, and standard input is not one"},
+      {"a session already open here", true, true, "a configuration session is already open in "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    const std::string bytes = DefaultConfigBytes();
+    WriteBytes("QUILBEX.CFG", bytes);
+    console::SessionLock other;
+    if (c.session_open) {
+      ASSERT_TRUE(other.Acquire(scratch.path()));
+    }
+    ConsoleFixture fixture("1yab\rchanged\rq", true, {}, c.keys_from_terminal);
+    EXPECT_EQ(fixture.Run({"/C"}), 2);
+    EXPECT_NE(fixture.errors.str().find(c.message), std::string::npos) << fixture.errors.str();
+    EXPECT_EQ(fixture.keyboard.KeysRead(), 0u);
+    EXPECT_EQ(ReadBytes("QUILBEX.CFG"), bytes);
+  }
+}
+
+TEST(Program, ASessionOpenHereStopsAFirstStartBeforeItWritesTheDefaults) {
+  ScratchDirectory scratch;
+  console::SessionLock other;
+  ASSERT_TRUE(other.Acquire("."));
+  ConsoleFixture fixture("q");
+  EXPECT_EQ(fixture.Run({}), 2);
+  EXPECT_NE(fixture.errors.str().find("a configuration session is already open in " +
+                                      std::filesystem::canonical(".").string()),
+            std::string::npos)
+      << fixture.errors.str();
+  EXPECT_FALSE(testing::Exists("QUILBEX.CFG"));
+}
+
+TEST(Program, AGenerationRunDoesNotWaitForAnOpenSession) {
+  ScratchDirectory scratch;
+  WriteBytes("QUILBEX.CFG", DefaultConfigBytes());
+  console::SessionLock other;
+  ASSERT_TRUE(other.Acquire("."));
+  ConsoleFixture fixture("", false);
+  // No host path set: the run ends at once with its message, not behind the session.
+  EXPECT_EQ(fixture.Run({}), 2);
+  EXPECT_NE(fixture.errors.str().find("No host configuration file is set"), std::string::npos)
+      << fixture.errors.str();
+}
+
+// Stands for a fault deep inside a run: an exception that no stage caught.
+class FailingKeyboard : public console::Keyboard {
+ public:
+  explicit FailingKeyboard(bool standard) : standard_(standard) {}
+  std::uint8_t ReadKey() override {
+    if (standard_) throw std::bad_alloc();
+    throw 42;
+  }
+
+ private:
+  bool standard_;
+};
+
+TEST(Program, AnEscapedExceptionEndsWithExit2AndAMessage) {
+  for (bool standard : {true, false}) {
+    SCOPED_TRACE(standard ? "std::bad_alloc" : "not a std::exception");
+    ScratchDirectory scratch;
+    const std::string bytes = DefaultConfigBytes();
+    WriteBytes("QUILBEX.CFG", bytes);
+    console::Screen screen;
+    FailingKeyboard keyboard(standard);
+    console::RecordingClock clock;
+    console::Console console(screen, keyboard, clock);
+    std::ostringstream out;
+    std::ostringstream errors;
+    EXPECT_EQ(RunProgram({"/C"}, console, out, errors), 2);
+    EXPECT_NE(errors.str().find("Quilbex: stopped by an internal fault ("), std::string::npos)
+        << errors.str();
+    if (standard) {
+      EXPECT_NE(errors.str().find("bad_alloc"), std::string::npos) << errors.str();
+    }
+    EXPECT_EQ(ReadBytes("QUILBEX.CFG"), bytes);
+  }
+}
 
 TEST(Program, UserBreakEndsWith255AndSavesNothing) {
   ScratchDirectory scratch;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 
 #include "board/board_writer.h"
@@ -56,15 +58,23 @@ TEST(HostConfigTest, FailuresNameThePathAndTheReason) {
   testing::UnsetEnvironment("QUILBEX_DRIVE_Q");
   WriteBytes("SHORT.DAT", board::EncodeHostConfigRecord("DATA\\", "BULL\\").substr(0, 7030));
   struct Case {
-    const char* host_config_path;
+    std::string host_config_path;
     std::vector<std::string> message_parts;
   };
+  // Resolved paths are named absolutely; so is the QUILBEX.CFG an empty path came from.
+  const std::string forty(40, 'L');
+  const std::string thirty_nine(39, 'L');
+  const std::string cut_hint = "holds at most 40 characters";
   const Case cases[] = {
-      {"", {"No host configuration file is set", "QUILBEX /C"}},
-      {"MISSING.DAT", {"MISSING.DAT (MISSING.DAT)", testing::kNoSuchFileReason}},
-      {"SHORT.DAT", {"SHORT.DAT (SHORT.DAT)", "7030 bytes", "7031-byte record"}},
-      {"Q:\\BBS\\RENEGADE.DAT",
-       {"Q:\\BBS\\RENEGADE.DAT", testing::UnmappedDriveReason("QUILBEX_DRIVE_Q")}},
+      {"", {"No host configuration file is set in QUILBEX.CFG (" + testing::Resolved("QUILBEX.CFG") + ")",
+            "QUILBEX /C in that directory"}},
+      {"MISSING.DAT", {"MISSING.DAT (" + testing::Resolved("MISSING.DAT") + ")", testing::kNoSuchFileReason}},
+      {"SHORT.DAT", {"SHORT.DAT (" + testing::Resolved("SHORT.DAT") + ")", "7030 bytes", "7031-byte record"}},
+      {"Q:\\BBS\\RENEGADE.DAT", {"Q:\\BBS\\RENEGADE.DAT", testing::UnmappedDriveReason("QUILBEX_DRIVE_Q")}},
+      // A path that fills its field was most likely cut: say how to keep it short.
+      {forty, {forty + " (" + testing::Resolved(forty) + ")", testing::kNoSuchFileReason,
+                       cut_hint, "QUILBEX_DRIVE_C=/long/linux/path", "C:\\RENEGADE.DAT"}},
+      {"Q:" + std::string(38, 'L'), {testing::UnmappedDriveReason("QUILBEX_DRIVE_Q"), cut_hint}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host_config_path);
@@ -75,6 +85,10 @@ TEST(HostConfigTest, FailuresNameThePathAndTheReason) {
       EXPECT_NE(outcome.message.find(part), std::string::npos) << outcome.message;
     }
   }
+  // One character short of the field: nothing was cut, so no word about the limit.
+  HostDirectories directories;
+  console::Outcome outcome = ReadHostConfig(ConfigNaming(thirty_nine), directories);
+  EXPECT_EQ(outcome.message.find(cut_hint), std::string::npos) << outcome.message;
 }
 
 TEST(HostConfigTest, GenerationIsToldByTheFileSize) {
@@ -128,7 +142,7 @@ TEST(HostConfigTest, PathThatIsNoPathIsRefusedNamingTheFileGenerationAndOffset) 
   };
   const Case cases[] = {
       {"1.x data path longer than 40", kRenegade119Layout, 275, std::string(1, 41) + std::string(41, 'D'),
-       {"RENEGADE.DAT (RENEGADE.DAT)", "Renegade 1.19 to 1.40 (11392 bytes)", "data path at offset 275",
+       {"RENEGADE.DAT (" + std::filesystem::current_path().string() + "/RENEGADE.DAT)", "Renegade 1.19 to 1.40 (11392 bytes)", "data path at offset 275",
         "length 41, above 40"}},
       {"1.x misc path with a control character", kRenegade110Layout, 316, "\x05MI\x07SC",
        {"Renegade 1.10 to 1.18a (11323 bytes)", "misc path at offset 316", "control character 7 at position 3"}},
@@ -136,6 +150,11 @@ TEST(HostConfigTest, PathThatIsNoPathIsRefusedNamingTheFileGenerationAndOffset) 
        {"04-05 Exp to Y2Ka2 (9473 bytes)", "data path at offset 0", "length 200"}},
       {"early misc path with a control character", kEarlyLayout, 41, std::string("\x03" "A\0B", 4),
        {"the early layout (1993-95) (7031 bytes)", "misc path at offset 41", "control character 0 at position 2"}},
+      // An empty path would send the bulletins into the directory the run started in.
+      {"early empty data path", kEarlyLayout, 0, std::string(1, '\0'),
+       {"the early layout (1993-95) (7031 bytes)", "data path at offset 0 is empty"}},
+      {"1.x empty misc path", kRenegade110Layout, 316, std::string(1, '\0'),
+       {"Renegade 1.10 to 1.18a (11323 bytes)", "misc path at offset 316 is empty"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -148,6 +167,42 @@ TEST(HostConfigTest, PathThatIsNoPathIsRefusedNamingTheFileGenerationAndOffset) 
     for (const std::string& part : c.message_parts) {
       EXPECT_NE(outcome.message.find(part), std::string::npos) << outcome.message;
     }
+  }
+}
+
+TEST(HostConfigTest, AZeroedFileIsRefusedAndNamedWhatItIs) {
+  ScratchDirectory scratch;
+  WriteBytes("RENEGADE.DAT", std::string(9473, '\0'));
+  HostDirectories directories;
+  console::Outcome outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_NE(outcome.message.find("RENEGADE.DAT (" + scratch.path() +
+                                 "/RENEGADE.DAT), read as 04-05 Exp to Y2Ka2 "
+                                 "(9473 bytes): the data path at offset 0 is empty"),
+            std::string::npos)
+      << outcome.message;
+}
+
+TEST(HostConfigTest, WhatStandsInPlaceOfTheFileIsNamed) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("DIR.DAT");
+  std::filesystem::create_symlink("GONE.DAT", "LINK.DAT");
+  std::filesystem::create_symlink("/dev/zero", "ZERO.DAT");
+  const struct {
+    const char* path;
+    const char* says;
+  } cases[] = {
+      {"DIR.DAT", "is a directory, not a file"},
+      {"LINK.DAT", "is a link to GONE.DAT, which does not exist"},
+      {"ZERO.DAT", "is a link to /dev/zero, a character device, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    HostDirectories directories;
+    console::Outcome outcome = ReadHostConfig(ConfigNaming(c.path), directories);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, "Cannot use the host configuration file " + std::string(c.path) +
+                                   " (" + scratch.File(c.path) + "): it " + c.says);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "support/platform.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -27,7 +28,7 @@ std::string Resolved(std::string_view name) {
   for (char& c : resolved) {
     if (c == '/') c = '\\';
   }
-  return resolved;
+  return std::filesystem::current_path().string() + "\\" + resolved;
 }
 #else
 void SetEnvironment(const std::string& name, const std::string& value) {
@@ -38,7 +39,9 @@ const char* const kNoSuchFileReason = "No such file or directory";
 const char* const kNoSuchDirectoryReason = "No such file or directory";
 const char* UnmappedDriveReason(const char* variable) { return variable; }
 bool RunningUnderWine() { return false; }
-std::string Resolved(std::string_view name) { return std::string(name); }
+std::string Resolved(std::string_view name) {
+  return std::filesystem::current_path().string() + "/" + std::string(name);
+}
 #endif
 
 }  // namespace quilbex::testing

@@ -24,7 +24,8 @@ const char* UnmappedDriveReason(const char* variable);
 // (no attributes but read-only are kept by a replace).
 bool RunningUnderWine();
 
-// A relative POSIX-style name ("DATA/USERS.DAT") as the host spells it once resolved.
+// A relative POSIX-style name ("DATA/USERS.DAT") as the host spells it once resolved:
+// absolute, in the current directory.
 std::string Resolved(std::string_view name);
 
 }  // namespace quilbex::testing
