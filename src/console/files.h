@@ -1,4 +1,4 @@
-// File operations on POSIX paths (already resolved from DOS names, see dos_path.h).
+// File operations on the host's paths (already resolved from DOS names, see dos_path.h).
 // Every operation reports failure with the OS reason; there is no sticky error state.
 #pragma once
 

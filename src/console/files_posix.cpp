@@ -103,26 +103,6 @@ FileResult DescribeOpenFailure(const std::string& path, int error) {
 
 FileResult FileResult::FromErrno() { return Failure(std::strerror(errno)); }
 
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(other.fd_),
-      position_bytes_(other.position_bytes_),
-      size_at_open_bytes_(other.size_at_open_bytes_) {
-  other.fd_ = -1;
-}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = other.fd_;
-    position_bytes_ = other.position_bytes_;
-    size_at_open_bytes_ = other.size_at_open_bytes_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-InputFile::~InputFile() { Close(); }
-
 FileResult InputFile::Open(const std::string& path) {
   Close();
   // A device is never opened (the open of some devices acts: a tape rewinds), so the kind
@@ -187,20 +167,6 @@ FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
 void InputFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-}
-
-FileResult ReadFileBytes(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  InputFile file;
-  if (FileResult opened = file.Open(path); !opened) return opened;
-  std::uint64_t size_bytes = 0;
-  if (FileResult sized = file.Size(size_bytes); !sized) return sized;
-  // The read itself stops at the size the file had at the open.
-  bytes.resize(static_cast<std::size_t>(size_bytes));
-  std::size_t got = 0;
-  FileResult read = file.Read(bytes.data(), bytes.size(), got);
-  bytes.resize(read ? got : 0);
-  return read;
 }
 
 FileResult WriteFileAtomically(const std::string& link_or_path, std::string_view bytes) {
@@ -268,8 +234,6 @@ std::string AbsolutePath(const std::string& path) {
   if (::getcwd(current, sizeof current) == nullptr) return path;
   return std::string(current) + "/" + path;
 }
-
-DirectoryLock::~DirectoryLock() { Release(); }
 
 FileResult DirectoryLock::Acquire(const std::string& directory,
                                   std::chrono::milliseconds wait_bound) {

@@ -7,7 +7,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "console/native_name.h"
 
@@ -51,7 +54,8 @@ std::string SystemMessage(DWORD code) {
   return message + " (Windows error " + std::to_string(code) + ")";
 }
 
-FileResult LastError() { return FileResult::Failure(SystemMessage(::GetLastError())); }
+FileResult Failure(DWORD error);
+FileResult LastError() { return Failure(::GetLastError()); }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -72,8 +76,16 @@ bool IsDeviceName(const std::string& path) {
          base[3] >= '0' && base[3] <= '9';
 }
 
+// "is a device, not a file", as the POSIX side words it.
 FileResult NotAFile(const std::string& what) {
-  return FileResult::Failure("it is " + what + ", not a regular file");
+  return FileResult::Failure("is " + what + ", not a file", FileFault::kNotAFile);
+}
+
+FileResult Failure(DWORD error) {
+  return FileResult::Failure(SystemMessage(error), error == ERROR_FILE_NOT_FOUND ||
+                                                           error == ERROR_PATH_NOT_FOUND
+                                                       ? FileFault::kMissing
+                                                       : FileFault::kOther);
 }
 
 class Handle {
@@ -133,7 +145,7 @@ FileResult KindOf(HANDLE handle, Kind& kind) {
   }
   // A link to a directory is looked at where it leads.
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && kind == Kind::kFile) {
-    return FileResult::Failure("Is a directory");
+    return NotAFile("a directory");
   }
   return FileResult::Success();
 }
@@ -159,7 +171,11 @@ FileResult OpenRegularFile(const std::string& path, DWORD access, Handle& handle
     return FileResult::Success();
   }
   Handle followed(OpenName(path, access, true));
-  if (!followed.valid()) return LastError();
+  if (!followed.valid()) {
+    return FileResult::Failure("is a link whose target cannot be opened: " +
+                                   SystemMessage(::GetLastError()),
+                               FileFault::kBrokenLink);
+  }
   if (FileResult checked = KindOf(followed.get(), kind); !checked) return checked;
   if (kind != Kind::kFile) return NotAFile("a link that leads to a link");
   handle = Handle(followed.release());
@@ -196,15 +212,16 @@ FileResult ReplacementTarget(const std::string& path, std::string& target, bool&
   if (!unfollowed.valid()) {
     DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return FileResult::Success();
-    return FileResult::Failure(SystemMessage(error));
+    return Failure(error);
   }
   Kind kind = Kind::kFile;
   if (FileResult checked = KindOf(unfollowed.get(), kind); !checked) return checked;
   exists = true;
   Handle followed(OpenName(path, FILE_READ_ATTRIBUTES, true));
   if (!followed.valid()) {
-    return FileResult::Failure("it is a link whose target cannot be opened: " +
-                               SystemMessage(::GetLastError()));
+    return FileResult::Failure("is a link whose target cannot be opened: " +
+                                   SystemMessage(::GetLastError()),
+                               FileFault::kBrokenLink);
   }
   if (FileResult checked = KindOf(followed.get(), kind); !checked) return checked;
   if (kind != Kind::kFile) return NotAFile("a link that leads to a link");
@@ -277,9 +294,7 @@ FileResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& targ
       temporary_holds_only_copy = true;
       return LastError();
     }
-    if (!IsSharingError(error) || attempt + 1 >= kSharingRetries) {
-      return FileResult::Failure(SystemMessage(error));
-    }
+    if (!IsSharingError(error) || attempt + 1 >= kSharingRetries) return Failure(error);
     ::Sleep(kSharingRetryMs);
   }
 }
@@ -305,25 +320,16 @@ bool SameFile(HANDLE a, HANDLE b) {
 
 FileResult FileResult::FromErrno() { return LastError(); }
 
-InputFile::InputFile(InputFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-InputFile::~InputFile() { Close(); }
-
 FileResult InputFile::Open(const std::string& path) {
   Close();
   Handle handle;
   if (FileResult opened = OpenRegularFile(path, GENERIC_READ, handle); !opened) return opened;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(handle.get(), &size)) return LastError();
   fd_ = AdoptHandle(handle.release(), _O_RDONLY | _O_BINARY);
   if (fd_ < 0) return FileResult::Failure("too many open files");
+  position_bytes_ = 0;
+  size_at_open_bytes_ = static_cast<std::uint64_t>(size.QuadPart);
   return FileResult::Success();
 }
 
@@ -338,11 +344,15 @@ FileResult InputFile::Seek(std::uint64_t offset_bytes) {
   LARGE_INTEGER offset{};
   offset.QuadPart = static_cast<LONGLONG>(offset_bytes);
   if (!::SetFilePointerEx(HandleOf(fd_), offset, nullptr, FILE_BEGIN)) return LastError();
+  position_bytes_ = offset_bytes;
   return FileResult::Success();
 }
 
 FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
+  std::uint64_t left_bytes =
+      size_at_open_bytes_ > position_bytes_ ? size_at_open_bytes_ - position_bytes_ : 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_bytes));
   auto* bytes = static_cast<char*>(buffer);
   while (got < count) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - got, 1u << 20));
@@ -351,26 +361,13 @@ FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
     if (n == 0) break;
     got += n;
   }
+  position_bytes_ += got;
   return FileResult::Success();
 }
 
 void InputFile::Close() {
   if (fd_ >= 0) ::_close(fd_);
   fd_ = -1;
-}
-
-FileResult ReadFileBytes(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  InputFile file;
-  if (FileResult opened = file.Open(path); !opened) return opened;
-  char buffer[65536];
-  for (;;) {
-    std::size_t got = 0;
-    if (FileResult read = file.Read(buffer, sizeof buffer, got); !read) return read;
-    bytes.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  return FileResult::Success();
 }
 
 FileResult WriteFileAtomically(const std::string& link_or_path, std::string_view bytes) {
@@ -427,12 +424,23 @@ bool FileExists(const std::string& path) {
   return ::GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-DirectoryLock::~DirectoryLock() { Release(); }
+std::string AbsolutePath(const std::string& path) {
+  Handle opened(OpenName(path, FILE_READ_ATTRIBUTES, true));
+  if (opened.valid()) {
+    if (std::string final_path = FinalPathOf(opened.get()); !final_path.empty()) return final_path;
+  }
+  std::wstring full = FullPath(WidePath(path));
+  return Utf16ToUtf8(std::u16string(full.begin(), full.end()));
+}
 
 // A lock file in the directory, locked with LockFileEx. It is removed while still locked,
 // so a run that waited on the removed file finds, once it has the lock, that the name no
 // longer leads to its file, and starts over on a new one.
-FileResult DirectoryLock::Acquire(const std::string& directory) {
+FileResult DirectoryLock::Acquire(const std::string& directory,
+                                  std::chrono::milliseconds wait_bound) {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds kPollInterval{50};
+  const Clock::time_point deadline = Clock::now() + wait_bound;
   Release();
   std::string path = directory;
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
@@ -454,8 +462,22 @@ FileResult DirectoryLock::Acquire(const std::string& directory) {
     Kind kind = Kind::kFile;
     if (FileResult checked = KindOf(lock.get(), kind); !checked) return checked;
     if (kind != Kind::kFile) return NotAFile("a link");
-    OVERLAPPED whole{};
-    if (!::LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) return LastError();
+    for (;;) {
+      OVERLAPPED whole{};
+      if (::LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                       &whole)) {
+        break;
+      }
+      if (::GetLastError() != ERROR_LOCK_VIOLATION && ::GetLastError() != ERROR_IO_PENDING) {
+        return LastError();
+      }
+      Clock::time_point now = Clock::now();
+      if (now >= deadline) {
+        return FileResult::Failure("held by another process for the whole wait",
+                                   FileFault::kLockTimedOut);
+      }
+      std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));
+    }
     FILE_STANDARD_INFO standard{};
     bool removed = ::GetFileInformationByHandleEx(lock.get(), FileStandardInfo, &standard,
                                                   sizeof standard) &&

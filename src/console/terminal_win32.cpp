@@ -83,7 +83,8 @@ struct TerminalSession::State {
       : input(::GetStdHandle(STD_INPUT_HANDLE)),
         output(::GetStdHandle(STD_OUTPUT_HANDLE)),
         interactive(IsConsole(output)),
-        keyboard(input, IsConsole(input), [this] { TakeKeyboard(); },
+        keys_from_console(IsConsole(input)),
+        keyboard(input, keys_from_console, [this] { TakeKeyboard(); },
                  [this] { presenter.Invalidate(); }),
         presenter(output),
         session_presenter(*this) {}
@@ -127,6 +128,7 @@ struct TerminalSession::State {
   HANDLE input;
   HANDLE output;
   bool interactive;
+  bool keys_from_console;
   bool keyboard_taken = false;
   bool finished = false;
   ConsoleKeyboard keyboard;
@@ -159,6 +161,8 @@ TerminalSession::~TerminalSession() {
 }
 
 bool TerminalSession::interactive() const { return state_->interactive; }
+
+bool TerminalSession::keys_from_terminal() const { return state_->keys_from_console; }
 
 TerminalSize TerminalSession::size() const { return QueryWindowSize(state_->output); }
 

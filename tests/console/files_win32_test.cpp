@@ -42,18 +42,20 @@ TEST(WindowsFiles, DevicesAndDirectoriesAreRefusedBeforeAnyRead) {
   const Case cases[] = {
       {"NUL", "device"},           {"CON", "device"},        {"nul.dat", "device"},
       {"DATA\\AUX.DAT", "device"}, {"COM1", "device"},       {"LPT1.TXT", "device"},
-      {"CONIN$", "device"},        {"\\\\.\\NUL", "device"}, {"DATA", "Is a directory"},
-      {".", "Is a directory"},
+      {"CONIN$", "device"},        {"\\\\.\\NUL", "device"}, {"DATA", "a directory"},
+      {".", "a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string bytes = "stale";
     FileResult read = ReadFileBytes(c.name, bytes);
     EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.fault, FileFault::kNotAFile);
     EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
     EXPECT_EQ(bytes, "");
     FileResult written = WriteFileAtomically(c.name, "new");
     EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.fault, FileFault::kNotAFile);
     EXPECT_NE(written.reason.find(c.reason), std::string::npos) << written.reason;
   }
   EXPECT_EQ(Names("."), std::vector<std::string>{"DATA"}) << "nothing written beside them";
@@ -149,11 +151,11 @@ TEST(WindowsFiles, SymbolicLinkIsReplacedWhereItLeadsAndStaysALink) {
 TEST(WindowsFiles, ASecondLockWaitsAndNothingIsLeftBehind) {
   ScratchDirectory scratch;
   DirectoryLock first;
-  ASSERT_TRUE(first.Acquire(".").ok);
+  ASSERT_TRUE(first.Acquire(".", std::chrono::seconds(5)).ok);
   std::atomic<bool> second_has_it{false};
   std::thread second_run([&] {
     DirectoryLock second;
-    EXPECT_TRUE(second.Acquire(".").ok);
+    EXPECT_TRUE(second.Acquire(".", std::chrono::seconds(5)).ok);
     second_has_it = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -163,10 +165,23 @@ TEST(WindowsFiles, ASecondLockWaitsAndNothingIsLeftBehind) {
   EXPECT_TRUE(second_has_it);
   EXPECT_TRUE(Names(".").empty()) << "the lock file goes with the last holder";
 
+  // The wait is bounded: a lock held for longer fails, and says why.
+  ASSERT_TRUE(first.Acquire(".", std::chrono::seconds(5)).ok);
+  DirectoryLock waiting;
+  const auto start = std::chrono::steady_clock::now();
+  FileResult taken = waiting.Acquire(".", std::chrono::milliseconds(300));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(taken.fault, FileFault::kLockTimedOut) << taken.reason;
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  EXPECT_LT(waited, std::chrono::seconds(3));
+  first.Release();
+  EXPECT_TRUE(waiting.Acquire(".", std::chrono::milliseconds(0)).ok) << "a free lock needs no wait";
+  waiting.Release();
+
   // A lock file left by a run that was killed holds no lock: it is taken over.
   WriteBytes(".quilbex.lock", "");
   DirectoryLock after_crash;
-  EXPECT_TRUE(after_crash.Acquire(".").ok);
+  EXPECT_TRUE(after_crash.Acquire(".", std::chrono::seconds(5)).ok);
   after_crash.Release();
   EXPECT_TRUE(Names(".").empty());
 }
@@ -180,7 +195,7 @@ TEST(WindowsFiles, LocksTakenInTurnNeverOverlap) {
     runs.emplace_back([&] {
       for (int round = 0; round < 10; ++round) {
         DirectoryLock lock;
-        ASSERT_TRUE(lock.Acquire(".").ok);
+        ASSERT_TRUE(lock.Acquire(".", std::chrono::seconds(5)).ok);
         if (++holders > 1) overlapped = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         --holders;

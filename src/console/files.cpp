@@ -1,0 +1,43 @@
+// The parts of files.h that are the same on every host: moving an open file, reading a
+// whole one, and letting go of a lock.
+#include "console/files.h"
+
+namespace quilbex::console {
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(other.fd_),
+      position_bytes_(other.position_bytes_),
+      size_at_open_bytes_(other.size_at_open_bytes_) {
+  other.fd_ = -1;
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    position_bytes_ = other.position_bytes_;
+    size_at_open_bytes_ = other.size_at_open_bytes_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+InputFile::~InputFile() { Close(); }
+
+FileResult ReadFileBytes(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  InputFile file;
+  if (FileResult opened = file.Open(path); !opened) return opened;
+  std::uint64_t size_bytes = 0;
+  if (FileResult sized = file.Size(size_bytes); !sized) return sized;
+  // The read itself stops at the size the file had at the open.
+  bytes.resize(static_cast<std::size_t>(size_bytes));
+  std::size_t got = 0;
+  FileResult read = file.Read(bytes.data(), bytes.size(), got);
+  bytes.resize(read ? got : 0);
+  return read;
+}
+
+DirectoryLock::~DirectoryLock() { Release(); }
+
+}  // namespace quilbex::console
