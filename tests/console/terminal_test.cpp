@@ -83,7 +83,8 @@ TEST_F(TerminalSessionTest, SignalsRestoreTheTerminalAndEnd) {
   const SignalCase cases[] = {
       {"SIGTERM", SIGTERM, 128 + SIGTERM},
       {"SIGHUP", SIGHUP, 128 + SIGHUP},
-      {"SIGINT is a user break", SIGINT, 255},
+      // Ctrl-C on the keyboard is a user break (255); a SIGINT sent by kill() is a signal.
+      {"SIGINT", SIGINT, 128 + SIGINT},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.name);
