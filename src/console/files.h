@@ -89,7 +89,8 @@ class FileReplacement {
 // whole and removes the temporary file.
 FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Creates or truncates `path` and writes `bytes` (temporary list files).
+// Writes `bytes` to a temporary list file made anew at `path` (whatever stood at the name
+// is removed first, never written through); until EraseFile, a signal removes it.
 FileResult WriteFile(const std::string& path, std::string_view bytes);
 
 FileResult EraseFile(const std::string& path);

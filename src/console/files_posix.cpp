@@ -453,7 +453,12 @@ FileResult WriteFile(const std::string& path, std::string_view bytes) {
     if (S_ISDIR(info.st_mode)) return NotAFile(info.st_mode);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FileResult::FromErrno();
   }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = -1;
+  {
+    SignalsHeld held;  // a list file is this run's own: a signal removes it
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) RememberTemporaryFile(path);
+  }
   if (fd < 0) return FileResult::FromErrno();
   FileResult result = WriteAll(fd, bytes);
   if (::close(fd) != 0 && result) result = FileResult::FromErrno();
@@ -461,6 +466,7 @@ FileResult WriteFile(const std::string& path, std::string_view bytes) {
 }
 
 FileResult EraseFile(const std::string& path) {
+  ForgetTemporaryFile(path);
   if (::unlink(path.c_str()) != 0) return FileResult::FromErrno();
   return FileResult::Success();
 }
