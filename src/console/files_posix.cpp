@@ -331,8 +331,8 @@ FileResult RewriteInPlace(const FileReplacement::Prepared& file) {
 }
 
 // Puts one prepared file in place: renamed over the old one, or rewritten in place.
+// Called with signals held, so the file and its note in the report change together.
 FileResult PutInPlace(FileReplacement::Prepared& file) {
-  SignalsHeld held;  // the file and its note in the report change together
   FileResult result = file.temporary.empty() ? RewriteInPlace(file) : FileResult::Success();
   if (result && !file.temporary.empty() && ::rename(file.temporary.c_str(), file.path.c_str()) != 0) {
     result = FileResult::FromErrno();
@@ -415,20 +415,27 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
     return std::find(failed_groups.begin(), failed_groups.end(), group) != failed_groups.end();
   };
   // No bulletin is renamed before its bytes are on the disk, or a crash could leave it
-  // empty. Write-back of every file is started first, then each is waited for: the waits
-  // overlap, and the whole costs about one.
-  for (const Prepared& file : prepared_) {
-    if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  // empty. Write-back of every file is started first, then all are waited for (the waits
+  // overlap), and only then is each file synced: the first sync commits what all of them
+  // changed, and the others find it done. The whole costs about one wait.
+  for (int flags : {SYNC_FILE_RANGE_WRITE,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER}) {
+    for (const Prepared& file : prepared_) {
+      if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, static_cast<unsigned>(flags));
+    }
   }
   for (const Prepared& file : prepared_) {
     if (!file.temporary.empty() && ::fsync(file.fd) != 0) fail(file, FileResult::FromErrno());
   }
-  for (Prepared& file : prepared_) {
-    if (has_failed(file.group)) {
-      Discard(file);
-      continue;
+  {
+    SignalsHeld held;  // a few renames: a signal waits for them, then reports them
+    for (Prepared& file : prepared_) {
+      if (has_failed(file.group)) {
+        Discard(file);
+        continue;
+      }
+      if (FileResult put = PutInPlace(file); !put) fail(file, put);
     }
-    if (FileResult put = PutInPlace(file); !put) fail(file, put);
   }
   prepared_.clear();
   return failures;
