@@ -196,7 +196,9 @@ TEST_F(BuildListsTest, MissingUserFileWritesNoList) {
   std::filesystem::create_directories("DATA");
   console::Outcome outcome = BuildLists(testing::TestBoardConfig(), Directories());
   ASSERT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (DATA/USERS.DAT)"), std::string::npos)
+  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (" + std::filesystem::current_path().string() +
+                                 "/DATA/USERS.DAT)"),
+            std::string::npos)
       << outcome.message;
   EXPECT_NE(outcome.message.find("No such file or directory"), std::string::npos);
   for (const char* name : kListFileNames) EXPECT_FALSE(testing::Exists(name)) << name;

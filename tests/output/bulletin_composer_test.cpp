@@ -204,7 +204,9 @@ TEST_F(BulletinComposerTest, FailedBulletinKeepsItsOldFilesAndOthersAreWritten) 
 
   console::Outcome outcome = WriteBulletins(config, DirectoriesWith("BULL\\"));
   ASSERT_FALSE(outcome);
-  EXPECT_NE(outcome.message.find("Bulletin 1 file BULL\\BULL1.ANS (BULL/BULL1.ANS)"),
+  // The file as stored and as resolved, absolutely.
+  EXPECT_NE(outcome.message.find("Bulletin 1 file BULL\\BULL1.ANS (" +
+                                 std::filesystem::current_path().string() + "/BULL/BULL1.ANS)"),
             std::string::npos) << outcome.message;
   EXPECT_NE(outcome.message.find("Bulletin 2 not written: cannot read list file TOPDL.$$$"),
             std::string::npos) << outcome.message;
