@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -46,8 +47,10 @@ constexpr mode_t kBoardMode = 0660;
 // A date long past, to see whether a bulletin was rewritten.
 constexpr std::time_t kOldDate = 1000000000;
 // Each sync of the run is held this long, so a signal can land while the temporary
-// bulletins stand written beside the old ones.
+// bulletins stand written beside the old ones; each rename a little, so that a signal
+// lands among them.
 constexpr int kHeldSyncUs = 1500000;
+constexpr int kHeldRenameUs = 200000;
 
 // Under the scratch root: the board, and a directory outside it that links point into.
 constexpr const char* kBoard = "board";
@@ -162,6 +165,7 @@ enum class Drive {
   kConfigurationMode,   // QUILBEX /C in tmux: one change, then Q (which saves)
   kSignalWhileWriting,  // a signal while the temporary bulletins are being synced
   kKillThenRun,         // SIGKILL at that moment, then a whole run
+  kSignalWhileRenaming,  // a signal once the first bulletin file is renamed into place
 };
 
 struct Rewritten {
@@ -351,6 +355,13 @@ const UnsafeCase kUnsafeCases[] = {
      128 + SIGHUP, {"Quilbex: interrupted by SIGHUP; the bulletins were not changed"}, {}, {}},
     {"SigintWhileTheBulletinsAreWritten", Drive::kSignalWhileWriting, nullptr, SIGINT,
      128 + SIGINT, {"Quilbex: interrupted by SIGINT; the bulletins were not changed"}, {}, {}},
+    // The renames are few and quick: a signal waits for them, and so never parts a
+    // bulletin's .ANS from its .MSG; then the report names what was replaced.
+    {"SigtermWhileTheBulletinsAreRenamed", Drive::kSignalWhileRenaming, nullptr, SIGTERM,
+     128 + SIGTERM,
+     {"Quilbex: interrupted by SIGTERM; already replaced: ", "BULLETIN/TOP.ANS, ",
+      "BULLETIN/TOP.MSG, ", "BULLETIN/RATIO.ANS, ", "BULLETIN/RATIO.MSG; the other bulletins were not changed"},
+     kAllRewritten, {}},
     {"SigkillWhileTheBulletinsAreWrittenThenARun", Drive::kKillThenRun, nullptr, SIGKILL, 0, {},
      kAllRewritten, {}},
     // Only what no live run holds goes; a link of that name is neither followed nor removed.
@@ -403,16 +414,20 @@ struct Ended {
   std::string errors;
 };
 
-// Runs the program under strace with every sync held, and sends `signal_number` to it once
-// its temporary bulletins stand written beside the old ones.
-std::optional<Ended> SignalWhileWriting(const std::string& board, int signal_number) {
+// Runs the program under strace with every call of one kind held (each sync before it
+// starts, or each rename after it is done), and sends `signal_number` to it once `caught`
+// says that the moment has come.
+std::optional<Ended> SignalWhileHeld(const std::string& board, const std::string& held_call,
+                                     int signal_number, const std::function<bool()>& caught) {
+  const std::string delay = held_call == "rename" ? "delay_exit=" + std::to_string(kHeldRenameUs)
+                                                  : "delay_enter=" + std::to_string(kHeldSyncUs);
   ChildOptions options{board, {}, {}, {}, {}};
-  options.arguments = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
-                       "-e", "inject=fsync:delay_enter=" + std::to_string(kHeldSyncUs),
+  options.arguments = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + held_call,
+                       "-e", "inject=" + held_call + ":" + delay,
                        QUILBEX_BINARY};
   ChildProcess child(options, "/usr/bin/strace");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunTimeoutMs);
-  while (CountTemporaryBulletins(board + "/BULLETIN") < 4) {
+  while (!caught()) {
     if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -421,6 +436,19 @@ std::optional<Ended> SignalWhileWriting(const std::string& board, int signal_num
   std::optional<testing::ChildExit> exit = child.Wait(kRunTimeoutMs);
   if (!exit) return std::nullopt;
   return Ended{*exit, child.Errors()};
+}
+
+// The signal once the run's four temporary bulletins stand written beside the old ones.
+std::optional<Ended> SignalWhileWriting(const std::string& board, int signal_number) {
+  return SignalWhileHeld(board, "fsync", signal_number,
+                         [&] { return CountTemporaryBulletins(board + "/BULLETIN") == 4; });
+}
+
+// The signal once the first bulletin file is renamed into place.
+std::optional<Ended> SignalWhileRenaming(const Board& board, int signal_number) {
+  return SignalWhileHeld(board.At(kBoard), "rename", signal_number, [&] {
+    return testing::ReadBytes(board.At(kTopAns)) == board.todays.at(kTopAns);
+  });
 }
 
 // Changes bulletin 1's file name in configuration mode and leaves with Q, which saves.
@@ -446,7 +474,8 @@ std::optional<Ended> ChangeInConfigurationMode(const std::string& board) {
 TEST_P(UnsafeOutputs, RefusesOrReplacesAndTouchesNothingElse) {
   const UnsafeCase& row = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "the rows plant other owners and devices: root only";
-  const bool traced = row.drive == Drive::kSignalWhileWriting || row.drive == Drive::kKillThenRun;
+  const bool traced = row.drive == Drive::kSignalWhileWriting ||
+                      row.drive == Drive::kKillThenRun || row.drive == Drive::kSignalWhileRenaming;
   if (traced && !fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
   if (row.drive == Drive::kConfigurationMode && !testing::TmuxAvailable()) {
     GTEST_SKIP() << "tmux is not installed";
@@ -494,6 +523,9 @@ TEST_P(UnsafeOutputs, RefusesOrReplacesAndTouchesNothingElse) {
       break;
     case Drive::kSignalWhileWriting:
       ended = SignalWhileWriting(board_directory, row.signal_number);
+      break;
+    case Drive::kSignalWhileRenaming:
+      ended = SignalWhileRenaming(board, row.signal_number);
       break;
     case Drive::kKillThenRun: {
       std::optional<Ended> killed = SignalWhileWriting(board_directory, SIGKILL);
