@@ -359,6 +359,12 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   Prepared file;
   file.group = group;
   if (FileResult followed = FollowLinks(path, file.path); !followed) return followed;
+  const std::string directory = DirectoryOf(file.path);
+  if (std::find(swept_directories_.begin(), swept_directories_.end(), directory) ==
+      swept_directories_.end()) {
+    SweepLeftovers(directory);
+    swept_directories_.push_back(directory);
+  }
   struct stat old_info {};
   const bool exists = ::lstat(file.path.c_str(), &old_info) == 0;
   if (!exists && errno != ENOENT) return FileResult::FromErrno();
@@ -372,12 +378,6 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   if (exists && old_info.st_nlink > 1) {
     result = OpenForRewrite(file, old_info, bytes);
   } else {
-    const std::string directory = DirectoryOf(file.path);
-    if (std::find(swept_directories_.begin(), swept_directories_.end(), directory) ==
-        swept_directories_.end()) {
-      SweepLeftovers(directory);
-      swept_directories_.push_back(directory);
-    }
     result = CreateTemporary(file);
     if (result) result = WriteAll(file.fd, bytes);
     // The board reads the file as the user it runs as: owner first (where allowed: only
