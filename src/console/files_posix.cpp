@@ -359,6 +359,11 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   Prepared file;
   file.group = group;
   if (FileResult followed = FollowLinks(path, file.path); !followed) return followed;
+  // Two bulletins of one file name: the later one's bytes are what the file ends with.
+  for (Prepared& earlier : prepared_) {
+    if (earlier.path == file.path) Discard(earlier);
+  }
+  std::erase_if(prepared_, [&](const Prepared& earlier) { return earlier.fd < 0; });
   const std::string directory = DirectoryOf(file.path);
   if (std::find(swept_directories_.begin(), swept_directories_.end(), directory) ==
       swept_directories_.end()) {

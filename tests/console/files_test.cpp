@@ -199,6 +199,23 @@ TEST(FileReplacement, AGroupChangesWholeOrNotAtAll) {
   EXPECT_EQ(Names(scratch.path()).size(), 3u);
 }
 
+// Two bulletins of one file name: the later one's bytes are what the file ends with, even
+// when they are those already on disk.
+TEST(FileReplacement, TheLaterOfTwoPreparationsOfOneFileWins) {
+  ScratchDirectory scratch;
+  for (const char* later : {"later", "on disk"}) {
+    SCOPED_TRACE(later);
+    WriteBytes("SAME.ANS", "on disk");
+    FileReplacement replacement;
+    bool unchanged = false;
+    ASSERT_TRUE(replacement.Prepare(4, "SAME.ANS", "earlier", unchanged).ok);
+    ASSERT_TRUE(replacement.Prepare(5, "SAME.ANS", later, unchanged).ok);
+    EXPECT_TRUE(replacement.Commit().empty());
+    EXPECT_EQ(ReadBytes("SAME.ANS"), later);
+    EXPECT_EQ(Names(scratch.path()), std::vector<std::string>{"SAME.ANS"});
+  }
+}
+
 TEST(FileReplacement, SameBytesLeaveTheFileAndItsDateAlone) {
   ScratchDirectory scratch;
   WriteBytes("BULL1.ANS", "same");
