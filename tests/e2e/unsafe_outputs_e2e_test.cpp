@@ -92,7 +92,6 @@ HostSnapshot SnapshotHost(const std::string& root) {
   HostSnapshot snapshot;
   for (const auto& item : fs::recursive_directory_iterator(root)) {
     std::string name = fs::relative(item.path(), root).string();
-    if (name == "board/DATA/USERS.DAT") continue;  // read, never written; can be large
     snapshot[name] = EntryAt(item.path().string());
   }
   snapshot[kDevNull] = EntryAt(kDevNull);
@@ -353,6 +352,8 @@ const UnsafeCase kUnsafeCases[] = {
      128 + SIGTERM, {"Quilbex: interrupted by SIGTERM; the bulletins were not changed"}, {}, {}},
     {"SighupWhileTheBulletinsAreWritten", Drive::kSignalWhileWriting, nullptr, SIGHUP,
      128 + SIGHUP, {"Quilbex: interrupted by SIGHUP; the bulletins were not changed"}, {}, {}},
+    {"SigquitWhileTheBulletinsAreWritten", Drive::kSignalWhileWriting, nullptr, SIGQUIT,
+     128 + SIGQUIT, {"Quilbex: interrupted by SIGQUIT; the bulletins were not changed"}, {}, {}},
     {"SigintWhileTheBulletinsAreWritten", Drive::kSignalWhileWriting, nullptr, SIGINT,
      128 + SIGINT, {"Quilbex: interrupted by SIGINT; the bulletins were not changed"}, {}, {}},
     // The renames are few and quick: a signal waits for them, and so never parts a
