@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "console/interruption.h"
 
@@ -73,42 +75,8 @@ bool IsTemporaryName(std::string_view name) {
   return true;
 }
 
-const char* DescribeFileType(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISLNK(mode)) return "a symbolic link";
-  return "not a regular file";
-}
-
-FileResult NotAFile(mode_t mode) {
-  return FileResult::Failure(std::string("it is ") + DescribeFileType(mode) +
-                             ", not a file, and was left as it is");
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The file that `path` names, its symbolic links followed: a linked bulletin is replaced
-// where the link points, and the link stays a link.
-FileResult FollowLinks(const std::string& path, std::string& target) {
-  target = path;
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return FileResult::Success();
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    target = real;
-    std::free(real);
-    return FileResult::Success();
-  }
-  const std::string why = std::strerror(errno);
-  char link[PATH_MAX] = {};
-  ssize_t length = ::readlink(path.c_str(), link, sizeof link - 1);
-  return FileResult::Failure("it is a symbolic link to " +
-                             std::string(link, length > 0 ? static_cast<std::size_t>(length) : 0) +
-                             ", which cannot be followed (" + why + "); it was left as it is");
 }
 
 // Whether the regular file `info` at `path` holds exactly `bytes`. A file that cannot be
@@ -167,16 +135,93 @@ mode_t NewFileMode() {
   return 0644 & ~mask;
 }
 
+// What stands at a name instead of a file, in a sysop's words.
+const char* DescribeKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a directory";
+  return "a special file";
+}
+
+// The target a symbolic link names, or "" when `path` is no link.
+std::string ReadLinkTarget(const std::string& path) {
+  struct stat link_info {};
+  if (::lstat(path.c_str(), &link_info) != 0 || !S_ISLNK(link_info.st_mode)) return "";
+  char target[PATH_MAX];
+  ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+  if (length <= 0) return "?";
+  return std::string(target, static_cast<std::size_t>(length));
+}
+
+// "is a FIFO, not a file", or "is a link to /dev/zero, a character device, not a file".
+FileResult DescribeNotAFile(const std::string& path, mode_t mode) {
+  std::string target = ReadLinkTarget(path);
+  std::string what = target.empty() ? std::string("is ") : "is a link to " + target + ", ";
+  return FileResult::Failure(what + DescribeKind(mode) + ", not a file", FileFault::kNotAFile);
+}
+
+// Why `path` could not be opened for reading, after an open that failed with `error`.
+FileResult DescribeOpenFailure(const std::string& path, int error) {
+  std::string target = ReadLinkTarget(path);
+  if (!target.empty() && error == ELOOP) {
+    return FileResult::Failure("is a link to " + target + " that loops back on itself",
+                               FileFault::kBrokenLink);
+  }
+  if (!target.empty() && error == ENOENT) {
+    return FileResult::Failure("is a link to " + target + ", which does not exist",
+                               FileFault::kBrokenLink);
+  }
+  // A socket cannot be opened at all (ENXIO): say what it is, not what open() said.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return DescribeNotAFile(path, info.st_mode);
+  }
+  return FileResult::Failure(std::strerror(error),
+                             error == ENOENT ? FileFault::kMissing : FileFault::kOther);
+}
+
+// What stands at `path` (`mode`) when it is no file, for a file that is to be replaced.
+FileResult RefuseToReplace(const std::string& path, mode_t mode) {
+  FileResult refused = DescribeNotAFile(path, mode);
+  refused.reason += "; it was left as it is";
+  return refused;
+}
+
+// The file that `path` names, its symbolic links followed: a linked bulletin is replaced
+// where the link points, and the link stays a link. A link that leads nowhere or loops is
+// refused and stays.
+FileResult FollowLinks(const std::string& path, std::string& target) {
+  target = path;
+  if (ReadLinkTarget(path).empty()) return FileResult::Success();
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+    return FileResult::Success();
+  }
+  FileResult refused = DescribeOpenFailure(path, errno);
+  refused.reason += "; it was left as it is";
+  return refused;
+}
+
 }  // namespace
 
 FileResult FileResult::FromErrno() { return Failure(std::strerror(errno)); }
 
-InputFile::InputFile(InputFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(other.fd_),
+      position_bytes_(other.position_bytes_),
+      size_at_open_bytes_(other.size_at_open_bytes_) {
+  other.fd_ = -1;
+}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    position_bytes_ = other.position_bytes_;
+    size_at_open_bytes_ = other.size_at_open_bytes_;
     other.fd_ = -1;
   }
   return *this;
@@ -186,13 +231,28 @@ InputFile::~InputFile() { Close(); }
 
 FileResult InputFile::Open(const std::string& path) {
   Close();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return FileResult::FromErrno();
+  // A device is never opened (the open of some devices acts: a tape rewinds), so the kind
+  // is looked at first; the fstat below catches a name swapped in between.
   struct stat info {};
-  if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
-    Close();
-    return FileResult::Failure(std::strerror(EISDIR));
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return DescribeNotAFile(path, info.st_mode);
   }
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) return DescribeOpenFailure(path, errno);
+  if (::fstat(fd_, &info) != 0) {
+    FileResult failed = FileResult::FromErrno();
+    Close();
+    return failed;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    Close();
+    return DescribeNotAFile(path, info.st_mode);
+  }
+  // A regular file never blocks; the flag only served the open.
+  int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  position_bytes_ = 0;
+  size_at_open_bytes_ = static_cast<std::uint64_t>(info.st_size);
   return FileResult::Success();
 }
 
@@ -207,11 +267,15 @@ FileResult InputFile::Seek(std::uint64_t offset_bytes) {
   if (::lseek(fd_, static_cast<off_t>(offset_bytes), SEEK_SET) < 0) {
     return FileResult::FromErrno();
   }
+  position_bytes_ = offset_bytes;
   return FileResult::Success();
 }
 
 FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
+  std::uint64_t left_bytes =
+      size_at_open_bytes_ > position_bytes_ ? size_at_open_bytes_ - position_bytes_ : 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_bytes));
   auto* bytes = static_cast<char*>(buffer);
   while (got < count) {
     ssize_t n = ::read(fd_, bytes + got, count - got);
@@ -222,6 +286,7 @@ FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
+  position_bytes_ += got;
   return FileResult::Success();
 }
 
@@ -234,14 +299,14 @@ FileResult ReadFileBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
   InputFile file;
   if (FileResult opened = file.Open(path); !opened) return opened;
-  char buffer[65536];
-  for (;;) {
-    std::size_t got = 0;
-    if (FileResult read = file.Read(buffer, sizeof buffer, got); !read) return read;
-    bytes.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  return FileResult::Success();
+  std::uint64_t size_bytes = 0;
+  if (FileResult sized = file.Size(size_bytes); !sized) return sized;
+  // The read itself stops at the size the file had at the open.
+  bytes.resize(static_cast<std::size_t>(size_bytes));
+  std::size_t got = 0;
+  FileResult read = file.Read(bytes.data(), bytes.size(), got);
+  bytes.resize(read ? got : 0);
+  return read;
 }
 
 struct FileReplacement::Prepared {
@@ -305,7 +370,9 @@ FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& in
   if (file.fd < 0) return FileResult::FromErrno();
   struct stat opened {};
   if (::fstat(file.fd, &opened) != 0) return FileResult::FromErrno();
-  if (!SameFile(opened, info) || !S_ISREG(opened.st_mode)) return NotAFile(opened.st_mode);
+  if (!SameFile(opened, info) || !S_ISREG(opened.st_mode)) {
+    return RefuseToReplace(file.path, opened.st_mode);
+  }
   if (!bytes.empty() &&
       ::fallocate(file.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
       errno != EOPNOTSUPP) {
@@ -373,7 +440,7 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   struct stat old_info {};
   const bool exists = ::lstat(file.path.c_str(), &old_info) == 0;
   if (!exists && errno != ENOENT) return FileResult::FromErrno();
-  if (exists && !S_ISREG(old_info.st_mode)) return NotAFile(old_info.st_mode);
+  if (exists && !S_ISREG(old_info.st_mode)) return RefuseToReplace(path, old_info.st_mode);
   if (exists && HoldsBytes(file.path, old_info, bytes)) {
     unchanged = true;  // its date tells the board's callers whether something is new
     return FileResult::Success();
@@ -462,7 +529,7 @@ FileResult WriteFile(const std::string& path, std::string_view bytes) {
   // file is made anew: nothing is ever written through it.
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return NotAFile(info.st_mode);
+    if (S_ISDIR(info.st_mode)) return RefuseToReplace(path, info.st_mode);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FileResult::FromErrno();
   }
   int fd = -1;
@@ -488,17 +555,42 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    std::string absolute = resolved;
+    std::free(resolved);
+    return absolute;
+  }
+  if (!path.empty() && path.front() == '/') return path;
+  char current[PATH_MAX];
+  if (::getcwd(current, sizeof current) == nullptr) return path;
+  return std::string(current) + "/" + path;
+}
+
 DirectoryLock::~DirectoryLock() { Release(); }
 
-FileResult DirectoryLock::Acquire(const std::string& directory) {
+FileResult DirectoryLock::Acquire(const std::string& directory,
+                                  std::chrono::milliseconds wait_bound) {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds kPollInterval{50};
   Release();
   fd_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return FileResult::FromErrno();
-  while (::flock(fd_, LOCK_EX) != 0) {
+  const Clock::time_point deadline = Clock::now() + wait_bound;
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    FileResult failed = FileResult::FromErrno();
-    Release();
-    return failed;
+    if (errno != EWOULDBLOCK) {
+      FileResult failed = FileResult::FromErrno();
+      Release();
+      return failed;
+    }
+    Clock::time_point now = Clock::now();
+    if (now >= deadline) {
+      Release();
+      return FileResult::Failure("held by another process for the whole wait",
+                                 FileFault::kLockTimedOut);
+    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));
   }
   return FileResult::Success();
 }

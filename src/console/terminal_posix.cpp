@@ -2,6 +2,7 @@
 // standard input, and the restoring of the terminal on every way out.
 #include "console/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -70,6 +71,40 @@ extern "C" void EndOnSignal(int signal_number, siginfo_t* info, void*) {
 
 extern "C" void RestoreTerminalAtExit() { RestoreTerminal(); }
 
+// A resize only sets a flag and wakes the key read through the pipe; the screen is drawn
+// again there, outside the handler.
+volatile std::sig_atomic_t g_resized = 0;
+int g_resize_pipe[2] = {-1, -1};
+
+extern "C" void NoteResize(int) {
+  const int saved_errno = errno;
+  g_resized = 1;
+  if (g_resize_pipe[1] >= 0) {
+    [[maybe_unused]] ssize_t ignored = ::write(g_resize_pipe[1], "", 1);
+  }
+  errno = saved_errno;
+}
+
+// Non-blocking both ends, closed on exec: a full pipe only means a wake-up is on its way.
+bool OpenResizePipe() {
+  if (g_resize_pipe[0] >= 0) return true;
+  int ends[2];
+  if (::pipe(ends) != 0) return false;
+  for (int end : ends) {
+    ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+    ::fcntl(end, F_SETFD, FD_CLOEXEC);
+  }
+  g_resize_pipe[0] = ends[0];
+  g_resize_pipe[1] = ends[1];
+  return true;
+}
+
+void DrainResizePipe() {
+  char buffer[64];
+  while (::read(g_resize_pipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
 TerminalSize QueryTerminalSize() {
   winsize size{};
   if (::ioctl(kStandardOutput, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -81,8 +116,8 @@ TerminalSize QueryTerminalSize() {
 // Keys one at a time, without echo: sequences decoded, Ctrl-C and the end of input a break.
 class TerminalKeyboard : public Keyboard {
  public:
-  explicit TerminalKeyboard(std::function<void()> take_terminal)
-      : take_terminal_(std::move(take_terminal)) {}
+  TerminalKeyboard(std::function<void()> take_terminal, std::function<void()> redraw)
+      : take_terminal_(std::move(take_terminal)), redraw_(std::move(redraw)) {}
 
   std::uint8_t ReadKey() override {
     take_terminal_();
@@ -102,12 +137,20 @@ class TerminalKeyboard : public Keyboard {
   }
 
   void ReadMore() {
-    pollfd input{kStandardInput, POLLIN, 0};
-    int ready = ::poll(&input, 1, decoder_.Pending() ? kLoneEscapeWaitMs : -1);
-    if (ready < 0) {
-      if (errno == EINTR) return;
+    pollfd waits[2] = {{kStandardInput, POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}};
+    const nfds_t wait_count = g_resize_pipe[0] >= 0 ? 2 : 1;
+    int ready = ::poll(waits, wait_count, decoder_.Pending() ? kLoneEscapeWaitMs : -1);
+    if (ready < 0 && errno != EINTR) {
       end_of_input_ = true;
       return;
+    }
+    if (wait_count == 2 && (waits[1].revents & POLLIN) != 0) DrainResizePipe();
+    if (g_resized != 0) {
+      g_resized = 0;
+      redraw_();
+    }
+    if (ready < 0 || (ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0)) {
+      return;  // woken by a resize alone
     }
     if (ready == 0) {
       Add(decoder_.Timeout());
@@ -126,6 +169,7 @@ class TerminalKeyboard : public Keyboard {
   }
 
   std::function<void()> take_terminal_;
+  std::function<void()> redraw_;
   KeyDecoder decoder_;
   std::deque<std::uint8_t> keys_;
   bool end_of_input_ = false;
@@ -136,7 +180,7 @@ class TerminalKeyboard : public Keyboard {
 struct TerminalSession::State {
   State()
       : interactive(::isatty(kStandardOutput) == 1),
-        keyboard([this] { TakeKeyboard(KeyboardUse::kKeys); }),
+        keyboard([this] { TakeKeyboard(KeyboardUse::kKeys); }, [this] { RedrawAfterResize(); }),
         presenter([](std::string_view bytes) { WriteToTerminal(bytes); }, QueryTerminalSize()),
         session_presenter(*this) {}
 
@@ -196,9 +240,36 @@ struct TerminalSession::State {
     g_screen_drawn = 1;
     presenter.Resize(QueryTerminalSize());
     presenter.Present(screen);
+    last_screen = &screen;
+  }
+
+  // The terminal was resized while a key was awaited: it shows what fits of the last screen,
+  // all of it once it is 80x25 again.
+  void RedrawAfterResize() {
+    if (last_screen == nullptr) return;
+    presenter.Invalidate();
+    Present(*last_screen);
+  }
+
+  // SIGWINCH, for as long as the session lives.
+  void WatchResizes() {
+    if (!interactive || !OpenResizePipe()) return;
+    struct sigaction action {};
+    action.sa_handler = NoteResize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    resize_watched = ::sigaction(SIGWINCH, &action, &previous_resize_action) == 0;
+  }
+
+  void StopWatchingResizes() {
+    if (resize_watched) ::sigaction(SIGWINCH, &previous_resize_action, nullptr);
+    resize_watched = false;
   }
 
   bool interactive;
+  const Screen* last_screen = nullptr;
+  bool resize_watched = false;
+  struct sigaction previous_resize_action {};
   bool keyboard_taken = false;
   KeyboardUse keyboard_use = KeyboardUse::kBreakOnly;
   bool finished = false;
@@ -225,9 +296,11 @@ TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {
     if (previous.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep so
     state_->replaced[i] = ::sigaction(kTerminatingSignals[i], &action, nullptr) == 0;
   }
+  state_->WatchResizes();
 }
 
 TerminalSession::~TerminalSession() {
+  state_->StopWatchingResizes();
   RestoreTerminal();
   for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i) {
     if (state_->replaced[i]) ::sigaction(kTerminatingSignals[i], &state_->previous_actions[i], nullptr);
@@ -235,6 +308,8 @@ TerminalSession::~TerminalSession() {
 }
 
 bool TerminalSession::interactive() const { return state_->interactive; }
+
+bool TerminalSession::keys_from_terminal() const { return ::isatty(kStandardInput) == 1; }
 
 TerminalSize TerminalSession::size() const { return QueryTerminalSize(); }
 

@@ -43,8 +43,17 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
                   std::ostream& errors) {
   // Two runs in one directory would share the list files: the second waits here.
   console::DirectoryLock lock;
-  if (console::FileResult locked = lock.Acquire("."); !locked) {
-    errors << "Quilbex: cannot lock the current directory: " << locked.reason << "\n";
+  if (console::FileResult locked = lock.Acquire(".", kDirectoryLockWait); !locked) {
+    const std::string directory = console::AbsolutePath(".");
+    if (locked.fault == console::FileFault::kLockTimedOut) {
+      errors << "Quilbex: another Quilbex run has held the lock on " << directory << " for "
+             << kDirectoryLockWait.count()
+             << " s; nothing was written. If no run is working there, look for one that "
+                "is stuck (a process named quilbex) and end it.\n";
+    } else {
+      errors << "Quilbex: cannot lock the current directory " << directory << ": "
+             << locked.reason << "\n";
+    }
     return 2;
   }
 

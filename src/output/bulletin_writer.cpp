@@ -34,6 +34,14 @@ std::string Describe(int bulletin, const BulletinFile& file) {
          (file.resolved.ok ? " (" + file.resolved.path + ")" : std::string{});
 }
 
+// "... is a FIFO, not a file; it was left as it is", or "... cannot be written: <reason>".
+std::string DescribeFailure(int bulletin, const BulletinFile& file,
+                            const console::FileResult& failed) {
+  const bool refused = failed.fault == console::FileFault::kNotAFile ||
+                       failed.fault == console::FileFault::kBrokenLink;
+  return Describe(bulletin, file) + (refused ? " " : " cannot be written: ") + failed.reason;
+}
+
 std::string BulletinName(int bulletin) { return "Bulletin " + std::to_string(bulletin); }
 
 // "" when the file name can name a bulletin. An empty one would write the hidden files
@@ -79,7 +87,7 @@ std::string PrepareBulletin(const config::ConfigRecord& config,
     } else {
       bool unchanged = false;
       console::FileResult prepared = replacement.Prepare(bulletin, file.resolved.path, bytes, unchanged);
-      if (!prepared) failed = Describe(bulletin, file) + " cannot be written: " + prepared.reason;
+      if (!prepared) failed = DescribeFailure(bulletin, file, prepared);
     }
     if (!failed.empty()) {
       // The .MSG stays with the .ANS it was made from.

@@ -142,16 +142,26 @@ TEST_F(TerminalSessionTest, TextPrintedWithoutAScreenIsLeftAlone) {
   ExpectSettingsRestored(scratch);
 }
 
-TEST_F(TerminalSessionTest, KeysFromAPipeAreReadWithoutRawMode) {
-  TmuxSession session(AroundProgram("printf 'xyQ' | " + Binary() + " /C"), scratch.path());
-  EXPECT_EQ(session.WaitForExit(), 0);
-  ExpectSettingsRestored(scratch);
-}
-
-TEST_F(TerminalSessionTest, TheEndOfInputIsAUserBreak) {
-  TmuxSession session(AroundProgram(Binary() + " /C < /dev/null"), scratch.path());
-  EXPECT_EQ(session.WaitForExit(), 255);
-  ExpectSettingsRestored(scratch);
+// Configuration mode on a terminal screen whose keys would come from a pipe or a file:
+// refused with a message, where it once read keys that nobody typed (and ended in a
+// silent break at the end of the input). The terminal is never touched.
+TEST_F(TerminalSessionTest, KeysFromAPipeOrAFileAreRefusedAndTheTerminalIsLeftAlone) {
+  const struct {
+    const char* name;
+    std::string command;
+  } cases[] = {
+      {"a pipe of keys", "printf 'xyQ' | " + Binary() + " /C"},
+      {"the end of input at once", Binary() + " /C < /dev/null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory run(false);
+    TmuxSession session(AroundProgram(c.command), run.path());
+    EXPECT_EQ(session.WaitForExit(), 2);
+    EXPECT_NE(session.Capture().find("reads its keys from a terminal"), std::string::npos)
+        << session.Capture();
+    ExpectSettingsRestored(run);
+  }
 }
 
 }  // namespace

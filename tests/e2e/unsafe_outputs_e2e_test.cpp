@@ -296,21 +296,21 @@ const UnsafeCase kUnsafeCases[] = {
        fs::remove(b.At(kTopAns));
        fs::create_symlink("../../outside/missing", b.At(kTopAns));
      },
-     0, 2, {"Bulletin 1 file BULLETIN\\TOP.ANS", "symbolic link to ../../outside/missing", "left as it is"},
+     0, 2, {"Bulletin 1 file BULLETIN\\TOP.ANS", "is a link to ../../outside/missing, which does not exist; it was left as it is"},
      kRatioRewritten, {}},
     {"FifoAtTheAns", Drive::kGeneration, [](const Board& b) { PlantFifo(b, kTopAns); }, 0, 2,
-     {"Bulletin 1 file BULLETIN\\TOP.ANS", "it is a FIFO, not a file, and was left as it is"},
+     {"Bulletin 1 file BULLETIN\\TOP.ANS", "is a FIFO, not a file; it was left as it is"},
      kRatioRewritten, {}},
     // The .ANS could be written, but the pair changes together: neither does.
     {"FifoAtTheMsg", Drive::kGeneration, [](const Board& b) { PlantFifo(b, kTopMsg); }, 0, 2,
-     {"Bulletin 1 file BULLETIN\\TOP.MSG", "it is a FIFO, not a file, and was left as it is"},
+     {"Bulletin 1 file BULLETIN\\TOP.MSG", "is a FIFO, not a file; it was left as it is"},
      kRatioRewritten, {}},
     {"AnsLinkedToDevNull", Drive::kGeneration, [](const Board& b) { LinkToDevNull(b, kTopAns); },
-     0, 2, {"Bulletin 1 file BULLETIN\\TOP.ANS", "it is a character device, not a file"},
+     0, 2, {"Bulletin 1 file BULLETIN\\TOP.ANS", "is a link to /dev/null, a character device, not a file; it was left as it is"},
      kRatioRewritten, {}},
     // A sysop who turns the .MSG copies off with a link to /dev/null keeps /dev/null.
     {"MsgLinkedToDevNull", Drive::kGeneration, [](const Board& b) { LinkToDevNull(b, kTopMsg); },
-     0, 2, {"Bulletin 1 file BULLETIN\\TOP.MSG", "it is a character device, not a file"},
+     0, 2, {"Bulletin 1 file BULLETIN\\TOP.MSG", "is a link to /dev/null, a character device, not a file; it was left as it is"},
      kRatioRewritten, {}},
     // Rewritten in place: both names are still one file, with today's bytes.
     {"AnsWithASecondHardLink", Drive::kGeneration,
