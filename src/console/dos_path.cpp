@@ -44,6 +44,9 @@ std::string Utf8Of(const std::filesystem::path& path) {
 std::string AbsoluteDirectory(const std::string& directory) {
   std::filesystem::path given(std::u8string(directory.begin(), directory.end()));
   if (!directory.empty() && given.is_absolute()) return directory;
+  // A network name (\\SERVER\BBS) is whole already, whatever the library makes of it.
+  auto separator = [](char c) { return c == '/' || c == NativeSeparator(); };
+  if (directory.size() > 1 && separator(directory[0]) && separator(directory[1])) return directory;
   std::error_code error;
   std::filesystem::path current = std::filesystem::current_path(error);
   if (error) return directory;

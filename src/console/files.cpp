@@ -1,5 +1,5 @@
 // The parts of files.h that are the same on every host: moving an open file, reading a
-// whole one, and letting go of a lock.
+// whole one, replacing one, and letting go of a lock.
 #include "console/files.h"
 
 namespace quilbex::console {
@@ -36,6 +36,17 @@ FileResult ReadFileBytes(const std::string& path, std::string& bytes) {
   FileResult read = file.Read(bytes.data(), bytes.size(), got);
   bytes.resize(read ? got : 0);
   return read;
+}
+
+FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  FileReplacement replacement;
+  bool unchanged = false;
+  if (FileResult prepared = replacement.Prepare(0, path, bytes, unchanged); !prepared) {
+    return prepared;
+  }
+  std::vector<FileReplacement::Failure> failures = replacement.Commit();
+  if (!failures.empty()) return FileResult::Failure(failures.front().reason);
+  return FileResult::Success();
 }
 
 DirectoryLock::~DirectoryLock() { Release(); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quilbex::console {
 
@@ -70,11 +71,51 @@ class InputFile {
 // bulletins.
 FileResult ReadFileBytes(const std::string& path, std::string& bytes);
 
-// Writes under a temporary name in the same directory, then renames over `path`:
-// a failed write leaves the old file whole and removes the temporary file.
+// Files replaced together, in groups that change all at once or not at all (a bulletin's
+// .ANS and .MSG). Each file is prepared first: its new bytes under a temporary name beside
+// it (".quilbex-XXXXXXXX.tmp", created afresh, locked while written, given the old file's
+// owner, group and mode). Commit then makes all of them durable with one overlapped wait
+// and renames each group into place. A path is followed through symbolic links, and
+// whatever it names must be a regular file or nothing: a FIFO, device, socket or
+// directory is refused and left as it is. A file with several hard links is rewritten in
+// place at the commit, so that every link sees the new bytes. Whatever is not committed
+// is removed when the object goes.
+class FileReplacement {
+ public:
+  FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  // Prepares `path` to hold `bytes`, in `group`. A file that already holds exactly these
+  // bytes is left alone, date included (`unchanged` is then true).
+  FileResult Prepare(int group, const std::string& path, std::string_view bytes,
+                     bool& unchanged);
+  // Drops what was prepared for `group`: its old files stay as they are.
+  void Abandon(int group);
+
+  struct Failure {
+    int group;
+    std::string path;
+    std::string reason;
+  };
+  // Makes every prepared file durable, then puts each group in place. A group whose file
+  // could not be made durable keeps its old files; the failures are returned.
+  std::vector<Failure> Commit();
+
+  struct Prepared;  // one file prepared; the platform side defines it
+
+ private:
+  std::vector<Prepared> prepared_;
+  std::vector<std::string> swept_directories_;
+};
+
+// One file replaced whole, as FileReplacement does it: a failed write leaves the old file
+// whole and removes the temporary file.
 FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Creates or truncates `path` and writes `bytes` (temporary list files).
+// Writes `bytes` to a temporary list file made anew at `path` (whatever stood at the name
+// is removed first, never written through); until EraseFile, a signal removes it.
 FileResult WriteFile(const std::string& path, std::string_view bytes);
 
 FileResult EraseFile(const std::string& path);

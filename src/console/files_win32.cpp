@@ -8,10 +8,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <random>
+#include <system_error>
 #include <thread>
+#include <vector>
 
+#include "console/interruption.h"
 #include "console/native_name.h"
 
 namespace quilbex::console {
@@ -54,8 +58,8 @@ std::string SystemMessage(DWORD code) {
   return message + " (Windows error " + std::to_string(code) + ")";
 }
 
-FileResult Failure(DWORD error);
-FileResult LastError() { return Failure(::GetLastError()); }
+FileResult SystemFailure(DWORD error);
+FileResult LastError() { return SystemFailure(::GetLastError()); }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -81,7 +85,7 @@ FileResult NotAFile(const std::string& what) {
   return FileResult::Failure("is " + what + ", not a file", FileFault::kNotAFile);
 }
 
-FileResult Failure(DWORD error) {
+FileResult SystemFailure(DWORD error) {
   return FileResult::Failure(SystemMessage(error), error == ERROR_FILE_NOT_FOUND ||
                                                            error == ERROR_PATH_NOT_FOUND
                                                        ? FileFault::kMissing
@@ -212,7 +216,7 @@ FileResult ReplacementTarget(const std::string& path, std::string& target, bool&
   if (!unfollowed.valid()) {
     DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return FileResult::Success();
-    return Failure(error);
+    return SystemFailure(error);
   }
   Kind kind = Kind::kFile;
   if (FileResult checked = KindOf(unfollowed.get(), kind); !checked) return checked;
@@ -241,16 +245,96 @@ FileResult WriteAll(HANDLE handle, std::string_view bytes) {
   return FileResult::Success();
 }
 
-// A name that no DOS program writes, so it never meets a real file of the board.
-std::string TemporaryNameBeside(const std::string& path) {
+// The directory part of `path`, with its last separator ("" for the current directory).
+std::string DirectoryPrefixOf(const std::string& path) {
+  std::size_t separator = path.find_last_of("\\/:");
+  return separator == std::string::npos ? std::string{} : path.substr(0, separator + 1);
+}
+
+// Temporary files are ".quilbex-" + 8 of [0-9a-z] + ".tmp": a name that no DOS program
+// writes, so it never meets a real file of the board, and one a later run knows as its own.
+constexpr std::string_view kTemporaryPrefix = ".quilbex-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kTemporaryRandomLength = 8;
+constexpr char kTemporaryDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr int kTemporaryAttempts = 16;
+
+std::string TemporaryNameIn(const std::string& prefix) {
   static std::mt19937_64 generator{std::random_device{}() ^
                                    static_cast<std::uint64_t>(::GetCurrentProcessId())};
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string suffix;
-  for (int i = 0; i < 8; ++i) suffix.push_back(kDigits[generator() % 36]);
-  std::size_t separator = path.find_last_of("\\/:");
-  std::string prefix = separator == std::string::npos ? std::string{} : path.substr(0, separator + 1);
-  return prefix + ".quilbex-" + suffix + ".tmp";
+  std::string name = prefix + std::string(kTemporaryPrefix);
+  for (std::size_t i = 0; i < kTemporaryRandomLength; ++i) {
+    name.push_back(kTemporaryDigits[generator() % (sizeof kTemporaryDigits - 1)]);
+  }
+  return name + std::string(kTemporarySuffix);
+}
+
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength + kTemporarySuffix.size() ||
+      name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
+      name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) {
+    return false;
+  }
+  for (char c : name.substr(kTemporaryPrefix.size(), kTemporaryRandomLength)) {
+    if (std::strchr(kTemporaryDigits, c) == nullptr || c == '\0') return false;
+  }
+  return true;
+}
+
+// A writer's claim on its temporary file: one byte locked far past any end, which the
+// writer's own writes never touch. Windows drops it with the handle, so a file whose
+// claim can be taken belongs to a run that is gone.
+bool LockClaim(HANDLE handle) {
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFEu;
+  at.OffsetHigh = 0x7FFFFFFFu;
+  return ::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+bool DeletePending(HANDLE handle) {
+  FILE_STANDARD_INFO standard{};
+  return ::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) &&
+         standard.DeletePending;
+}
+
+bool MarkForDeletion(HANDLE handle) {
+  FILE_DISPOSITION_INFO remove{};
+  remove.DeleteFile = TRUE;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove) != 0;
+}
+
+// Removes the temporary files that earlier runs ended on the spot left beside `prefix`:
+// plain files of that name only, never through a link, and only those whose claim no
+// live run holds.
+void SweepLeftovers(const std::string& prefix) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW(WidePath(prefix + ".quilbex-*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring wide(found.cFileName);
+    const std::string name = Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+    if (!IsTemporaryName(name) ||
+        (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      continue;
+    }
+    Handle leftover(OpenName(prefix + name, GENERIC_READ | DELETE, false));
+    if (!leftover.valid() || ::GetFileType(leftover.get()) != FILE_TYPE_DISK) continue;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(leftover.get(), &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        LockClaim(leftover.get())) {
+      MarkForDeletion(leftover.get());
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+// Two spellings of one path, as Windows compares names: case does not count.
+bool SamePath(const std::string& a, const std::string& b) {
+  const std::wstring wide_a = WidePath(a);
+  const std::wstring wide_b = WidePath(b);
+  return ::CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()), wide_b.c_str(),
+                                static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // The full path of a name: ReplaceFileW under Wine fails on relative names (error 267).
@@ -268,6 +352,19 @@ bool IsSharingError(DWORD error) {
          error == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
+// ERROR_SHARING_VIOLATION while a reader holds `target` without sharing its removal, so
+// the replace waits for it without trying: Wine's ReplaceFileW leaves an empty rf*.tmp
+// beside the file at each such try (Windows' leaves none).
+DWORD SharingErrorOfRemoval(const std::wstring& target) {
+  Handle probe(::CreateFileW(target.c_str(), DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                             nullptr));
+  if (probe.valid()) return ERROR_SUCCESS;
+  const DWORD error = ::GetLastError();
+  return IsSharingError(error) ? error : ERROR_SUCCESS;
+}
+
 // Puts the temporary file in place of `target`. ReplaceFileW keeps the old file's
 // attributes, owner and access rights on the new one.
 FileResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& target, bool exists,
@@ -275,7 +372,10 @@ FileResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& targ
   temporary_holds_only_copy = false;
   for (int attempt = 0;; ++attempt) {
     BOOL done = FALSE;
-    if (exists) {
+    DWORD busy = exists ? SharingErrorOfRemoval(target) : ERROR_SUCCESS;
+    if (busy != ERROR_SUCCESS) {
+      ::SetLastError(busy);
+    } else if (exists) {
       done = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
                             REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
                             nullptr, nullptr);
@@ -294,7 +394,7 @@ FileResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& targ
       temporary_holds_only_copy = true;
       return LastError();
     }
-    if (!IsSharingError(error) || attempt + 1 >= kSharingRetries) return Failure(error);
+    if (!IsSharingError(error) || attempt + 1 >= kSharingRetries) return SystemFailure(error);
     ::Sleep(kSharingRetryMs);
   }
 }
@@ -370,29 +470,255 @@ void InputFile::Close() {
   fd_ = -1;
 }
 
-FileResult WriteFileAtomically(const std::string& link_or_path, std::string_view bytes) {
-  std::string path;
-  bool exists = false;
-  if (FileResult target = ReplacementTarget(link_or_path, path, exists); !target) return target;
-  std::wstring temporary;
+struct FileReplacement::Prepared {
+  int group = 0;
+  std::string path;       // the file replaced, its links followed
+  std::string temporary;  // the new bytes; empty when the file is rewritten in place
+  std::string bytes;      // kept only for a rewrite in place
+  bool exists = false;    // a file stands at `path` now
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  int slot = -1;  // in the table of temporary files an interruption removes
+};
+
+namespace {
+
+// Closes and removes what was prepared; the old file stays.
+void Discard(FileReplacement::Prepared& file) {
+  if (file.handle != INVALID_HANDLE_VALUE) {
+    if (!file.temporary.empty()) MarkForDeletion(file.handle);
+    ::CloseHandle(file.handle);
+  }
+  file.handle = INVALID_HANDLE_VALUE;
+  ForgetTemporaryFile(file.slot);
+  file.slot = -1;
+}
+
+// A new temporary file beside `file.path`, made with CREATE_NEW (never through anything
+// that stands at the name) and claimed, so that no later run's sweep takes it. It is
+// shared for deletion, so that an interruption can remove it while it is open.
+FileResult CreateTemporary(FileReplacement::Prepared& file) {
+  const std::string prefix = DirectoryPrefixOf(file.path);
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    file.temporary = TemporaryNameIn(prefix);
+    DWORD error = ERROR_SUCCESS;
+    {
+      SignalsHeld held;  // made and remembered together: an interruption removes what was made
+      file.handle = ::CreateFileW(WidePath(file.temporary).c_str(),
+                                  GENERIC_READ | GENERIC_WRITE | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file.handle == INVALID_HANDLE_VALUE) error = ::GetLastError();
+      else file.slot = RememberTemporaryFile(file.temporary);
+    }
+    if (file.handle == INVALID_HANDLE_VALUE) {
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      file.temporary.clear();
+      return SystemFailure(error);
+    }
+    if (LockClaim(file.handle) && !DeletePending(file.handle)) return FileResult::Success();
+    // Another run's sweep holds it or removed it: it goes, and so does our claim on it.
+    ::CloseHandle(file.handle);
+    file.handle = INVALID_HANDLE_VALUE;
+    ForgetTemporaryFile(file.slot);
+    file.slot = -1;
+  }
+  file.temporary.clear();
+  return SystemFailure(ERROR_FILE_EXISTS);
+}
+
+// Whether the file at `path` holds exactly `bytes`. A file that cannot be read counts as
+// different: it is then replaced.
+bool HoldsBytes(const std::string& path, std::string_view bytes) {
   Handle file;
-  for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
-    temporary = WidePath(TemporaryNameBeside(path));
-    file = Handle(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) return LastError();
+  if (!OpenRegularFile(path, GENERIC_READ, file)) return false;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size) || static_cast<std::uint64_t>(size.QuadPart) != bytes.size()) {
+    return false;
   }
-  if (!file.valid()) return LastError();
-  FileResult result = WriteAll(file.get(), bytes);
-  if (result && !::FlushFileBuffers(file.get())) result = LastError();
-  file.Close();
-  bool temporary_holds_only_copy = false;
-  if (result) {
-    result = MoveIntoPlace(FullPath(temporary), FullPath(WidePath(path)), exists,
-                           temporary_holds_only_copy);
+  std::string held(bytes.size(), '\0');
+  std::size_t got = 0;
+  while (got < held.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(held.size() - got, 1u << 20));
+    DWORD n = 0;
+    if (!::ReadFile(file.get(), held.data() + got, chunk, &n, nullptr) || n == 0) return false;
+    got += n;
   }
-  if (!result && !temporary_holds_only_copy) ::DeleteFileW(temporary.c_str());
+  return held == bytes;
+}
+
+// Opens a file of several hard links for a rewrite in place at the commit, with room for
+// the new bytes taken now, so that the rewrite does not run out of disk half-way.
+FileResult OpenForRewrite(FileReplacement::Prepared& file, std::string_view bytes) {
+  Handle opened;
+  if (FileResult checked = OpenRegularFile(file.path, GENERIC_WRITE, opened); !checked) {
+    return checked;
+  }
+  if (!bytes.empty()) {
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes.size());
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(opened.get(), &size) && size.QuadPart < room.AllocationSize.QuadPart &&
+        !::SetFileInformationByHandle(opened.get(), FileAllocationInfo, &room, sizeof room)) {
+      return LastError();
+    }
+  }
+  file.handle = opened.release();
+  file.bytes = std::string(bytes);
+  return FileResult::Success();
+}
+
+FileResult RewriteInPlace(const FileReplacement::Prepared& file) {
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(file.handle, start, nullptr, FILE_BEGIN)) return LastError();
+  if (FileResult written = WriteAll(file.handle, file.bytes); !written) return written;
+  if (!::SetEndOfFile(file.handle) || !::FlushFileBuffers(file.handle)) return LastError();
+  return FileResult::Success();
+}
+
+// Puts one prepared file in place: moved over the old one, or rewritten in place. Called
+// with interruptions held, so the file and its note in the report change together.
+FileResult PutInPlace(FileReplacement::Prepared& file) {
+  FileResult result;
+  if (file.temporary.empty()) {
+    result = RewriteInPlace(file);
+  } else {
+    // The move opens the new file by its name, which ReplaceFileW does not share with a
+    // handle still open; the claim goes with the handle. Should another run's sweep take
+    // the file just then, the move fails and the old file stays.
+    ::CloseHandle(file.handle);
+    file.handle = INVALID_HANDLE_VALUE;
+    bool temporary_holds_only_copy = false;
+    result = MoveIntoPlace(FullPath(WidePath(file.temporary)), FullPath(WidePath(file.path)),
+                           file.exists, temporary_holds_only_copy);
+    if (result || temporary_holds_only_copy) {
+      // Moved, or the only copy of the new bytes: it is not removed.
+      ForgetTemporaryFile(file.slot);
+      file.slot = -1;
+    } else {
+      ::DeleteFileW(WidePath(file.temporary).c_str());
+    }
+  }
+  if (result) NoteReplacedFile(file.path);
+  file.temporary.clear();
+  Discard(file);
   return result;
+}
+
+// "; it was left as it is" after what stands at a name that is no file.
+FileResult LeftAsItIs(FileResult refused) {
+  if (refused.fault == FileFault::kNotAFile || refused.fault == FileFault::kBrokenLink) {
+    refused.reason += "; it was left as it is";
+  }
+  return refused;
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement() = default;
+
+FileReplacement::~FileReplacement() {
+  for (Prepared& file : prepared_) Discard(file);
+}
+
+FileResult FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes,
+                                    bool& unchanged) {
+  unchanged = false;
+  Prepared file;
+  file.group = group;
+  if (FileResult target = ReplacementTarget(path, file.path, file.exists); !target) {
+    return LeftAsItIs(target);
+  }
+  // Two bulletins of one file name: the later one's bytes are what the file ends with.
+  for (Prepared& earlier : prepared_) {
+    if (SamePath(earlier.path, file.path)) Discard(earlier);
+  }
+  std::erase_if(prepared_, [](const Prepared& earlier) {
+    return earlier.handle == INVALID_HANDLE_VALUE;
+  });
+  const std::string prefix = DirectoryPrefixOf(file.path);
+  if (std::none_of(swept_directories_.begin(), swept_directories_.end(),
+                   [&](const std::string& swept) { return SamePath(swept, prefix); })) {
+    SweepLeftovers(prefix);
+    swept_directories_.push_back(prefix);
+  }
+  DWORD links = 1;
+  if (file.exists) {
+    Handle old_file;
+    if (FileResult opened = OpenRegularFile(file.path, FILE_READ_ATTRIBUTES, old_file); !opened) {
+      return LeftAsItIs(opened);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(old_file.get(), &info)) links = info.nNumberOfLinks;
+    if (HoldsBytes(file.path, bytes)) {
+      unchanged = true;  // its date tells the board's callers whether something is new
+      return FileResult::Success();
+    }
+  }
+  // ReplaceFileW gives the new file the old one's attributes, owner and access rights at
+  // the commit; a new file takes the directory's, as one that the board makes.
+  FileResult result = file.exists && links > 1 ? OpenForRewrite(file, bytes) : CreateTemporary(file);
+  if (result && !file.temporary.empty()) result = WriteAll(file.handle, bytes);
+  if (!result) {
+    Discard(file);
+    return result;
+  }
+  prepared_.push_back(std::move(file));
+  return FileResult::Success();
+}
+
+void FileReplacement::Abandon(int group) {
+  for (Prepared& file : prepared_) {
+    if (file.group == group) Discard(file);
+  }
+  std::erase_if(prepared_, [group](const Prepared& file) { return file.group == group; });
+}
+
+std::vector<FileReplacement::Failure> FileReplacement::Commit() {
+  std::vector<Failure> failures;
+  std::vector<int> failed_groups;
+  auto fail = [&](const Prepared& file, FileResult why) {
+    failures.push_back({file.group, file.path, why.reason});
+    failed_groups.push_back(file.group);
+  };
+  auto has_failed = [&](int group) {
+    return std::find(failed_groups.begin(), failed_groups.end(), group) != failed_groups.end();
+  };
+  // No bulletin is moved into place before its bytes are on the disk, or a crash could
+  // leave it empty. FlushFileBuffers waits for one file, so the files are flushed side by
+  // side, one thread each, and the whole costs about one wait.
+  std::vector<DWORD> flush_errors(prepared_.size(), ERROR_SUCCESS);
+  {
+    std::vector<std::thread> flushes;
+    for (std::size_t i = 0; i < prepared_.size(); ++i) {
+      if (prepared_[i].temporary.empty()) continue;
+      HANDLE handle = prepared_[i].handle;
+      DWORD* error = &flush_errors[i];
+      auto flush = [handle, error] {
+        if (!::FlushFileBuffers(handle)) *error = ::GetLastError();
+      };
+      try {
+        flushes.emplace_back(flush);
+      } catch (const std::system_error&) {
+        flush();  // no thread to spare: this one waits in turn
+      }
+    }
+    for (std::thread& flush : flushes) flush.join();
+  }
+  for (std::size_t i = 0; i < prepared_.size(); ++i) {
+    if (flush_errors[i] != ERROR_SUCCESS) fail(prepared_[i], SystemFailure(flush_errors[i]));
+  }
+  {
+    SignalsHeld held;  // a few moves: an interruption waits for them, then reports them
+    for (Prepared& file : prepared_) {
+      if (has_failed(file.group)) {
+        Discard(file);
+        continue;
+      }
+      if (FileResult put = PutInPlace(file); !put) fail(file, put);
+    }
+  }
+  prepared_.clear();
+  return failures;
 }
 
 FileResult WriteFile(const std::string& path, std::string_view bytes) {
@@ -409,13 +735,19 @@ FileResult WriteFile(const std::string& path, std::string_view bytes) {
       ::DeleteFileW(name.c_str());
     }
   }
-  Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file;
+  {
+    SignalsHeld held;  // a list file is this run's own: an interruption removes it
+    file = Handle(::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid()) RememberTemporaryFile(path);
+  }
   if (!file.valid()) return LastError();
   return WriteAll(file.get(), bytes);
 }
 
 FileResult EraseFile(const std::string& path) {
+  ForgetTemporaryFile(path);
   if (!::DeleteFileW(WidePath(path).c_str())) return LastError();
   return FileResult::Success();
 }

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 
+#include "console/interruption.h"
 #include "console/key_decoder.h"
 #include "console/terminal_presenter.h"
 
@@ -59,10 +60,13 @@ void RestoreTerminal() {
   }
 }
 
-extern "C" void EndOnSignal(int signal_number) {
+extern "C" void EndOnSignal(int signal_number, siginfo_t* info, void*) {
   RestoreTerminal();
-  // An interrupt is a user break, as Ctrl-C at a key read.
-  ::_exit(signal_number == SIGINT ? 255 : 128 + signal_number);
+  // The terminal sends SIGINT from the kernel when Ctrl-C is pressed: a user break, as
+  // Ctrl-C at a key read. A SIGINT sent by kill() (a scheduler, a sysop) is a signal.
+  const bool from_keyboard = signal_number == SIGINT && info != nullptr && info->si_code == SI_KERNEL;
+  CleanUpInterruptedRun(signal_number, from_keyboard);
+  ::_exit(from_keyboard ? 255 : 128 + signal_number);
 }
 
 extern "C" void RestoreTerminalAtExit() { RestoreTerminal(); }
@@ -176,7 +180,7 @@ class TerminalKeyboard : public Keyboard {
 struct TerminalSession::State {
   State()
       : interactive(::isatty(kStandardOutput) == 1),
-        keyboard([this] { TakeKeyboard(); }, [this] { RedrawAfterResize(); }),
+        keyboard([this] { TakeKeyboard(KeyboardUse::kKeys); }, [this] { RedrawAfterResize(); }),
         presenter([](std::string_view bytes) { WriteToTerminal(bytes); }, QueryTerminalSize()),
         session_presenter(*this) {}
 
@@ -190,18 +194,34 @@ struct TerminalSession::State {
     State& state_;
   };
 
-  // Raw mode on a keyboard that is a terminal: keys one by one, no echo, Ctrl-C as a key.
-  void TakeKeyboard() {
-    if (keyboard_taken) return;
+  // Raw mode on a keyboard that is a terminal: keys one by one, no echo. Until the first
+  // key is read (a generation run reads none) Ctrl-C stays the terminal's interrupt, so it
+  // ends a run at once; from the first key read on it is a key like any other.
+  enum class KeyboardUse { kBreakOnly, kKeys };
+  void TakeKeyboard(KeyboardUse use) {
+    if (keyboard_taken && use == keyboard_use) return;
+    const bool first = !keyboard_taken;
     keyboard_taken = true;
+    keyboard_use = use;
     if (::isatty(kStandardInput) != 1) return;
-    termios saved{};
-    if (::tcgetattr(kStandardInput, &saved) != 0) return;
-    g_saved_termios = saved;
-    g_termios_changed = 1;
-    termios raw = saved;
+    if (first) {
+      termios saved{};
+      if (::tcgetattr(kStandardInput, &saved) != 0) return;
+      g_saved_termios = saved;
+      g_termios_changed = 1;
+    } else if (g_termios_changed == 0) {
+      return;
+    }
+    termios raw = g_saved_termios;
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    if (use == KeyboardUse::kBreakOnly) {
+      // Only Ctrl-C signals; Ctrl-\ and Ctrl-Z would leave the terminal raw under a shell.
+      raw.c_lflag |= ISIG;
+      raw.c_cc[VINTR] = kCtrlC;
+      raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+      raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    }
     // Output processing stays on, so lines that the driver prints end as usual.
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
@@ -215,7 +235,8 @@ struct TerminalSession::State {
       std::cerr.flush();
       std::fflush(nullptr);
     }
-    TakeKeyboard();  // typed keys must not echo over the screen
+    // Typed keys must not echo over the screen.
+    TakeKeyboard(keyboard_taken ? keyboard_use : KeyboardUse::kBreakOnly);
     g_screen_drawn = 1;
     presenter.Resize(QueryTerminalSize());
     presenter.Present(screen);
@@ -250,6 +271,7 @@ struct TerminalSession::State {
   bool resize_watched = false;
   struct sigaction previous_resize_action {};
   bool keyboard_taken = false;
+  KeyboardUse keyboard_use = KeyboardUse::kBreakOnly;
   bool finished = false;
   TerminalKeyboard keyboard;
   TerminalPresenter presenter;
@@ -265,7 +287,8 @@ TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {
     registered_at_exit = true;
   }
   struct sigaction action {};
-  action.sa_handler = EndOnSignal;
+  action.sa_sigaction = EndOnSignal;
+  action.sa_flags = SA_SIGINFO;
   sigfillset(&action.sa_mask);
   for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i) {
     struct sigaction& previous = state_->previous_actions[i];

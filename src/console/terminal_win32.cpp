@@ -6,11 +6,13 @@
 #include <windows.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "console/console_win32.h"
+#include "console/interruption.h"
 
 namespace quilbex::console {
 
@@ -48,15 +50,21 @@ void RestoreConsole() {
 }
 
 // Ctrl-C and Ctrl-Break end the run at once as a user break; a closed console window as
-// a hang-up does on POSIX.
+// a hang-up does on POSIX. Either way the run's temporary files go and its report on the
+// bulletins is written (interruption.h), after the file steps in hand.
 BOOL WINAPI EndOnControlEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
+      RestoreConsole();
+      CleanUpInterruptedRun(SIGINT, true);
+      ::ExitProcess(255);
     case CTRL_BREAK_EVENT:
       RestoreConsole();
+      CleanUpInterruptedRun(SIGBREAK, true);
       ::ExitProcess(255);
     case CTRL_CLOSE_EVENT:
       RestoreConsole();
+      CleanUpInterruptedRun(SIGTERM, false);
       ::ExitProcess(128 + 1);
     default:
       return FALSE;

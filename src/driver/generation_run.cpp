@@ -2,6 +2,7 @@
 #include "driver/generation_run.h"
 
 #include "console/files.h"
+#include "console/interruption.h"
 #include "console/outcome.h"
 #include "host/host_config.h"
 #include "lists/list_files.h"
@@ -60,11 +61,15 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   console.MoveTo(1, 1);
   console.Present();
 
+  // A signal from here on removes this run's temporary files and says which bulletins
+  // were already replaced.
+  console::BeginReportingInterruptions();
   host::HostDirectories directories;
   console::Outcome outcome = host::ReadHostConfig(config, directories);
   if (outcome) outcome = lists::BuildLists(config, directories);
   if (outcome) outcome = output::WriteBulletins(config, directories);
   lists::EraseListFiles();
+  console::EndReportingInterruptions();
 
   int final_row = kCompletionRow + 1;
   if (outcome) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "config/config_file.h"
@@ -78,7 +79,9 @@ std::string GenerationLines() {
 
 // The directory part of an absolute file path.
 std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
+  // The host's own separator too: the path was made by joining with it.
+  const char separators[] = {'/', static_cast<char>(std::filesystem::path::preferred_separator), '\0'};
+  std::size_t slash = path.find_last_of(separators);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "config/config_file.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::config {
@@ -134,18 +135,20 @@ TEST(ConfigFile, LoadTellsMissingShortAndNotAFileApart) {
     void (*plant)();
     LoadStatus status;
     const char* reason;
+    bool link;
   } planted[] = {
       {"directory", [] { std::filesystem::create_directory("QUILBEX.CFG"); },
-       LoadStatus::kNotAFile, "is a directory, not a file"},
+       LoadStatus::kNotAFile, "is a directory, not a file", false},
       {"link to nowhere", [] { std::filesystem::create_symlink("GONE.CFG", "QUILBEX.CFG"); },
-       LoadStatus::kBrokenLink, "is a link to GONE.CFG, which does not exist"},
+       LoadStatus::kBrokenLink, "is a link to GONE.CFG, which does not exist", true},
       {"looping link", [] { std::filesystem::create_symlink("QUILBEX.CFG", "QUILBEX.CFG"); },
-       LoadStatus::kBrokenLink, "is a link to QUILBEX.CFG that loops back on itself"},
+       LoadStatus::kBrokenLink, "is a link to QUILBEX.CFG that loops back on itself", true},
       {"link to a device", [] { std::filesystem::create_symlink("/dev/null", "QUILBEX.CFG"); },
-       LoadStatus::kNotAFile, "is a link to /dev/null, a character device, not a file"},
+       LoadStatus::kNotAFile, "is a link to /dev/null, a character device, not a file", true},
   };
   for (const auto& c : planted) {
     SCOPED_TRACE(c.name);
+    if (c.link && !testing::CanPlantSymbolicLinks()) continue;
     std::filesystem::remove("QUILBEX.CFG");
     c.plant();
     LoadResult loaded = LoadConfig(record);

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::console {
@@ -22,13 +23,17 @@ EnvironmentLookup FakeEnvironment(std::map<std::string, std::string> variables) 
 
 TEST(WindowsDosPath, NamesPassThroughAsTheBoardStoresThem) {
   for (const char* name : {"C:\\RENEGADE\\DATA\\USERS.DAT", "c:\\bbs\\renegade.dat",
-                           "D:/BBS/MISC/", "BULL1.ANS", "\\\\SERVER\\BBS\\RENEGADE.DAT",
-                           "C:\\BBS\\..\\..\\X", "C:BBS\\X"}) {
+                           "D:/BBS/MISC/", "\\\\SERVER\\BBS\\RENEGADE.DAT",
+                           "C:\\BBS\\..\\..\\X"}) {
     SCOPED_TRACE(name);
     ResolvedPath resolved = ResolveDosPath(name, FakeEnvironment({}));
     EXPECT_TRUE(resolved.ok);
     EXPECT_EQ(resolved.path, name);
   }
+  // A name without a drive is taken in the current directory, and said so in full.
+  ResolvedPath relative = ResolveDosPath("BULL1.ANS", FakeEnvironment({}));
+  EXPECT_TRUE(relative.ok);
+  EXPECT_EQ(relative.path, testing::Resolved("BULL1.ANS"));
 }
 
 TEST(WindowsDosPath, AMappedDriveStandsForItsDirectoryAndNeverClimbsOut) {

@@ -122,6 +122,79 @@ TEST(WriteFileAtomically, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
   EXPECT_EQ(Names("."), std::vector<std::string>{"BULL1.ANS"});
 }
 
+// What may stand at a bulletin's name, and how a replacement of it ends.
+struct StandingCase {
+  const char* name;
+  void (*plant)();               // in the current directory, at BULL1.ANS
+  const char* reason_part;       // "" when the replacement is made
+  std::filesystem::file_type left;  // what BULL1.ANS is afterwards (links not followed)
+};
+
+TEST(FileReplacement, RefusesAnythingButARegularFileBehindTheName) {
+  namespace fs = std::filesystem;
+  const StandingCase cases[] = {
+      {"FIFO", [] { ::mkfifo("BULL1.ANS", 0644); }, "is a FIFO, not a file; it was left as it is",
+       fs::file_type::fifo},
+      {"link to a device", [] { fs::create_symlink("/dev/null", "BULL1.ANS"); },
+       "is a link to /dev/null, a character device, not a file", fs::file_type::symlink},
+      {"link to a directory",
+       [] {
+         fs::create_directory("DIR");
+         fs::create_symlink("DIR", "BULL1.ANS");
+       },
+       "is a link to DIR, a directory, not a file", fs::file_type::symlink},
+      {"dangling link", [] { fs::create_symlink("GONE", "BULL1.ANS"); },
+       "is a link to GONE, which does not exist; it was left as it is", fs::file_type::symlink},
+      {"looping link", [] { fs::create_symlink("BULL1.ANS", "BULL1.ANS"); },
+       "is a link to BULL1.ANS that loops back on itself; it was left", fs::file_type::symlink},
+      {"link to a file", [] {
+         WriteBytes("REAL.ANS", "old");
+         fs::create_symlink("REAL.ANS", "BULL1.ANS");
+       },
+       "", fs::file_type::symlink},
+      {"nothing", [] {}, "", fs::file_type::regular},
+  };
+  for (const StandingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    c.plant();
+    const std::vector<std::string> before = Names(scratch.path());
+    FileReplacement replacement;
+    bool unchanged = true;
+    FileResult prepared = replacement.Prepare(1, "BULL1.ANS", "new", unchanged);
+    EXPECT_FALSE(unchanged);
+    std::vector<FileReplacement::Failure> failures = replacement.Commit();
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(fs::symlink_status("BULL1.ANS").type(), c.left);
+    if (*c.reason_part == '\0') {
+      EXPECT_TRUE(prepared.ok) << prepared.reason;
+      EXPECT_EQ(ReadBytes("BULL1.ANS"), "new");
+    } else {
+      EXPECT_FALSE(prepared.ok);
+      EXPECT_NE(prepared.reason.find(c.reason_part), std::string::npos) << prepared.reason;
+      EXPECT_EQ(Names(scratch.path()), before) << "nothing made, nothing removed";
+    }
+  }
+}
+
+TEST(FileReplacement, SameBytesLeaveTheFileAndItsDateAlone) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "same");
+  struct stat before {};
+  ASSERT_EQ(::stat("BULL1.ANS", &before), 0);
+  FileReplacement replacement;
+  bool unchanged = false;
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same", unchanged).ok);
+  EXPECT_TRUE(unchanged);
+  EXPECT_EQ(Names(scratch.path()), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file";
+  EXPECT_TRUE(replacement.Commit().empty());
+  struct stat after {};
+  ASSERT_EQ(::stat("BULL1.ANS", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+}
+
 TEST(ReadFileBytes, ReadsFilesLargerThanOneBuffer) {
   ScratchDirectory scratch;
   for (std::size_t size_bytes : {std::size_t{0}, std::size_t{65536}, std::size_t{2 * 65536 + 5}}) {

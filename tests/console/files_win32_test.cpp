@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "console/interruption.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
 
@@ -21,16 +23,9 @@ namespace {
 
 using testing::ReadBytes;
 using testing::ScratchDirectory;
+using testing::SortedNames;
 using testing::WriteBytes;
 
-std::vector<std::string> Names(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(WindowsFiles, DevicesAndDirectoriesAreRefusedBeforeAnyRead) {
   ScratchDirectory scratch;
@@ -58,8 +53,8 @@ TEST(WindowsFiles, DevicesAndDirectoriesAreRefusedBeforeAnyRead) {
     EXPECT_EQ(written.fault, FileFault::kNotAFile);
     EXPECT_NE(written.reason.find(c.reason), std::string::npos) << written.reason;
   }
-  EXPECT_EQ(Names("."), std::vector<std::string>{"DATA"}) << "nothing written beside them";
-  EXPECT_TRUE(Names("DATA").empty());
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"DATA"}) << "nothing written beside them";
+  EXPECT_TRUE(SortedNames("DATA").empty());
 }
 
 TEST(WindowsFiles, NamesOfEveryKindReachTheSameFile) {
@@ -99,13 +94,13 @@ TEST(WindowsFiles, ReplaceIsWholeAndKeepsTheOldFilesAttributes) {
     EXPECT_NE(::GetFileAttributesW(L"BULL\\BULL1.ANS") & FILE_ATTRIBUTE_HIDDEN, 0u)
         << "the replaced file's attributes stay";
   }
-  EXPECT_EQ(Names("BULL"), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file left";
+  EXPECT_EQ(SortedNames("BULL"), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file left";
 
   // A replace that cannot happen leaves the old file whole and no temporary file.
   std::filesystem::create_directory("BULL/BULL2.ANS");
   EXPECT_FALSE(WriteFileAtomically("BULL\\BULL2.ANS", "new").ok);
   EXPECT_FALSE(WriteFileAtomically("MISSING\\BULL3.ANS", "new").ok);
-  EXPECT_EQ(Names("BULL"), (std::vector<std::string>{"BULL1.ANS", "BULL2.ANS"}));
+  EXPECT_EQ(SortedNames("BULL"), (std::vector<std::string>{"BULL1.ANS", "BULL2.ANS"}));
 }
 
 TEST(WindowsFiles, ListFilesAreMadeAnewAndReadBackInPieces) {
@@ -148,6 +143,137 @@ TEST(WindowsFiles, SymbolicLinkIsReplacedWhereItLeadsAndStaysALink) {
   EXPECT_NE(::GetFileAttributesW(L"BULL1.ANS") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
 }
 
+TEST(WindowsFiles, AReplacementRefusesWhatIsNoFileAndLeavesItAsItIs) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("BULL1.ANS");
+  for (const char* name : {"BULL1.ANS", "NUL", "CON.ANS", "COM1.MSG"}) {
+    SCOPED_TRACE(name);
+    FileReplacement replacement;
+    bool unchanged = true;
+    FileResult prepared = replacement.Prepare(1, name, "new", unchanged);
+    EXPECT_FALSE(prepared.ok);
+    EXPECT_FALSE(unchanged);
+    EXPECT_EQ(prepared.fault, FileFault::kNotAFile);
+    EXPECT_NE(prepared.reason.find(", not a file; it was left as it is"), std::string::npos)
+        << prepared.reason;
+    EXPECT_TRUE(replacement.Commit().empty());
+  }
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"}) << "nothing made beside it";
+  EXPECT_TRUE(std::filesystem::is_directory("BULL1.ANS"));
+}
+
+FILETIME LastWriteTime(const wchar_t* name) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ::GetFileAttributesExW(name, GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+TEST(WindowsFiles, SameBytesLeaveTheFileAndItsDateAlone) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "same");
+  FILETIME long_ago{0x10000000u, 0x01D00000u};  // 2014: any change would show
+  {
+    HANDLE file = ::CreateFileW(L"BULL1.ANS", FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::SetFileTime(file, nullptr, nullptr, &long_ago));
+    ::CloseHandle(file);
+  }
+  FileReplacement replacement;
+  bool unchanged = false;
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same", unchanged).ok);
+  EXPECT_TRUE(unchanged);
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file";
+  EXPECT_TRUE(replacement.Commit().empty());
+  const FILETIME after = LastWriteTime(L"BULL1.ANS");
+  EXPECT_EQ(after.dwLowDateTime, long_ago.dwLowDateTime);
+  EXPECT_EQ(after.dwHighDateTime, long_ago.dwHighDateTime);
+}
+
+// A run ended on the spot leaves its temporary file; the next run beside it removes it,
+// but never the file that a live writer still claims.
+TEST(WindowsFiles, LeftoversOfAnEndedRunAreSweptButALiveWritersFileIsNot) {
+  ScratchDirectory scratch;
+  WriteBytes(".quilbex-0123abcd.tmp", "left by a run that was ended");
+  WriteBytes(".quilbex-notours.tmp", "another name");
+  WriteBytes("QUILBEX-0123ABCD.TMP.KEEP", "not a temporary name");
+  FileReplacement live;
+  bool unchanged = false;
+  ASSERT_TRUE(live.Prepare(1, "BULL1.ANS", "live", unchanged).ok);
+  std::vector<std::string> with_live = SortedNames(".");
+  ASSERT_EQ(with_live.size(), 3u) << "the leftover went, the live writer's file came";
+  EXPECT_EQ(std::count(with_live.begin(), with_live.end(), ".quilbex-0123abcd.tmp"), 0);
+
+  FileReplacement next_run;  // sweeps again: the live file stays, claimed
+  ASSERT_TRUE(next_run.Prepare(1, "BULL2.ANS", "next", unchanged).ok);
+  EXPECT_TRUE(next_run.Commit().empty());
+  EXPECT_TRUE(live.Commit().empty());
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), "live");
+  EXPECT_EQ(ReadBytes("BULL2.ANS"), "next");
+  EXPECT_EQ(SortedNames("."), (std::vector<std::string>{".quilbex-notours.tmp", "BULL1.ANS", "BULL2.ANS",
+                                                  "QUILBEX-0123ABCD.TMP.KEEP"}));
+}
+
+// A caller reading yesterday's bulletin does not stop the replace: it is tried again until
+// the reader lets go.
+TEST(WindowsFiles, AReaderOfTheOldFileDelaysTheReplaceOnly) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "old");
+  HANDLE reader = ::CreateFileW(L"BULL1.ANS", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread lets_go([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::CloseHandle(reader);
+  });
+  FileResult written = WriteFileAtomically("BULL1.ANS", "new");
+  lets_go.join();
+  EXPECT_TRUE(written.ok) << written.reason;
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), "new");
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
+}
+
+// Ctrl-C in the middle of the writes: the handler waits for the step in hand, removes
+// every temporary file, even those still open, and says what was already replaced.
+TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheTemporaryFilesAndReports) {
+  // The child process runs this test again from the top, so what comes before the death
+  // test is made twice, in a directory of a fixed name that both see.
+  const std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / "quilbex-interruption-test";
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directory(directory);
+  WriteBytes((directory / "BULL1.ANS").string(), "old");
+  EXPECT_EXIT(
+      {
+        std::filesystem::current_path(directory);
+        FileReplacement replacement;
+        bool unchanged = false;
+        BeginReportingInterruptions();
+        if (!replacement.Prepare(1, "BULL1.ANS", "new", unchanged).ok) ::ExitProcess(3);
+        NoteReplacedFile("C:\\BOARD\\BULL9.ANS");
+        std::thread handler;
+        {
+          SignalsHeld held;
+          handler = std::thread([] {
+            CleanUpInterruptedRun(SIGINT, true);
+            ::ExitProcess(255);
+          });
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          // Made while held: the handler, waiting, still removes it; the step ends whole.
+          if (!WriteFile("TOPCALL.$$$", "list").ok) ::ExitProcess(4);
+          WriteBytes("STEP.END", "");
+        }
+        handler.join();
+      },
+      ::testing::ExitedWithCode(255),
+      "Quilbex: interrupted by Ctrl-C; already replaced: C:\\\\BOARD\\\\BULL9\\.ANS; the other "
+      "bulletins were not changed");
+  EXPECT_EQ(SortedNames(directory.string()), (std::vector<std::string>{"BULL1.ANS", "STEP.END"}))
+      << "no temporary file left, and the held step was not cut";
+  EXPECT_EQ(ReadBytes((directory / "BULL1.ANS").string()), "old");
+  std::filesystem::remove_all(directory);
+}
+
 TEST(WindowsFiles, ASecondLockWaitsAndNothingIsLeftBehind) {
   ScratchDirectory scratch;
   DirectoryLock first;
@@ -163,7 +289,7 @@ TEST(WindowsFiles, ASecondLockWaitsAndNothingIsLeftBehind) {
   first.Release();
   second_run.join();
   EXPECT_TRUE(second_has_it);
-  EXPECT_TRUE(Names(".").empty()) << "the lock file goes with the last holder";
+  EXPECT_TRUE(SortedNames(".").empty()) << "the lock file goes with the last holder";
 
   // The wait is bounded: a lock held for longer fails, and says why.
   ASSERT_TRUE(first.Acquire(".", std::chrono::seconds(5)).ok);
@@ -183,7 +309,7 @@ TEST(WindowsFiles, ASecondLockWaitsAndNothingIsLeftBehind) {
   DirectoryLock after_crash;
   EXPECT_TRUE(after_crash.Acquire(".", std::chrono::seconds(5)).ok);
   after_crash.Release();
-  EXPECT_TRUE(Names(".").empty());
+  EXPECT_TRUE(SortedNames(".").empty());
 }
 
 TEST(WindowsFiles, LocksTakenInTurnNeverOverlap) {
@@ -204,7 +330,7 @@ TEST(WindowsFiles, LocksTakenInTurnNeverOverlap) {
   }
   for (std::thread& run : runs) run.join();
   EXPECT_FALSE(overlapped);
-  EXPECT_TRUE(Names(".").empty());
+  EXPECT_TRUE(SortedNames(".").empty());
 }
 
 }  // namespace

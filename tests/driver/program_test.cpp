@@ -9,6 +9,7 @@
 #include "config/config_record.h"
 #include "console/session_lock.h"
 #include "support/console_fixture.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::driver {
@@ -114,7 +115,7 @@ TEST(Program, FirstStartWithoutTerminalSavesDefaultsThenSaysWhereAndWhatToDo) {
   const std::string message = fixture.errors.str();
   for (const std::string& part :
        {"there was no QUILBEX.CFG in " + here + ";",
-        "the defaults were written there (" + here + "/QUILBEX.CFG)",
+        "the defaults were written there (" + testing::Resolved("QUILBEX.CFG") + ")",
         "Run QUILBEX /C in " + here + " on a terminal",
         std::string("start the scheduled run in the directory that holds the board's "
                     "QUILBEX.CFG")}) {

@@ -142,7 +142,7 @@ TEST(HostConfigTest, PathThatIsNoPathIsRefusedNamingTheFileGenerationAndOffset) 
   };
   const Case cases[] = {
       {"1.x data path longer than 40", kRenegade119Layout, 275, std::string(1, 41) + std::string(41, 'D'),
-       {"RENEGADE.DAT (" + std::filesystem::current_path().string() + "/RENEGADE.DAT)", "Renegade 1.19 to 1.40 (11392 bytes)", "data path at offset 275",
+       {"RENEGADE.DAT (" + testing::Resolved("RENEGADE.DAT") + ")", "Renegade 1.19 to 1.40 (11392 bytes)", "data path at offset 275",
         "length 41, above 40"}},
       {"1.x misc path with a control character", kRenegade110Layout, 316, "\x05MI\x07SC",
        {"Renegade 1.10 to 1.18a (11323 bytes)", "misc path at offset 316", "control character 7 at position 3"}},
@@ -176,8 +176,8 @@ TEST(HostConfigTest, AZeroedFileIsRefusedAndNamedWhatItIs) {
   HostDirectories directories;
   console::Outcome outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
   EXPECT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.message.find("RENEGADE.DAT (" + scratch.path() +
-                                 "/RENEGADE.DAT), read as 04-05 Exp to Y2Ka2 "
+  EXPECT_NE(outcome.message.find("RENEGADE.DAT (" + testing::Resolved("RENEGADE.DAT") +
+                                 "), read as 04-05 Exp to Y2Ka2 "
                                  "(9473 bytes): the data path at offset 0 is empty"),
             std::string::npos)
       << outcome.message;
@@ -186,23 +186,27 @@ TEST(HostConfigTest, AZeroedFileIsRefusedAndNamedWhatItIs) {
 TEST(HostConfigTest, WhatStandsInPlaceOfTheFileIsNamed) {
   ScratchDirectory scratch;
   std::filesystem::create_directory("DIR.DAT");
-  std::filesystem::create_symlink("GONE.DAT", "LINK.DAT");
-  std::filesystem::create_symlink("/dev/zero", "ZERO.DAT");
+  if (testing::CanPlantSymbolicLinks()) {
+    std::filesystem::create_symlink("GONE.DAT", "LINK.DAT");
+    std::filesystem::create_symlink("/dev/zero", "ZERO.DAT");
+  }
   const struct {
     const char* path;
     const char* says;
+    bool link;
   } cases[] = {
-      {"DIR.DAT", "is a directory, not a file"},
-      {"LINK.DAT", "is a link to GONE.DAT, which does not exist"},
-      {"ZERO.DAT", "is a link to /dev/zero, a character device, not a file"},
+      {"DIR.DAT", "is a directory, not a file", false},
+      {"LINK.DAT", "is a link to GONE.DAT, which does not exist", true},
+      {"ZERO.DAT", "is a link to /dev/zero, a character device, not a file", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
+    if (c.link && !testing::CanPlantSymbolicLinks()) continue;
     HostDirectories directories;
     console::Outcome outcome = ReadHostConfig(ConfigNaming(c.path), directories);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, "Cannot use the host configuration file " + std::string(c.path) +
-                                   " (" + scratch.File(c.path) + "): it " + c.says);
+                                   " (" + testing::Resolved(c.path) + "): it " + c.says);
   }
 }
 

@@ -169,7 +169,7 @@ TEST(MainMenu, FailedSaveIsShownWithItsReasonAndGivesTwo) {
   std::string row1 = t.screen.RowText(1);
   EXPECT_EQ(row1.rfind("Quilbex: cannot write QUILBEX.CFG (", 0), 0u) << row1;
   std::string shown = row1 + t.screen.RowText(2) + t.screen.RowText(3);
-  EXPECT_NE(shown.find("Is a directory"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("is a directory, not a file"), std::string::npos) << shown;
   for (int row = 5; row <= console::kRows; ++row) ExpectBlank(t.screen, row);
 }
 

@@ -19,6 +19,7 @@ const char* const kNoSuchFileReason = "(Windows error 2)";
 const char* const kNoSuchDirectoryReason = "(Windows error 3)";
 // A letter with no drive behind it: error 3 in a directory, 2 at the top under Wine.
 const char* UnmappedDriveReason(const char*) { return "(Windows error "; }
+bool CanPlantSymbolicLinks() { return false; }
 bool RunningUnderWine() {
   HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
@@ -39,6 +40,7 @@ const char* const kNoSuchFileReason = "No such file or directory";
 const char* const kNoSuchDirectoryReason = "No such file or directory";
 const char* UnmappedDriveReason(const char* variable) { return variable; }
 bool RunningUnderWine() { return false; }
+bool CanPlantSymbolicLinks() { return true; }
 std::string Resolved(std::string_view name) {
   return std::filesystem::current_path().string() + "/" + std::string(name);
 }

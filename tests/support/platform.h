@@ -24,6 +24,11 @@ const char* UnmappedDriveReason(const char* variable);
 // (no attributes but read-only are kept by a replace).
 bool RunningUnderWine();
 
+// Whether a test can plant symbolic links with std::filesystem: not on Windows, which
+// makes them only with a privilege (and Wine not at all). The Windows side of the link
+// rules has its own tests (files_win32_test.cpp, tools/windows/test_windows.sh).
+bool CanPlantSymbolicLinks();
+
 // A relative POSIX-style name ("DATA/USERS.DAT") as the host spells it once resolved:
 // absolute, in the current directory.
 std::string Resolved(std::string_view name);

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quilbex::testing {
 
@@ -28,6 +29,8 @@ class ScratchDirectory {
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, std::string_view bytes);
 bool Exists(const std::string& path);
+// The names in `directory`, sorted: a temporary file left behind shows up here.
+std::vector<std::string> SortedNames(const std::string& directory);
 
 // What may stand at a file's name instead of a file: a FIFO, a socket file (left after
 // its descriptor is closed). Throw when the system refuses.
