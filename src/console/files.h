@@ -36,6 +36,9 @@ class InputFile {
   FileResult Seek(std::uint64_t offset_bytes);
   // Reads up to `count` bytes at the current position; `got` is less only at the end.
   FileResult Read(void* buffer, std::size_t count, std::size_t& got);
+  // Reads up to `count` bytes from `offset` without moving the position, so several
+  // threads may read one file at once; `got` is less only at the end.
+  FileResult ReadAt(void* buffer, std::size_t count, std::uint64_t offset, std::size_t& got) const;
   void Close();
 
  private:

@@ -107,6 +107,22 @@ FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
   return FileResult::Success();
 }
 
+FileResult InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
+                             std::size_t& got) const {
+  got = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = ::pread(fd_, bytes + got, count - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FileResult::FromErrno();
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return FileResult::Success();
+}
+
 void InputFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

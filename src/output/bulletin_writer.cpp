@@ -42,12 +42,9 @@ std::string WriteBulletinFile(int bulletin, const BulletinFile& file, std::strin
 
 // "" when bulletin `bulletin` and its .MSG copy are written, else what went wrong.
 std::string WriteBulletin(const config::ConfigRecord& config,
-                          const host::HostDirectories& directories, int bulletin) {
-  std::string ans_bytes;
-  if (console::Outcome composed = ComposeBulletin(config, bulletin, ans_bytes); !composed) {
-    // Half a bulletin is worse than yesterday's: the old files stay.
-    return "Bulletin " + std::to_string(bulletin) + " not written: " + composed.message;
-  }
+                          const host::HostDirectories& directories, const ListTexts& lists,
+                          int bulletin) {
+  const std::string ans_bytes = ComposeBulletin(config, bulletin, lists);
   const BulletinFile ans_file = BulletinFileOf(directories, config, bulletin, ".ANS");
   if (std::string failed = WriteBulletinFile(bulletin, ans_file, ans_bytes); !failed.empty()) {
     return failed;  // the .MSG stays with the .ANS it was made from
@@ -60,7 +57,8 @@ std::string WriteBulletin(const config::ConfigRecord& config,
 }  // namespace
 
 console::Outcome WriteBulletins(const config::ConfigRecord& config,
-                                const host::HostDirectories& directories) {
+                                const host::HostDirectories& directories,
+                                const ListTexts& lists) {
   bool any_active = false;
   for (std::uint8_t active : config.Active) any_active = any_active || active != 0;
   if (!any_active) return console::Outcome::Success();
@@ -75,7 +73,7 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;
-    if (std::string failed = WriteBulletin(config, directories, bulletin); !failed.empty()) {
+    if (std::string failed = WriteBulletin(config, directories, lists, bulletin); !failed.empty()) {
       if (!failures.empty()) failures += "; ";
       failures += failed;
     }
