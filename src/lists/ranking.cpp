@@ -108,14 +108,26 @@ void RankUser(RankTables& tables, const config::ConfigRecord& config,
 }
 
 void MergeRanked(RankTable& into, const RankTable& from, int list_length) {
-  int n = TableLength(list_length);
-  // Ranks go in order and every record of `from` follows those of `into`, so equal
-  // values keep file order, as in one pass.
+  const int n = TableLength(list_length);
+  const RankEntry nobody;
+  RankTable merged;
+  int a = 0, b = 0;
   for (int rank = 1; rank <= n; ++rank) {
-    const RankEntry& entry = from.Rank(rank);
-    if (entry.IsEmpty() || !Enters(into, n, entry.value)) break;
-    PlaceRanked(into, n, entry.value, entry.record_number, from.Name(rank));
+    const RankEntry& left = a < n ? into.entries[static_cast<std::size_t>(a)] : nobody;
+    const RankEntry& right = b < n ? from.entries[static_cast<std::size_t>(b)] : nobody;
+    if (left.IsEmpty() && right.IsEmpty()) break;
+    // Every record of `from` follows those of `into`: on equal values `into`'s stays first,
+    // as in one pass.
+    const bool from_later = !right.IsEmpty() && (left.IsEmpty() || left.value < right.value);
+    const RankTable& source = from_later ? from : into;
+    const RankEntry& entry = from_later ? right : left;
+    RankEntry& place = merged.entries[static_cast<std::size_t>(rank - 1)];
+    place.value = entry.value;
+    place.record_number = entry.record_number;
+    merged.names[place.name_slot] = source.names[entry.name_slot];
+    ++(from_later ? b : a);
   }
+  into = std::move(merged);
 }
 
 console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
