@@ -92,11 +92,16 @@ FileResult InputFile::Seek(std::uint64_t offset_bytes) {
   return FileResult::Success();
 }
 
-FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+namespace {
+
+// Calls read_some(at, wanted, done) until `count` bytes are in, the file ends or a read
+// fails; an interrupted read is tried again.
+template <typename ReadSome>
+FileResult ReadUntilFull(void* buffer, std::size_t count, std::size_t& got, ReadSome read_some) {
   got = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (got < count) {
-    ssize_t n = ::read(fd_, bytes + got, count - got);
+    ssize_t n = read_some(bytes + got, count - got, got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return FileResult::FromErrno();
@@ -107,20 +112,19 @@ FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
   return FileResult::Success();
 }
 
+}  // namespace
+
+FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+  return ReadUntilFull(buffer, count, got, [this](char* at, std::size_t wanted, std::size_t) {
+    return ::read(fd_, at, wanted);
+  });
+}
+
 FileResult InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
                              std::size_t& got) const {
-  got = 0;
-  auto* bytes = static_cast<char*>(buffer);
-  while (got < count) {
-    ssize_t n = ::pread(fd_, bytes + got, count - got, static_cast<off_t>(offset + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FileResult::FromErrno();
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return FileResult::Success();
+  return ReadUntilFull(buffer, count, got, [this, offset](char* at, std::size_t wanted, std::size_t done) {
+    return ::pread(fd_, at, wanted, static_cast<off_t>(offset + done));
+  });
 }
 
 void InputFile::Close() {
