@@ -1,8 +1,10 @@
 # Thin wrappers around CMake. `make` builds into build/, the program is build/quilbex.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps test unit demo bench sanitize fuzz fuzz-smoke clean
+.PHONY: all deps test unit demo bench sanitize fuzz fuzz-smoke install package clean
 
 all: deps
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
@@ -21,6 +23,16 @@ test: unit
 # The suite alone, the quick check while working.
 unit: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Installs bin/quilbex, the man page and the documents under PREFIX, staged below DESTDIR
+# when it is set: make install PREFIX=/usr DESTDIR=/tmp/stage
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, $(BUILD)/quilbex_<version>_<arch>.deb; install it with
+# apt-get install ./$(BUILD)/quilbex_*.deb
+package: all
+	cd $(BUILD) && cpack -G DEB
 
 # Builds a demo board and runs a real generation run on it.
 demo: all

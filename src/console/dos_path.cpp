@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace quilbex::console {
@@ -60,6 +61,17 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
   return components;
 }
 
+// `directory` made absolute against the current directory, so every message names a file
+// the sysop can find from anywhere; as it is when the current directory is gone.
+std::string AbsoluteDirectory(const std::string& directory) {
+  if (!directory.empty() && directory[0] == '/') return directory;
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) return directory;
+  if (directory.empty() || directory == ".") return current.string();
+  return (current / directory).string();
+}
+
 }  // namespace
 
 std::optional<std::string> LookUpSystemEnvironment(const std::string& name) {
@@ -89,10 +101,12 @@ ResolvedPath ResolveDosPath(std::string_view dos_name, const EnvironmentLookup& 
               "drive " + std::string(1, UpperAscii(dos_name[0])) +
                   ": is not mapped; set " + variable + " to the directory that stands for it"};
     }
-    base = *mapped;
+    base = AbsoluteDirectory(*mapped);
     rest = dos_name.substr(2);
   } else if (!dos_name.empty() && (dos_name[0] == '/' || dos_name[0] == '\\')) {
     base = "/";
+  } else {
+    base = AbsoluteDirectory("");
   }
 
   std::vector<std::string_view> components = SplitComponents(rest);

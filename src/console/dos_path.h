@@ -15,7 +15,7 @@ std::optional<std::string> LookUpSystemEnvironment(const std::string& name);
 
 struct ResolvedPath {
   bool ok = true;
-  std::string path;    // the POSIX path to use
+  std::string path;    // the absolute POSIX path to use
   std::string reason;  // why not, when !ok (an unmapped drive)
 };
 
@@ -24,7 +24,8 @@ struct ResolvedPath {
 // case-insensitively (the exact name wins), and one that matches nothing keeps the
 // name as written, so a new file takes the name the program gave it. ".." at the top of
 // a drive stays at its top, as on DOS. A name without a drive is relative to the current
-// directory.
+// directory. The path given is absolute (a relative drive directory too), so that every
+// message names a file the sysop can find from anywhere.
 ResolvedPath ResolveDosPath(std::string_view dos_name,
                             const EnvironmentLookup& environment = LookUpSystemEnvironment);
 

@@ -22,6 +22,8 @@ std::string FirstArgument(const std::vector<std::string>& arguments) {
 }
 
 Mode DispatchCommandLine(std::string_view first_argument) {
+  if (first_argument == "--help") return Mode::kHelp;
+  if (first_argument == "--version") return Mode::kVersion;
   char letter = 0;
   if (first_argument.size() >= 2) {
     letter = first_argument[1];

@@ -8,6 +8,7 @@
 #include "config/main_menu.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
+#include "driver/version.h"
 #include "host/board_layout.h"
 
 namespace quilbex::driver {
@@ -24,7 +25,8 @@ int EnterConfigurationMode(config::ConfigRecord& config, console::Console& conso
   if (size.columns < console::kColumns || size.rows < console::kRows) {
     errors << "Quilbex: configuration mode needs a terminal of at least 80 columns and "
               "25 rows; this one has "
-           << size.columns << " columns and " << size.rows << " rows.\n";
+           << size.columns << " columns and " << size.rows
+           << " rows. Make the window at least 80x25 and run QUILBEX /C again.\n";
     return 2;
   }
   return config::RunMainMenu(config, console);
@@ -46,19 +48,42 @@ std::string GenerationLines() {
   return lines;
 }
 
+// The directory part of an absolute file path.
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A first start nobody watches (a nightly job started in the wrong directory, most
+// often): say where the defaults went and how to go on.
+void ReportFirstStartWithoutTerminal(const std::string& config_path, std::ostream& errors) {
+  const std::string directory = DirectoryOf(config_path);
+  errors << "Quilbex: there was no " << config::kConfigFileName << " in " << directory
+         << "; the defaults were written there (" << config_path << ").\n"
+         << "Run QUILBEX /C in " << directory
+         << " on a terminal to set up the board, or start the scheduled run in the "
+            "directory that holds the board's "
+         << config::kConfigFileName << ".\n";
+}
+
 }  // namespace
 
+std::string VersionText() { return std::string("Quilbex ") + kVersion + "\n"; }
+
 std::string UsageText() {
-  return "Quilbex 1.0 - A Multiple Bulletin Generator for Renegade BBS Systems\n"
+  return "Quilbex " + std::string(kVersion) +
+         " - A Multiple Bulletin Generator for Renegade BBS Systems\n"
          "\n"
          "Writes up to five bulletins of top-user lists (uploaders, downloaders,\n"
          "posters, callers, post/call ratios) from the board's USERS.DAT into its\n"
          "bulletin directory, as .ANS and .MSG files. Settings live in QUILBEX.CFG in\n"
          "the current directory.\n"
          "\n"
-         "  QUILBEX        generation run: write every active bulletin\n"
-         "  QUILBEX /C     configuration mode (needs an 80x25 terminal)\n"
-         "  QUILBEX /?     this text\n"
+         "  QUILBEX            generation run: write every active bulletin\n"
+         "  QUILBEX /C         configuration mode (needs an 80x25 terminal)\n"
+         "  QUILBEX /?         this text (also /H or --help)\n"
+         "  QUILBEX --version  the version\n"
          "\n"
          "Exit codes: 0 done, 1 option not recognized, 2 a file could not be read or\n"
          "written (the message names it) or no usable terminal, 255 break (Ctrl-C).\n"
@@ -70,12 +95,23 @@ std::string UsageText() {
          "\n"
          "Boards of every Renegade generation are read; the size of RENEGADE.DAT in\n"
          "bytes tells which one wrote it:\n" +
-         GenerationLines();
+         GenerationLines() + "\nMore in the manual page: man quilbex\n";
 }
 
 int RunProgram(const std::vector<std::string>& arguments, console::Console& console,
                std::ostream& out, std::ostream& errors) {
   try {
+    const Mode mode = DispatchCommandLine(FirstArgument(arguments));
+    // Asked before QUILBEX.CFG is looked at: help and the version change no file.
+    if (mode == Mode::kHelp) {
+      out << UsageText();
+      return 0;
+    }
+    if (mode == Mode::kVersion) {
+      out << VersionText();
+      return 0;
+    }
+
     config::ConfigRecord config;
     config::LoadResult loaded = config::LoadConfig(config);
     switch (loaded.status) {
@@ -89,6 +125,10 @@ int RunProgram(const std::vector<std::string>& arguments, console::Console& cons
                  << "): " << saved.reason << ".\n";
           return 2;
         }
+        if (!console.interactive()) {
+          ReportFirstStartWithoutTerminal(loaded.path, errors);
+          return 2;
+        }
         return EnterConfigurationMode(config, console, errors);
       }
       case config::LoadStatus::kTooShort:
@@ -97,12 +137,12 @@ int RunProgram(const std::vector<std::string>& arguments, console::Console& cons
         return 2;
     }
 
-    switch (DispatchCommandLine(FirstArgument(arguments))) {
+    switch (mode) {
       case Mode::kConfiguration:
         return EnterConfigurationMode(config, console, errors);
       case Mode::kHelp:
-        out << UsageText();
-        return 0;
+      case Mode::kVersion:
+        return 0;  // answered above
       case Mode::kRejectOption:
         out << kOptionNotRecognized;
         return 1;

@@ -17,7 +17,10 @@ inline constexpr char kOptionNotRecognized[] =
 int RunProgram(const std::vector<std::string>& arguments, console::Console& console,
                std::ostream& out, std::ostream& errors);
 
-// What /? and /H print.
+// What /?, /H and --help print.
 std::string UsageText();
+
+// What --version prints: "Quilbex <version>".
+std::string VersionText();
 
 }  // namespace quilbex::driver

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "config/config_file.h"
 #include "console/dos_path.h"
 #include "console/files.h"
 
@@ -24,6 +25,17 @@ std::string Describe(const std::string& stored, const std::string& resolved) {
 std::string DescribeLayout(const BoardLayout& layout, std::uint64_t size_bytes) {
   return "read as " + std::string(layout.Generation) + " (" + std::to_string(size_bytes) +
          " bytes)";
+}
+
+// A path that fills its whole field in QUILBEX.CFG was most likely cut there.
+std::string LongPathHint(const std::string& stored) {
+  constexpr std::size_t capacity = decltype(config::ConfigRecord::HostConfigPath)::kCapacity;
+  if (stored.size() < capacity) return "";
+  return ". " + std::string(config::kConfigFileName) + " holds at most " +
+         std::to_string(capacity) +
+         " characters of this path, so a longer one was cut: map a drive to the board's "
+         "directory (QUILBEX_DRIVE_C=/long/linux/path) and enter C:\\RENEGADE.DAT, which "
+         "keeps the path short";
 }
 
 }  // namespace
@@ -57,19 +69,22 @@ std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* re
 console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories) {
   const std::string stored = config.HostConfigPath.Text();
   if (stored.empty()) {
+    const std::string config_path = console::ResolveDosPath(config::kConfigFileName).path;
     return console::Outcome::Failure(
-        "No host configuration file is set: run QUILBEX /C and enter the path of the "
+        "No host configuration file is set in " + std::string(config::kConfigFileName) +
+        " (" + config_path + "): run QUILBEX /C in that directory and enter the path of the "
         "board's RENEGADE.DAT in the global setup");
   }
   console::ResolvedPath resolved = console::ResolveDosPath(stored);
   if (!resolved.ok) {
     return console::Outcome::Failure("Cannot open the host configuration file " + stored +
-                                     ": " + resolved.reason);
+                                     ": " + resolved.reason + LongPathHint(stored));
   }
   const std::string described = Describe(stored, resolved.path);
   console::InputFile file;
   if (console::FileResult opened = file.Open(resolved.path); !opened) {
-    return console::Outcome::Failure("Cannot open " + described + ": " + opened.reason);
+    return console::Outcome::Failure("Cannot open " + described + ": " + opened.reason +
+                                     LongPathHint(stored));
   }
   std::uint64_t size_bytes = 0;
   if (console::FileResult sized = file.Size(size_bytes); !sized) {

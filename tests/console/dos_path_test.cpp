@@ -90,8 +90,10 @@ TEST_F(DosPathTest, DotDotNeverClimbsOutOfTheDrive) {
     ASSERT_TRUE(resolved.ok) << resolved.reason;
     EXPECT_EQ(resolved.path, board.path() + c.under_board);
   }
-  // Without a drive the name is the sysop's own and stays as written.
-  EXPECT_EQ(ResolveDosPath("..\\RENEGADE.DAT", FakeEnvironment({})).path, "../RENEGADE.DAT");
+  // Without a drive the name is the sysop's own and stays as written, below the current
+  // directory.
+  EXPECT_EQ(ResolveDosPath("..\\RENEGADE.DAT", FakeEnvironment({})).path,
+            std::filesystem::current_path().string() + "/../RENEGADE.DAT");
 }
 
 TEST_F(DosPathTest, UnmappedDriveNamesTheVariableToSet) {
@@ -117,18 +119,27 @@ TEST_F(DosPathTest, TheExactNameWinsOverOnesThatDifferInCase) {
             board.path() + "/bbs/Bull1.Ans");
 }
 
-TEST_F(DosPathTest, NamesWithoutADriveAreRelativeToTheCurrentDirectory) {
-  EnvironmentLookup nothing = FakeEnvironment({});
-  const PathCase cases[] = {
-      {"BBS\\DATA\\USERS.DAT", "bbs/Data/USERS.DAT"},
-      {"QUILBEX.CFG", "QUILBEX.CFG"},
-      {"TOPUPL.$$$", "TOPUPL.$$$"},
+TEST_F(DosPathTest, NamesWithoutADriveAreRelativeToTheCurrentDirectoryAndGivenAbsolute) {
+  // The current directory is the board; a relative drive directory is below it too.
+  const std::string current = std::filesystem::current_path().string();
+  const struct {
+    const char* dos_name;
+    const char* drive_c;
+    const char* under_current;
+  } cases[] = {
+      {"BBS\\DATA\\USERS.DAT", "", "/bbs/Data/USERS.DAT"},
+      {"QUILBEX.CFG", "", "/QUILBEX.CFG"},
+      {"TOPUPL.$$$", "", "/TOPUPL.$$$"},
+      {"", "", ""},
+      {"C:\\DATA\\USERS.DAT", "bbs", "/bbs/Data/USERS.DAT"},
+      {"C:\\RENEGADE.DAT", ".", "/RENEGADE.DAT"},
   };
-  for (const PathCase& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.dos_name);
-    ResolvedPath resolved = ResolveDosPath(c.dos_name, nothing);
+    ResolvedPath resolved =
+        ResolveDosPath(c.dos_name, FakeEnvironment({{"QUILBEX_DRIVE_C", c.drive_c}}));
     ASSERT_TRUE(resolved.ok);
-    EXPECT_EQ(resolved.path, c.under_board);
+    EXPECT_EQ(resolved.path, current + c.under_current);
   }
 }
 

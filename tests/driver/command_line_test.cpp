@@ -38,6 +38,17 @@ TEST(DispatchCommandLine, FirstMatchingRuleWins) {
       {{"", "/C"}, Mode::kConfiguration},     // an empty word is no word
       {{"\t/c"}, Mode::kConfiguration},       // any code of 32 or less breaks words
       {{"/\xE9"}, Mode::kRejectOption},       // only a to z are upper-cased
+      {{"--help"}, Mode::kHelp},              // two exact words beside the letters
+      {{"--version"}, Mode::kVersion},
+      {{"--version", "/C"}, Mode::kVersion},
+      {{"X", "--version"}, Mode::kGeneration},
+      {{"--foo"}, Mode::kRejectOption},       // any other word starting "--"
+      {{"--HELP"}, Mode::kRejectOption},
+      {{"--Version"}, Mode::kRejectOption},
+      {{"--help=all"}, Mode::kRejectOption},
+      {{"--versions"}, Mode::kRejectOption},
+      {{"--"}, Mode::kRejectOption},
+      {{"--config"}, Mode::kRejectOption},
   };
   for (const DispatchCase& c : cases) {
     std::string first = FirstArgument(c.arguments);

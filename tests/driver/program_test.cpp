@@ -58,20 +58,67 @@ TEST(Program, HelpOptionsPrintUsageAndExit0) {
 }
 
 TEST(Program, FirstStartCreatesDefaultsAndEntersConfigurationWhateverTheArgument) {
-  ScratchDirectory scratch;
-  ConsoleFixture fixture("Q");
-  EXPECT_EQ(fixture.Run({"/?"}), 0);
-  EXPECT_EQ(fixture.out.str(), "") << "no usage text: the menu came instead";
-  EXPECT_EQ(ReadBytes("QUILBEX.CFG"), DefaultConfigBytes());
-  EXPECT_EQ(fixture.keyboard.Remaining(), 0u) << "the menu read the Q";
+  const std::vector<std::vector<std::string>> command_lines = {
+      {}, {"/C"}, {"/x"}, {"--foo"}, {"BBS"}, {"X", "--help"}};
+  for (const std::vector<std::string>& arguments : command_lines) {
+    SCOPED_TRACE(arguments.empty() ? "(none)" : arguments[0]);
+    ScratchDirectory scratch;
+    ConsoleFixture fixture("Q");
+    EXPECT_EQ(fixture.Run(arguments), 0);
+    EXPECT_EQ(fixture.out.str(), "") << "no message: the menu came instead";
+    EXPECT_EQ(ReadBytes("QUILBEX.CFG"), DefaultConfigBytes());
+    EXPECT_EQ(fixture.keyboard.Remaining(), 0u) << "the menu read the Q";
+  }
 }
 
-TEST(Program, FirstStartWithoutTerminalSavesDefaultsThenSaysWhatToDo) {
+// Asking for help or the version answers at once, before QUILBEX.CFG is looked at: no
+// file is written, with or without a terminal.
+TEST(Program, HelpAndVersionOnAFirstStartAnswerAndWriteNothing) {
+  const struct {
+    const char* argument;
+    const char* expected;
+  } cases[] = {
+      {"/?", "QUILBEX /C"}, {"/H", "QUILBEX /C"}, {"--help", "QUILBEX --version"},
+      {"--version", "Quilbex " QUILBEX_PROJECT_VERSION "\n"},
+  };
+  for (const auto& c : cases) {
+    for (bool interactive : {true, false}) {
+      SCOPED_TRACE(std::string(c.argument) + (interactive ? " on a terminal" : " unattended"));
+      ScratchDirectory scratch;
+      ConsoleFixture fixture("Q", interactive);
+      EXPECT_EQ(fixture.Run({c.argument}), 0);
+      EXPECT_NE(fixture.out.str().find(c.expected), std::string::npos) << fixture.out.str();
+      EXPECT_EQ(fixture.errors.str(), "");
+      EXPECT_TRUE(std::filesystem::is_empty(scratch.path())) << "a file was written";
+      EXPECT_EQ(fixture.keyboard.Remaining(), 1u) << "no menu";
+    }
+  }
+}
+
+TEST(Program, VersionIsTheProjectVersionAlone) {
   ScratchDirectory scratch;
+  WriteBytes("QUILBEX.CFG", DefaultConfigBytes());
+  ConsoleFixture fixture;
+  EXPECT_EQ(fixture.Run({"--version"}), 0);
+  EXPECT_EQ(fixture.out.str(), "Quilbex " QUILBEX_PROJECT_VERSION "\n");
+  EXPECT_EQ(fixture.screen.RowText(1), std::string(80, ' ')) << "nothing drawn";
+}
+
+TEST(Program, FirstStartWithoutTerminalSavesDefaultsThenSaysWhereAndWhatToDo) {
+  ScratchDirectory scratch;
+  const std::string here = std::filesystem::current_path().string();
   ConsoleFixture fixture("", /*interactive=*/false);
   EXPECT_EQ(fixture.Run({}), 2);
   EXPECT_EQ(ReadBytes("QUILBEX.CFG"), DefaultConfigBytes());
-  EXPECT_NE(fixture.errors.str().find("QUILBEX /C"), std::string::npos);
+  const std::string message = fixture.errors.str();
+  for (const std::string& part :
+       {"there was no QUILBEX.CFG in " + here + ";",
+        "the defaults were written there (" + here + "/QUILBEX.CFG)",
+        "Run QUILBEX /C in " + here + " on a terminal",
+        std::string("start the scheduled run in the directory that holds the board's "
+                    "QUILBEX.CFG")}) {
+    EXPECT_NE(message.find(part), std::string::npos) << part << "\nin: " << message;
+  }
 }
 
 TEST(Program, ConfigurationModeNeedsAnInteractive80x25Terminal) {
@@ -83,8 +130,9 @@ TEST(Program, ConfigurationModeNeedsAnInteractive80x25Terminal) {
   };
   const Case cases[] = {
       {"no terminal", false, {80, 25}, "needs a terminal"},
-      {"too narrow", true, {79, 25}, "at least 80 columns and 25 rows"},
-      {"too low", true, {132, 24}, "this one has 132 columns and 24 rows"},
+      {"too narrow", true, {79, 25}, "at least 80 columns and 25 rows; this one has 79 columns"},
+      {"too low", true, {132, 24}, "this one has 132 columns and 24 rows. Make the window at "
+                                   "least 80x25 and run QUILBEX /C again."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 
 #include "board/board_writer.h"
@@ -55,14 +57,24 @@ TEST(HostConfigTest, FailuresNameThePathAndTheReason) {
   ::unsetenv("QUILBEX_DRIVE_Q");
   WriteBytes("SHORT.DAT", board::EncodeHostConfigRecord("DATA\\", "BULL\\").substr(0, 7030));
   struct Case {
-    const char* host_config_path;
+    std::string host_config_path;
     std::vector<std::string> message_parts;
   };
+  // Resolved paths are named absolutely; so is the QUILBEX.CFG an empty path came from.
+  const std::string here = std::filesystem::current_path().string();
+  const std::string forty(40, 'L');
+  const std::string thirty_nine(39, 'L');
+  const std::string cut_hint = "holds at most 40 characters";
   const Case cases[] = {
-      {"", {"No host configuration file is set", "QUILBEX /C"}},
-      {"MISSING.DAT", {"MISSING.DAT (MISSING.DAT)", "No such file or directory"}},
-      {"SHORT.DAT", {"SHORT.DAT (SHORT.DAT)", "7030 bytes", "7031-byte record"}},
+      {"", {"No host configuration file is set in QUILBEX.CFG (" + here + "/QUILBEX.CFG)",
+            "QUILBEX /C in that directory"}},
+      {"MISSING.DAT", {"MISSING.DAT (" + here + "/MISSING.DAT)", "No such file or directory"}},
+      {"SHORT.DAT", {"SHORT.DAT (" + here + "/SHORT.DAT)", "7030 bytes", "7031-byte record"}},
       {"Q:\\BBS\\RENEGADE.DAT", {"Q:\\BBS\\RENEGADE.DAT", "QUILBEX_DRIVE_Q"}},
+      // A path that fills its field was most likely cut: say how to keep it short.
+      {forty, {forty + " (" + here + "/" + forty + ")", "No such file or directory",
+                       cut_hint, "QUILBEX_DRIVE_C=/long/linux/path", "C:\\RENEGADE.DAT"}},
+      {"Q:" + std::string(38, 'L'), {"QUILBEX_DRIVE_Q", cut_hint}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host_config_path);
@@ -73,6 +85,10 @@ TEST(HostConfigTest, FailuresNameThePathAndTheReason) {
       EXPECT_NE(outcome.message.find(part), std::string::npos) << outcome.message;
     }
   }
+  // One character short of the field: nothing was cut, so no word about the limit.
+  HostDirectories directories;
+  console::Outcome outcome = ReadHostConfig(ConfigNaming(thirty_nine), directories);
+  EXPECT_EQ(outcome.message.find(cut_hint), std::string::npos) << outcome.message;
 }
 
 TEST(HostConfigTest, GenerationIsToldByTheFileSize) {
@@ -126,7 +142,7 @@ TEST(HostConfigTest, PathThatIsNoPathIsRefusedNamingTheFileGenerationAndOffset) 
   };
   const Case cases[] = {
       {"1.x data path longer than 40", kRenegade119Layout, 275, std::string(1, 41) + std::string(41, 'D'),
-       {"RENEGADE.DAT (RENEGADE.DAT)", "Renegade 1.19 to 1.40 (11392 bytes)", "data path at offset 275",
+       {"RENEGADE.DAT (" + std::filesystem::current_path().string() + "/RENEGADE.DAT)", "Renegade 1.19 to 1.40 (11392 bytes)", "data path at offset 275",
         "length 41, above 40"}},
       {"1.x misc path with a control character", kRenegade110Layout, 316, "\x05MI\x07SC",
        {"Renegade 1.10 to 1.18a (11323 bytes)", "misc path at offset 316", "control character 7 at position 3"}},

@@ -89,7 +89,9 @@ TEST(UserFileTest, OpenFailureNamesBothPathsAndTheReason) {
   UserFile file;
   console::Outcome outcome = file.Open(DataIn("DATA\\"));
   ASSERT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (DATA/USERS.DAT)"), std::string::npos)
+  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (" + std::filesystem::current_path().string() +
+                                 "/DATA/USERS.DAT)"),
+            std::string::npos)
       << outcome.message;
   EXPECT_NE(outcome.message.find("No such file or directory"), std::string::npos);
 }

@@ -205,7 +205,9 @@ TEST_F(BulletinComposerTest, FailedBulletinKeepsItsOldFilesAndOthersAreWritten) 
 
   console::Outcome outcome = WriteBulletins(config, DirectoriesWith("BULL\\"), lists_);
   ASSERT_FALSE(outcome);
-  EXPECT_NE(outcome.message.find("Bulletin 1 file BULL\\BULL1.ANS (BULL/BULL1.ANS)"),
+  // The file as stored and as resolved, absolutely.
+  EXPECT_NE(outcome.message.find("Bulletin 1 file BULL\\BULL1.ANS (" +
+                                 std::filesystem::current_path().string() + "/BULL/BULL1.ANS)"),
             std::string::npos) << outcome.message;
   EXPECT_EQ(outcome.message.find("Bulletin 2"), std::string::npos) << outcome.message;
   EXPECT_EQ(outcome.message.find("Bulletin 3"), std::string::npos) << outcome.message;

@@ -211,7 +211,9 @@ TEST_F(ComposeListsTest, MissingUserFileRanksNothingAndNamesThePaths) {
   lists::RankTables tables;
   console::Outcome outcome = lists::RankBoardUsers(testing::TestBoardConfig(), Directories(), tables);
   ASSERT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (DATA/USERS.DAT)"), std::string::npos)
+  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (" + std::filesystem::current_path().string() +
+                                 "/DATA/USERS.DAT)"),
+            std::string::npos)
       << outcome.message;
   EXPECT_NE(outcome.message.find("No such file or directory"), std::string::npos);
 }

@@ -3,47 +3,24 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "support/shell_command.h"
+
 namespace quilbex::testing {
 
 namespace {
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted.push_back(c);
-    }
-  }
-  return quoted + "'";
-}
-
-std::string RunCapturing(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buffer{};
-  std::size_t got = 0;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), got);
-  ::pclose(pipe);
-  return output;
-}
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace
 
-bool TmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+bool TmuxAvailable() { return CommandAvailable("tmux"); }
 
 TmuxSession::TmuxSession(const std::string& command, const std::string& directory) {
   static int counter = 0;
@@ -52,9 +29,9 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
   std::filesystem::remove(exit_file_);
   // After the program the shell only waits, so the pane and its cursor stay as the program
   // left them; the exit code goes to a file.
-  std::string script = "cd " + Quote(directory) + " && " + command + "; echo $? > " +
-                       Quote(exit_file_) + "; exec sleep 600";
-  Tmux("new-session -d -x 80 -y 25 -s main " + Quote("sh -c " + Quote(script)));
+  std::string script = "cd " + ShellQuote(directory) + " && " + command + "; echo $? > " +
+                       ShellQuote(exit_file_) + "; exec sleep 600";
+  Tmux("new-session -d -x 80 -y 25 -s main " + ShellQuote("sh -c " + ShellQuote(script)));
 }
 
 TmuxSession::~TmuxSession() {
@@ -64,11 +41,12 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) {
-  return RunCapturing("TERM=xterm-256color tmux -L " + socket_ + " -f /dev/null " + arguments +
-                      " 2>/dev/null");
+  return RunShell("TERM=xterm-256color tmux -L " + socket_ + " -f /dev/null " + arguments +
+                  " 2>/dev/null")
+      .output;
 }
 
-void TmuxSession::Type(const std::string& text) { Tmux("send-keys -t main -l " + Quote(text)); }
+void TmuxSession::Type(const std::string& text) { Tmux("send-keys -t main -l " + ShellQuote(text)); }
 
 void TmuxSession::Press(const std::string& key_name) { Tmux("send-keys -t main " + key_name); }
 
