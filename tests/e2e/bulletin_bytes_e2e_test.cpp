@@ -34,22 +34,20 @@ struct BulletinCase {
   const char* digest;
 };
 
+// Listed in this order in every list; the 0x1A, which ends a list's text, comes last.
 std::vector<board::BoardUser> AwkwardUsers() {
-  std::vector<board::BoardUser> users = {
+  return {
       {"CR\rINSIDE", 900, 800, 70, 60, 0},
       {"CRLF\r\nINSIDE", 899, 799, 69, 59, 0},
       {"LONE\nLF", 898, 798, 68, 58, 0},
-      {"EOF\x1A" "AFTER", 897, 797, 67, 57, 0},
-      {std::string(60, 'L'), 896, 796, 66, 56, 0},
-      {std::string(200, 'M') + "\r" + std::string(20, 'm'), 895, 795, 65, 55, 0},
-      {std::string(255, 'N'), 894, 794, 64, 54, 0},
-      {"", 893, 793, 63, 53, 0},
-      {"HIGH \xB0\xDB\xFE BYTES", 892, 792, 62, 52, 0},
-      {"TRAILING CR\r", 891, 791, 61, 51, 0},
+      {std::string(60, 'L'), 897, 797, 67, 57, 0},
+      {std::string(200, 'M') + "\r" + std::string(20, 'm'), 896, 796, 66, 56, 0},
+      {std::string(255, 'N'), 895, 795, 65, 55, 0},
+      {"", 894, 794, 64, 54, 0},
+      {"HIGH \xB0\xDB\xFE BYTES", 893, 793, 63, 53, 0},
+      {"TRAILING CR\r", 892, 792, 62, 52, 0},
+      {"EOF\x1A" "AFTER", 1, 1, 10, 1, 0},
   };
-  // A user with only a ratio to rank sits below every awkward name in lists A to D.
-  users.push_back({"LAST \x1A ON LIST E", 0, 0, 1, 1, 0});
-  return users;
 }
 
 std::vector<board::BoardUser> UsersOf(const BulletinCase& c) {
@@ -106,9 +104,9 @@ const BulletinCase kCases[] = {
     {"demo 3000 early mixed", Users::kDemo, 3000, &host::kEarlyLayout, 10, true,
      "3b9e436eba2944e548144b70a5df3bd1ee577af3183ef2be5810fa5df3195f4f"},
     {"awkward names early N=12", Users::kAwkwardNames, 0, &host::kEarlyLayout, 12, false,
-     "edaea6b9570a91f2b752182dfd12d7f58a206ad0b857cf40b5b82f2d3f725dbd"},
+     "e6e8d4845410c7e3d605c21ca238bddc8ba5346b164daeafe9e9003640daa36e"},
     {"awkward names 562-byte mixed", Users::kAwkwardNames, 0, &host::kRenegade119Layout, 12, true,
-     "b0d2eaea5ab2e94d98dd631357fb4bf4f5245bc14df673a1498c33871fc524ac"},
+     "ba538b5f161f20ea92d087c9b1141076c8d4a128a2bb58b21a785733d3b6bcab"},
 };
 
 TEST(BulletinBytes, AreTheKnownGoodBytesOnEveryBoard) {

@@ -279,9 +279,10 @@ TEST(AppendTextLinesTest, GivesWhatTheLineReaderGivesOnAnyBytes) {
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     std::size_t size = next() % (round % 10 == 0 ? 900 : 40);
+    // Some rounds have few line ends, so that lines longer than 255 bytes occur.
+    std::uint32_t plain_per_special = round % 3 == 0 ? 400 : 3;
     for (std::size_t i = 0; i < size; ++i) {
-      // Mostly plain bytes, so long lines occur as well as the line ends.
-      text += next() % 4 == 0 ? alphabet[next() % 8] : 'x';
+      text += next() % (plain_per_special + 1) == 0 ? alphabet[next() % 8] : 'x';
     }
     std::string expected;
     console::TextReader reader(text);
