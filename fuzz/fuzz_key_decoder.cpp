@@ -11,19 +11,13 @@
 
 namespace {
 
-namespace scan = quilbex::console::scan;
+using quilbex::console::IsKnownScanCode;
 namespace control = quilbex::console::control;
 
-bool IsKnownScanCode(std::uint8_t code) {
-  return (code >= scan::kF1 && code <= scan::kF10) || code == scan::kHome ||
-         code == scan::kUp || code == scan::kPageUp || code == scan::kLeft ||
-         code == scan::kRight || code == scan::kEnd || code == scan::kDown ||
-         code == scan::kPageDown || code == scan::kInsert || code == scan::kDelete;
-}
-
-// The keys as a DOS program reads them: 0 is always followed by a known scan code, and
-// the terminal's LF never reaches the program (Enter is 13). A 0x7F is the house glyph
-// typed, since the terminal's DEL arrives as Backspace.
+// The keys as a DOS program reads them: 0 is always followed by a scan code of the DOS
+// tables (modifiers and Alt keys included), and the terminal's LF never reaches the
+// program (Enter is 13). A 0x7F is the house glyph typed, since the terminal's DEL
+// arrives as Backspace.
 void CheckKeys(const std::string& keys) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     auto key = static_cast<std::uint8_t>(keys[i]);

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 # Runs as root, or through sudo; otherwise says what to install.
 set -eu
-packages="cmake ninja-build g++ make libgtest-dev libgmock-dev tmux libc-bin clang libclang-rt-dev util-linux dpkg-dev groff-base man-db"
+packages="cmake ninja-build g++ make libgtest-dev libgmock-dev tmux libc-bin clang libclang-rt-dev util-linux dpkg-dev groff-base man-db strace"
 missing=""
 for package in $packages; do
   dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"

@@ -17,12 +17,23 @@ std::string ResolvedConfigPath() {
 LoadResult LoadConfig(ConfigRecord& record) {
   LoadResult result;
   result.path = ResolvedConfigPath();
-  if (!console::FileExists(result.path)) {
-    result.status = LoadStatus::kMissing;
-    return result;
-  }
   console::InputFile file;
   console::FileResult opened = file.Open(result.path);
+  // Only nothing at all at the name is a first start: a link that leads nowhere or a
+  // special file is the sysop's, and defaults saved there would replace it.
+  switch (opened.fault) {
+    case console::FileFault::kMissing:
+      result.status = LoadStatus::kMissing;
+      return result;
+    case console::FileFault::kBrokenLink:
+    case console::FileFault::kNotAFile:
+      result.status = opened.fault == console::FileFault::kBrokenLink ? LoadStatus::kBrokenLink
+                                                                       : LoadStatus::kNotAFile;
+      result.reason = opened.reason;
+      return result;
+    default:
+      break;
+  }
   std::size_t got = 0;
   ConfigRecordBytes bytes{};
   console::FileResult read = opened ? file.Read(bytes.data(), bytes.size(), got) : opened;
@@ -49,6 +60,15 @@ console::FileResult SaveConfig(const ConfigRecord& record) {
 }
 
 std::string DescribeLoadFailure(const LoadResult& result) {
+  const std::string named = std::string(kConfigFileName) + " (" + result.path + ")";
+  if (result.status == LoadStatus::kBrokenLink) {
+    return named + " " + result.reason + "; it was left as it is. Point the link at the "
+           "configuration, or remove it and run QUILBEX /C to start over.";
+  }
+  if (result.status == LoadStatus::kNotAFile) {
+    return named + " " + result.reason + "; it was left as it is. Remove it and run "
+           "QUILBEX /C to start over, or put the configuration back in its place.";
+  }
   if (result.status == LoadStatus::kTooShort) {
     return std::string(kConfigFileName) + " (" + result.path + ") holds " +
            std::to_string(result.size_bytes) + " bytes, not the 261 of a configuration; "

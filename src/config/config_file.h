@@ -16,13 +16,15 @@ enum class LoadStatus {
   kMissing,     // no such file: a first start
   kTooShort,    // fewer than 261 bytes; the file is left as it is
   kUnreadable,  // the file exists but cannot be opened or read
+  kNotAFile,    // a FIFO, device, socket or directory stands at the name; left as it is
+  kBrokenLink,  // a link that leads nowhere or loops: no first start; the link stays
 };
 
 struct LoadResult {
   LoadStatus status = LoadStatus::kLoaded;
   std::string path;             // the file as resolved
   std::uint64_t size_bytes = 0; // for kTooShort
-  std::string reason;           // the OS reason for kUnreadable
+  std::string reason;           // the OS reason, or what stands at the name
 };
 
 // Reads the first 261 bytes of QUILBEX.CFG into `record`; bytes after them are ignored.
@@ -33,7 +35,7 @@ LoadResult LoadConfig(ConfigRecord& record);
 // leaves the old file whole.
 console::FileResult SaveConfig(const ConfigRecord& record);
 
-// What the user sees when a load did not give a record (kTooShort, kUnreadable).
+// What the user sees when a load did not give a record nor found a first start.
 std::string DescribeLoadFailure(const LoadResult& result);
 
 }  // namespace quilbex::config

@@ -26,14 +26,16 @@ struct TerminalSize {
 
 class Console {
  public:
-  // interactive: a person sees the screen and may press keys (a terminal on standard output).
+  // interactive: a person sees the screen (a terminal on standard output).
+  // keys_from_terminal: the keys come from a person at a terminal (standard input is one).
   Console(Screen& screen, Keyboard& keyboard, Clock& clock, Presenter* presenter = nullptr,
-          bool interactive = true, TerminalSize size = {})
+          bool interactive = true, TerminalSize size = {}, bool keys_from_terminal = true)
       : screen_(screen), keyboard_(keyboard), clock_(clock), presenter_(presenter),
-        interactive_(interactive), size_(size) {}
+        interactive_(interactive), keys_from_terminal_(keys_from_terminal), size_(size) {}
 
   Screen& screen() { return screen_; }
   bool interactive() const { return interactive_; }
+  bool keys_from_terminal() const { return keys_from_terminal_; }
   TerminalSize size() const { return size_; }
 
   void Clear() { screen_.Clear(); }
@@ -62,6 +64,7 @@ class Console {
   Clock& clock_;
   Presenter* presenter_;
   bool interactive_;
+  bool keys_from_terminal_;
   TerminalSize size_;
 };
 

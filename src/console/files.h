@@ -2,24 +2,42 @@
 // Every operation reports failure with the OS reason; there is no sticky error state.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quilbex::console {
+
+// What kind of failure a file operation met, where a caller must tell them apart.
+enum class FileFault {
+  kNone,
+  kOther,         // the OS reason says it all
+  kMissing,       // nothing stands at the name
+  kBrokenLink,    // a symbolic link that leads nowhere or loops
+  kNotAFile,      // a FIFO, device, socket or directory where a file was expected
+  kLockTimedOut,  // another process held a lock for the whole bound
+  kLockHeld,      // another process holds a lock that is not waited for
+};
 
 struct FileResult {
   bool ok = true;
   std::string reason;  // the OS reason when !ok, e.g. "No such file or directory"
+  FileFault fault = FileFault::kNone;
 
   static FileResult Success() { return {}; }
-  static FileResult Failure(std::string why) { return {false, std::move(why)}; }
+  static FileResult Failure(std::string why, FileFault fault = FileFault::kOther) {
+    return {false, std::move(why), fault};
+  }
   // The reason of the last failed system call.
   static FileResult FromErrno();
   explicit operator bool() const { return ok; }
 };
 
-// A file opened for reading: sizes, seeks and plain reads. Closed when destroyed.
+// A regular file opened for reading: sizes, seeks and plain reads. Closed when destroyed.
+// Reads never go past the size the file had when it was opened, so a file that keeps
+// growing cannot make a read run on.
 class InputFile {
  public:
   InputFile() = default;
@@ -29,12 +47,17 @@ class InputFile {
   InputFile& operator=(InputFile&& other) noexcept;
   ~InputFile();
 
+  // Opens without waiting (a FIFO with no writer does not block) and without taking a
+  // terminal; anything but a regular file is refused with kNotAFile and a reason such as
+  // "is a FIFO, not a file"; a link that leads nowhere fails with kBrokenLink and names
+  // its target; a missing file fails with kMissing.
   FileResult Open(const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
   // Size in bytes at the time of the call.
   FileResult Size(std::uint64_t& size_bytes) const;
   FileResult Seek(std::uint64_t offset_bytes);
-  // Reads up to `count` bytes at the current position; `got` is less only at the end.
+  // Reads up to `count` bytes at the current position; `got` is less only at the end
+  // (the end as it was at the open, or earlier when the file shrank).
   FileResult Read(void* buffer, std::size_t count, std::size_t& got);
   // Reads up to `count` bytes from `offset` without moving the position, so several
   // threads may read one file at once; `got` is less only at the end.
@@ -43,30 +66,77 @@ class InputFile {
 
  private:
   int fd_ = -1;
+  std::uint64_t position_bytes_ = 0;
+  std::uint64_t size_at_open_bytes_ = 0;
 };
 
-// Reads a whole (small) file: list files, bulletins, QUILBEX.CFG.
+// Reads a whole (small) regular file, as long as it was when opened: list files,
+// bulletins.
 FileResult ReadFileBytes(const std::string& path, std::string& bytes);
 
-// Writes under a temporary name in the same directory, then renames over `path`:
-// a failed write leaves the old file whole and removes the temporary file.
+// Files replaced together, in groups that change all at once or not at all (a bulletin's
+// .ANS and .MSG). Each file is prepared first: its new bytes under a temporary name beside
+// it (".quilbex-XXXXXXXX.tmp", created afresh, locked while written, given the old file's
+// owner, group and mode). Commit then makes all of them durable with one overlapped wait
+// and renames each group into place. A path is followed through symbolic links, and
+// whatever it names must be a regular file or nothing: a FIFO, device, socket or
+// directory is refused and left as it is. A file with several hard links is rewritten in
+// place at the commit, so that every link sees the new bytes. Whatever is not committed
+// is removed when the object goes.
+class FileReplacement {
+ public:
+  FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  // Prepares `path` to hold `bytes`, in `group`. A file that already holds exactly these
+  // bytes is left alone, date included (`unchanged` is then true).
+  FileResult Prepare(int group, const std::string& path, std::string_view bytes,
+                     bool& unchanged);
+  // Drops what was prepared for `group`: its old files stay as they are.
+  void Abandon(int group);
+
+  struct Failure {
+    int group;
+    std::string path;
+    std::string reason;
+  };
+  // Makes every prepared file durable, then puts each group in place. A group whose file
+  // could not be made durable keeps its old files; the failures are returned.
+  std::vector<Failure> Commit();
+
+  struct Prepared;  // one file prepared; the platform side defines it
+
+ private:
+  std::vector<Prepared> prepared_;
+  std::vector<std::string> swept_directories_;
+};
+
+// One file replaced whole, as FileReplacement does it: a failed write leaves the old file
+// whole and removes the temporary file.
 FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Creates or truncates `path` and writes `bytes` (temporary list files).
+// Writes `bytes` to a temporary list file made anew at `path` (whatever stood at the name
+// is removed first, never written through); until EraseFile, a signal removes it.
 FileResult WriteFile(const std::string& path, std::string_view bytes);
 
 FileResult EraseFile(const std::string& path);
 bool FileExists(const std::string& path);
 
-// An exclusive lock on a directory, held while the object lives; a second taker waits.
-// It creates nothing in the directory.
+// `path` made absolute, links in it followed where they lead; `path` itself when that
+// cannot be done (for messages: the directory a lock or a session is about).
+std::string AbsolutePath(const std::string& path);
+
+// An exclusive lock on a directory, held while the object lives; a second taker waits,
+// at most `wait_bound`, then fails with kLockTimedOut. It creates nothing in the directory.
 class DirectoryLock {
  public:
   DirectoryLock() = default;
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
   ~DirectoryLock();
-  FileResult Acquire(const std::string& directory);
+  FileResult Acquire(const std::string& directory, std::chrono::milliseconds wait_bound);
   void Release();
 
  private:

@@ -1,15 +1,22 @@
 // File operations on POSIX paths: the POSIX side of files.h.
 #include "console/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
+
+#include "console/interruption.h"
 
 namespace quilbex::console {
 
@@ -35,30 +42,186 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// A name that no DOS program writes, so it never meets a real file of the board.
-std::string TemporaryNameBeside(const std::string& path) {
+// Temporary files are ".quilbex-" + 8 of [0-9a-z] + ".tmp": a name that no DOS program
+// writes, so it never meets a real file of the board, and one a later run knows as its own.
+constexpr std::string_view kTemporaryPrefix = ".quilbex-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kTemporaryRandomLength = 8;
+constexpr char kTemporaryDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr int kTemporaryAttempts = 16;
+
+// Opens what is already there without following a link, blocking or taking a terminal.
+constexpr int kOpenExisting = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+std::string TemporaryNameIn(const std::string& directory) {
   static std::mt19937_64 generator{std::random_device{}() ^
                                    static_cast<std::uint64_t>(::getpid())};
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string suffix;
-  for (int i = 0; i < 8; ++i) suffix.push_back(kDigits[generator() % 36]);
-  std::string directory = DirectoryOf(path);
-  std::string prefix = (directory == "." && path.find('/') == std::string::npos)
-                           ? std::string{}
-                           : path.substr(0, path.rfind('/') + 1);
-  return prefix + ".quilbex-" + suffix + ".tmp";
+  std::string name = directory + "/" + std::string(kTemporaryPrefix);
+  for (std::size_t i = 0; i < kTemporaryRandomLength; ++i) {
+    name.push_back(kTemporaryDigits[generator() % (sizeof kTemporaryDigits - 1)]);
+  }
+  return name + std::string(kTemporarySuffix);
+}
+
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength + kTemporarySuffix.size() ||
+      name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
+      name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) {
+    return false;
+  }
+  for (char c : name.substr(kTemporaryPrefix.size(), kTemporaryRandomLength)) {
+    if (std::strchr(kTemporaryDigits, c) == nullptr || c == '\0') return false;
+  }
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the regular file `info` at `path` holds exactly `bytes`. A file that cannot be
+// read counts as different: it is then replaced.
+bool HoldsBytes(const std::string& path, const struct stat& info, std::string_view bytes) {
+  if (static_cast<std::uint64_t>(info.st_size) != bytes.size()) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | kOpenExisting);
+  if (fd < 0) return false;
+  struct stat opened {};
+  bool same = ::fstat(fd, &opened) == 0 && SameFile(opened, info) && S_ISREG(opened.st_mode);
+  std::string held(bytes.size(), '\0');
+  std::size_t got = 0;
+  while (same && got < held.size()) {
+    ssize_t n = ::read(fd, held.data() + got, held.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) same = false;
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return same && held == bytes;
+}
+
+// Removes the temporary files that earlier runs killed on the spot left in `directory`:
+// only regular files of that name, never through a link, and only those whose lock no
+// live run holds. A writer that loses a fresh file to this finds it unlinked and takes
+// another name.
+void SweepLeftovers(const std::string& directory) {
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return;
+  const int directory_fd = ::dirfd(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    struct stat info {};
+    if (::fstatat(directory_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    int fd = ::openat(directory_fd, entry->d_name, O_RDONLY | kOpenExisting);
+    if (fd < 0) continue;
+    struct stat opened {};
+    struct stat again {};
+    if (::fstat(fd, &opened) == 0 && SameFile(opened, info) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(directory_fd, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(again, info)) {
+      ::unlinkat(directory_fd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(listing);
+}
+
+// The mode a new file gets: what the sysop's umask leaves of rw-r--r--.
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0644 & ~mask;
+}
+
+// What stands at a name instead of a file, in a sysop's words.
+const char* DescribeKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a directory";
+  return "a special file";
+}
+
+// The target a symbolic link names, or "" when `path` is no link.
+std::string ReadLinkTarget(const std::string& path) {
+  struct stat link_info {};
+  if (::lstat(path.c_str(), &link_info) != 0 || !S_ISLNK(link_info.st_mode)) return "";
+  char target[PATH_MAX];
+  ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+  if (length <= 0) return "?";
+  return std::string(target, static_cast<std::size_t>(length));
+}
+
+// "is a FIFO, not a file", or "is a link to /dev/zero, a character device, not a file".
+FileResult DescribeNotAFile(const std::string& path, mode_t mode) {
+  std::string target = ReadLinkTarget(path);
+  std::string what = target.empty() ? std::string("is ") : "is a link to " + target + ", ";
+  return FileResult::Failure(what + DescribeKind(mode) + ", not a file", FileFault::kNotAFile);
+}
+
+// Why `path` could not be opened for reading, after an open that failed with `error`.
+FileResult DescribeOpenFailure(const std::string& path, int error) {
+  std::string target = ReadLinkTarget(path);
+  if (!target.empty() && error == ELOOP) {
+    return FileResult::Failure("is a link to " + target + " that loops back on itself",
+                               FileFault::kBrokenLink);
+  }
+  if (!target.empty() && error == ENOENT) {
+    return FileResult::Failure("is a link to " + target + ", which does not exist",
+                               FileFault::kBrokenLink);
+  }
+  // A socket cannot be opened at all (ENXIO): say what it is, not what open() said.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return DescribeNotAFile(path, info.st_mode);
+  }
+  return FileResult::Failure(std::strerror(error),
+                             error == ENOENT ? FileFault::kMissing : FileFault::kOther);
+}
+
+// What stands at `path` (`mode`) when it is no file, for a file that is to be replaced.
+FileResult RefuseToReplace(const std::string& path, mode_t mode) {
+  FileResult refused = DescribeNotAFile(path, mode);
+  refused.reason += "; it was left as it is";
+  return refused;
+}
+
+// The file that `path` names, its symbolic links followed: a linked bulletin is replaced
+// where the link points, and the link stays a link. A link that leads nowhere or loops is
+// refused and stays.
+FileResult FollowLinks(const std::string& path, std::string& target) {
+  target = path;
+  if (ReadLinkTarget(path).empty()) return FileResult::Success();
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+    return FileResult::Success();
+  }
+  FileResult refused = DescribeOpenFailure(path, errno);
+  refused.reason += "; it was left as it is";
+  return refused;
 }
 
 }  // namespace
 
 FileResult FileResult::FromErrno() { return Failure(std::strerror(errno)); }
 
-InputFile::InputFile(InputFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(other.fd_),
+      position_bytes_(other.position_bytes_),
+      size_at_open_bytes_(other.size_at_open_bytes_) {
+  other.fd_ = -1;
+}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    position_bytes_ = other.position_bytes_;
+    size_at_open_bytes_ = other.size_at_open_bytes_;
     other.fd_ = -1;
   }
   return *this;
@@ -68,13 +231,28 @@ InputFile::~InputFile() { Close(); }
 
 FileResult InputFile::Open(const std::string& path) {
   Close();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return FileResult::FromErrno();
+  // A device is never opened (the open of some devices acts: a tape rewinds), so the kind
+  // is looked at first; the fstat below catches a name swapped in between.
   struct stat info {};
-  if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
-    Close();
-    return FileResult::Failure(std::strerror(EISDIR));
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return DescribeNotAFile(path, info.st_mode);
   }
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) return DescribeOpenFailure(path, errno);
+  if (::fstat(fd_, &info) != 0) {
+    FileResult failed = FileResult::FromErrno();
+    Close();
+    return failed;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    Close();
+    return DescribeNotAFile(path, info.st_mode);
+  }
+  // A regular file never blocks; the flag only served the open.
+  int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  position_bytes_ = 0;
+  size_at_open_bytes_ = static_cast<std::uint64_t>(info.st_size);
   return FileResult::Success();
 }
 
@@ -89,6 +267,7 @@ FileResult InputFile::Seek(std::uint64_t offset_bytes) {
   if (::lseek(fd_, static_cast<off_t>(offset_bytes), SEEK_SET) < 0) {
     return FileResult::FromErrno();
   }
+  position_bytes_ = offset_bytes;
   return FileResult::Success();
 }
 
@@ -99,6 +278,9 @@ namespace {
 template <typename ReadSome>
 FileResult ReadUntilFull(void* buffer, std::size_t count, std::size_t& got, ReadSome read_some) {
   got = 0;
+  std::uint64_t left_bytes =
+      size_at_open_bytes_ > position_bytes_ ? size_at_open_bytes_ - position_bytes_ : 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_bytes));
   auto* bytes = static_cast<char*>(buffer);
   while (got < count) {
     ssize_t n = read_some(bytes + got, count - got, got);
@@ -109,6 +291,7 @@ FileResult ReadUntilFull(void* buffer, std::size_t count, std::size_t& got, Read
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
+  position_bytes_ += got;
   return FileResult::Success();
 }
 
@@ -136,54 +319,245 @@ FileResult ReadFileBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
   InputFile file;
   if (FileResult opened = file.Open(path); !opened) return opened;
-  char buffer[65536];
-  for (;;) {
-    std::size_t got = 0;
-    if (FileResult read = file.Read(buffer, sizeof buffer, got); !read) return read;
-    bytes.append(buffer, got);
-    if (got < sizeof buffer) break;
+  std::uint64_t size_bytes = 0;
+  if (FileResult sized = file.Size(size_bytes); !sized) return sized;
+  // The read itself stops at the size the file had at the open.
+  bytes.resize(static_cast<std::size_t>(size_bytes));
+  std::size_t got = 0;
+  FileResult read = file.Read(bytes.data(), bytes.size(), got);
+  bytes.resize(read ? got : 0);
+  return read;
+}
+
+struct FileReplacement::Prepared {
+  int group = 0;
+  std::string path;       // the file replaced, its links followed
+  std::string temporary;  // the new bytes; empty when the file is rewritten in place
+  std::string bytes;      // kept only for a rewrite in place
+  int fd = -1;
+  int slot = -1;  // in the table of temporary files a signal removes
+};
+
+namespace {
+
+// Closes and removes what was prepared; the old file stays.
+void Discard(FileReplacement::Prepared& file) {
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
+  if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+  ForgetTemporaryFile(file.slot);
+  file.slot = -1;
+}
+
+// A new temporary file beside `file.path`, made with O_EXCL | O_NOFOLLOW (never through
+// anything that stands at the name) and locked, so that no later run's sweep takes it.
+FileResult CreateTemporary(FileReplacement::Prepared& file) {
+  const std::string directory = DirectoryOf(file.path);
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    file.temporary = TemporaryNameIn(directory);
+    {
+      SignalsHeld held;  // made and remembered together: a signal removes what was made
+      file.fd = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       0600);
+      if (file.fd >= 0) file.slot = RememberTemporaryFile(file.temporary);
+    }
+    if (file.fd < 0) {
+      if (errno == EEXIST) continue;
+      FileResult failed = FileResult::FromErrno();
+      file.temporary.clear();
+      return failed;
+    }
+    struct stat info {};
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(file.fd, &info) == 0 &&
+        info.st_nlink > 0) {
+      return FileResult::Success();
+    }
+    // Another run's sweep holds it or removed it: it goes, and so does our claim on it.
+    ::close(file.fd);
+    file.fd = -1;
+    ForgetTemporaryFile(file.slot);
+    file.slot = -1;
+  }
+  file.temporary.clear();
+  return FileResult::Failure(std::strerror(EEXIST));
+}
+
+// Opens a file of several hard links for a rewrite in place at the commit, with room for
+// the new bytes taken now, so that the rewrite does not run out of disk half-way.
+FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& info,
+                          std::string_view bytes) {
+  file.fd = ::open(file.path.c_str(), O_WRONLY | kOpenExisting);
+  if (file.fd < 0) return FileResult::FromErrno();
+  struct stat opened {};
+  if (::fstat(file.fd, &opened) != 0) return FileResult::FromErrno();
+  if (!SameFile(opened, info) || !S_ISREG(opened.st_mode)) {
+    return RefuseToReplace(file.path, opened.st_mode);
+  }
+  if (!bytes.empty() &&
+      ::fallocate(file.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+      errno != EOPNOTSUPP) {
+    return FileResult::FromErrno();
+  }
+  file.bytes = std::string(bytes);
+  return FileResult::Success();
+}
+
+FileResult RewriteInPlace(const FileReplacement::Prepared& file) {
+  std::size_t done = 0;
+  while (done < file.bytes.size()) {
+    ssize_t written = ::pwrite(file.fd, file.bytes.data() + done, file.bytes.size() - done,
+                               static_cast<off_t>(done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return FileResult::FromErrno();
+    done += static_cast<std::size_t>(written);
+  }
+  if (::ftruncate(file.fd, static_cast<off_t>(file.bytes.size())) != 0 || ::fsync(file.fd) != 0) {
+    return FileResult::FromErrno();
   }
   return FileResult::Success();
 }
 
-FileResult WriteFileAtomically(const std::string& link_or_path, std::string_view bytes) {
-  // A bulletin the sysop linked elsewhere is replaced where the link points, and the link
-  // stays a link.
-  std::string path = link_or_path;
-  struct stat link_info {};
-  if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
-    if (char* target = ::realpath(path.c_str(), nullptr)) {
-      path = target;
-      std::free(target);
-    }
-  }
-  // Keep the mode of the file being replaced, so the board can still read it.
-  mode_t mode = 0644;
-  struct stat old_info {};
-  if (::stat(path.c_str(), &old_info) == 0) {
-    if (S_ISDIR(old_info.st_mode)) return FileResult::Failure(std::strerror(EISDIR));
-    mode = old_info.st_mode & 07777;
-  }
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temporary = TemporaryNameBeside(path);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST) return FileResult::FromErrno();
-  }
-  if (fd < 0) return FileResult::FromErrno();
-  FileResult result = WriteAll(fd, bytes);
-  if (result && ::fsync(fd) != 0) result = FileResult::FromErrno();
-  if (::close(fd) != 0 && result) result = FileResult::FromErrno();
-  if (result && ::rename(temporary.c_str(), path.c_str()) != 0) {
+// Puts one prepared file in place: renamed over the old one, or rewritten in place.
+// Called with signals held, so the file and its note in the report change together.
+FileResult PutInPlace(FileReplacement::Prepared& file) {
+  FileResult result = file.temporary.empty() ? RewriteInPlace(file) : FileResult::Success();
+  if (result && !file.temporary.empty() && ::rename(file.temporary.c_str(), file.path.c_str()) != 0) {
     result = FileResult::FromErrno();
   }
-  if (!result) ::unlink(temporary.c_str());
+  if (result) {
+    file.temporary.clear();
+    NoteReplacedFile(file.path);
+  }
+  Discard(file);
   return result;
 }
 
+}  // namespace
+
+FileReplacement::FileReplacement() = default;
+
+FileReplacement::~FileReplacement() {
+  for (Prepared& file : prepared_) Discard(file);
+}
+
+FileResult FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes,
+                                    bool& unchanged) {
+  unchanged = false;
+  Prepared file;
+  file.group = group;
+  if (FileResult followed = FollowLinks(path, file.path); !followed) return followed;
+  // Two bulletins of one file name: the later one's bytes are what the file ends with.
+  for (Prepared& earlier : prepared_) {
+    if (earlier.path == file.path) Discard(earlier);
+  }
+  std::erase_if(prepared_, [&](const Prepared& earlier) { return earlier.fd < 0; });
+  const std::string directory = DirectoryOf(file.path);
+  if (std::find(swept_directories_.begin(), swept_directories_.end(), directory) ==
+      swept_directories_.end()) {
+    SweepLeftovers(directory);
+    swept_directories_.push_back(directory);
+  }
+  struct stat old_info {};
+  const bool exists = ::lstat(file.path.c_str(), &old_info) == 0;
+  if (!exists && errno != ENOENT) return FileResult::FromErrno();
+  if (exists && !S_ISREG(old_info.st_mode)) return RefuseToReplace(path, old_info.st_mode);
+  if (exists && HoldsBytes(file.path, old_info, bytes)) {
+    unchanged = true;  // its date tells the board's callers whether something is new
+    return FileResult::Success();
+  }
+
+  FileResult result;
+  if (exists && old_info.st_nlink > 1) {
+    result = OpenForRewrite(file, old_info, bytes);
+  } else {
+    result = CreateTemporary(file);
+    if (result) result = WriteAll(file.fd, bytes);
+    // The board reads the file as the user it runs as: owner first (where allowed: only
+    // root may give a file away), then the mode, which a change of owner may clear.
+    if (result && exists && ::fchown(file.fd, old_info.st_uid, old_info.st_gid) != 0 &&
+        errno != EPERM) {
+      result = FileResult::FromErrno();
+    }
+    const mode_t mode = exists ? (old_info.st_mode & 07777) : NewFileMode();
+    if (result && ::fchmod(file.fd, mode) != 0) result = FileResult::FromErrno();
+  }
+  if (!result) {
+    Discard(file);
+    return result;
+  }
+  prepared_.push_back(std::move(file));
+  return FileResult::Success();
+}
+
+void FileReplacement::Abandon(int group) {
+  for (Prepared& file : prepared_) {
+    if (file.group == group) Discard(file);
+  }
+  std::erase_if(prepared_, [group](const Prepared& file) { return file.group == group; });
+}
+
+std::vector<FileReplacement::Failure> FileReplacement::Commit() {
+  std::vector<Failure> failures;
+  std::vector<int> failed_groups;
+  auto fail = [&](const Prepared& file, FileResult why) {
+    failures.push_back({file.group, file.path, why.reason});
+    failed_groups.push_back(file.group);
+  };
+  auto has_failed = [&](int group) {
+    return std::find(failed_groups.begin(), failed_groups.end(), group) != failed_groups.end();
+  };
+  // No bulletin is renamed before its bytes are on the disk, or a crash could leave it
+  // empty. Write-back of every file is started first, then all are waited for (the waits
+  // overlap), and only then is each file synced: the first sync commits what all of them
+  // changed, and the others find it done. The whole costs about one wait.
+  for (int flags : {SYNC_FILE_RANGE_WRITE,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER}) {
+    for (const Prepared& file : prepared_) {
+      if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, static_cast<unsigned>(flags));
+    }
+  }
+  for (const Prepared& file : prepared_) {
+    if (!file.temporary.empty() && ::fsync(file.fd) != 0) fail(file, FileResult::FromErrno());
+  }
+  {
+    SignalsHeld held;  // a few renames: a signal waits for them, then reports them
+    for (Prepared& file : prepared_) {
+      if (has_failed(file.group)) {
+        Discard(file);
+        continue;
+      }
+      if (FileResult put = PutInPlace(file); !put) fail(file, put);
+    }
+  }
+  prepared_.clear();
+  return failures;
+}
+
+FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  FileReplacement replacement;
+  bool unchanged = false;
+  if (FileResult prepared = replacement.Prepare(0, path, bytes, unchanged); !prepared) {
+    return prepared;
+  }
+  std::vector<FileReplacement::Failure> failures = replacement.Commit();
+  if (!failures.empty()) return FileResult::Failure(failures.front().reason);
+  return FileResult::Success();
+}
+
 FileResult WriteFile(const std::string& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Whatever stands at the name (a link, a FIFO, another user's file) goes first, and the
+  // file is made anew: nothing is ever written through it.
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return RefuseToReplace(path, info.st_mode);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FileResult::FromErrno();
+  }
+  int fd = -1;
+  {
+    SignalsHeld held;  // a list file is this run's own: a signal removes it
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) RememberTemporaryFile(path);
+  }
   if (fd < 0) return FileResult::FromErrno();
   FileResult result = WriteAll(fd, bytes);
   if (::close(fd) != 0 && result) result = FileResult::FromErrno();
@@ -191,6 +565,7 @@ FileResult WriteFile(const std::string& path, std::string_view bytes) {
 }
 
 FileResult EraseFile(const std::string& path) {
+  ForgetTemporaryFile(path);
   if (::unlink(path.c_str()) != 0) return FileResult::FromErrno();
   return FileResult::Success();
 }
@@ -200,17 +575,42 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    std::string absolute = resolved;
+    std::free(resolved);
+    return absolute;
+  }
+  if (!path.empty() && path.front() == '/') return path;
+  char current[PATH_MAX];
+  if (::getcwd(current, sizeof current) == nullptr) return path;
+  return std::string(current) + "/" + path;
+}
+
 DirectoryLock::~DirectoryLock() { Release(); }
 
-FileResult DirectoryLock::Acquire(const std::string& directory) {
+FileResult DirectoryLock::Acquire(const std::string& directory,
+                                  std::chrono::milliseconds wait_bound) {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds kPollInterval{50};
   Release();
   fd_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return FileResult::FromErrno();
-  while (::flock(fd_, LOCK_EX) != 0) {
+  const Clock::time_point deadline = Clock::now() + wait_bound;
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    FileResult failed = FileResult::FromErrno();
-    Release();
-    return failed;
+    if (errno != EWOULDBLOCK) {
+      FileResult failed = FileResult::FromErrno();
+      Release();
+      return failed;
+    }
+    Clock::time_point now = Clock::now();
+    if (now >= deadline) {
+      Release();
+      return FileResult::Failure("held by another process for the whole wait",
+                                 FileFault::kLockTimedOut);
+    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));
   }
   return FileResult::Success();
 }

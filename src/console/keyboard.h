@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/scan_codes.h"
+
 namespace quilbex::console {
 
 // The control characters that keys give and the screen acts on.
@@ -21,22 +23,6 @@ constexpr std::uint8_t kCarriageReturn = 13;  // also Enter
 constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kDelete = 0x7F;  // what many terminals send for Backspace
 }  // namespace control
-
-// DOS scan codes of the keys without a character.
-namespace scan {
-constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
-constexpr std::uint8_t kF10 = 68;
-constexpr std::uint8_t kHome = 71;
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kPageUp = 73;
-constexpr std::uint8_t kLeft = 75;
-constexpr std::uint8_t kRight = 77;
-constexpr std::uint8_t kEnd = 79;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kPageDown = 81;
-constexpr std::uint8_t kInsert = 82;
-constexpr std::uint8_t kDelete = 83;
-}  // namespace scan
 
 // A user break (Ctrl-C, Ctrl-Break, or the keyboard closed): the process ends at once
 // with exit code 255 and unsaved changes are lost. The driver catches it at the top.

@@ -47,9 +47,10 @@ std::optional<std::string_view> FirstToken(std::string_view line) {
   return line.substr(start, end - start);
 }
 
-}  // namespace
+// Whether control keys other than Backspace, Enter and Escape are kept in the line.
+enum class ControlKeys { kIgnored, kKept };
 
-std::string ReadTypedLine(Console& console) {
+std::string ReadLine(Console& console, ControlKeys control_keys) {
   std::string line;
   for (;;) {
     std::uint8_t key = console.ReadKey();
@@ -73,14 +74,24 @@ std::string ReadTypedLine(Console& console) {
         }
         break;
       default:
-        // Other control keys would move the cursor or beep when echoed; they are no text.
-        if (key < 32 || line.size() >= kMaxTypedLineLength) break;
+        if (line.size() >= kMaxTypedLineLength) break;
+        if (key < 32) {
+          // Echoed as they are, they would move the cursor or beep.
+          if (control_keys == ControlKeys::kIgnored) break;
+          line.push_back(static_cast<char>(key));
+          console.screen().WriteChar(' ');  // the gap where the token ends
+          break;
+        }
         line.push_back(static_cast<char>(key));
         console.screen().WriteChar(key);
         break;
     }
   }
 }
+
+}  // namespace
+
+std::string ReadTypedLine(Console& console) { return ReadLine(console, ControlKeys::kIgnored); }
 
 std::optional<std::int64_t> ParseNumberToken(std::string_view token) {
   bool negative = false;
@@ -114,14 +125,22 @@ std::uint8_t LowByte(std::int64_t value) {
 }
 
 std::int64_t ReadNumber(Console& console, std::string_view prompt,
-                        std::uint8_t prompt_attribute, const NumberCheck& check) {
+                        std::uint8_t prompt_attribute, const NumberCheck& check,
+                        const AskAgain& ask_again) {
   const std::uint8_t input_attribute = console.Attribute();
   for (;;) {
-    std::string line = ReadTypedLine(console);
+    // Tab, Ctrl-A and the other control keys end a token like a space.
+    std::string line = ReadLine(console, ControlKeys::kKept);
     std::optional<std::string_view> token = FirstToken(line);
+    if (token) {
+      std::optional<std::int64_t> value = ParseNumberToken(*token);
+      if (value && (!check || check(*value))) return *value;
+    }
+    if (ask_again) {
+      ask_again();
+      continue;
+    }
     if (!token) continue;  // Enter on an empty line: the prompt goes on waiting
-    std::optional<std::int64_t> value = ParseNumberToken(*token);
-    if (value && (!check || check(*value))) return *value;
     // The Enter of the refused answer put the cursor at the start of the next row.
     console.SetAttribute(prompt_attribute);
     console.Write(prompt);

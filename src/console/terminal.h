@@ -21,6 +21,8 @@ class TerminalSession {
 
   // Standard output is a terminal: the screen is drawn and a person can press keys.
   bool interactive() const;
+  // Standard input is a terminal: the keys come from a person, not a file or a pipe.
+  bool keys_from_terminal() const;
   TerminalSize size() const;
   // nullptr when nothing is drawn.
   Presenter* presenter();

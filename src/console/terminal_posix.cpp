@@ -2,6 +2,7 @@
 // standard input, and the restoring of the terminal on every way out.
 #include "console/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <string>
 
+#include "console/interruption.h"
 #include "console/key_decoder.h"
 #include "console/terminal_presenter.h"
 
@@ -58,13 +60,50 @@ void RestoreTerminal() {
   }
 }
 
-extern "C" void EndOnSignal(int signal_number) {
+extern "C" void EndOnSignal(int signal_number, siginfo_t* info, void*) {
   RestoreTerminal();
-  // An interrupt is a user break, as Ctrl-C at a key read.
-  ::_exit(signal_number == SIGINT ? 255 : 128 + signal_number);
+  // The terminal sends SIGINT from the kernel when Ctrl-C is pressed: a user break, as
+  // Ctrl-C at a key read. A SIGINT sent by kill() (a scheduler, a sysop) is a signal.
+  const bool from_keyboard = signal_number == SIGINT && info != nullptr && info->si_code == SI_KERNEL;
+  CleanUpInterruptedRun(signal_number, from_keyboard);
+  ::_exit(from_keyboard ? 255 : 128 + signal_number);
 }
 
 extern "C" void RestoreTerminalAtExit() { RestoreTerminal(); }
+
+// A resize only sets a flag and wakes the key read through the pipe; the screen is drawn
+// again there, outside the handler.
+volatile std::sig_atomic_t g_resized = 0;
+int g_resize_pipe[2] = {-1, -1};
+
+extern "C" void NoteResize(int) {
+  const int saved_errno = errno;
+  g_resized = 1;
+  if (g_resize_pipe[1] >= 0) {
+    [[maybe_unused]] ssize_t ignored = ::write(g_resize_pipe[1], "", 1);
+  }
+  errno = saved_errno;
+}
+
+// Non-blocking both ends, closed on exec: a full pipe only means a wake-up is on its way.
+bool OpenResizePipe() {
+  if (g_resize_pipe[0] >= 0) return true;
+  int ends[2];
+  if (::pipe(ends) != 0) return false;
+  for (int end : ends) {
+    ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+    ::fcntl(end, F_SETFD, FD_CLOEXEC);
+  }
+  g_resize_pipe[0] = ends[0];
+  g_resize_pipe[1] = ends[1];
+  return true;
+}
+
+void DrainResizePipe() {
+  char buffer[64];
+  while (::read(g_resize_pipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
 
 TerminalSize QueryTerminalSize() {
   winsize size{};
@@ -77,8 +116,8 @@ TerminalSize QueryTerminalSize() {
 // Keys one at a time, without echo: sequences decoded, Ctrl-C and the end of input a break.
 class TerminalKeyboard : public Keyboard {
  public:
-  explicit TerminalKeyboard(std::function<void()> take_terminal)
-      : take_terminal_(std::move(take_terminal)) {}
+  TerminalKeyboard(std::function<void()> take_terminal, std::function<void()> redraw)
+      : take_terminal_(std::move(take_terminal)), redraw_(std::move(redraw)) {}
 
   std::uint8_t ReadKey() override {
     take_terminal_();
@@ -98,12 +137,20 @@ class TerminalKeyboard : public Keyboard {
   }
 
   void ReadMore() {
-    pollfd input{kStandardInput, POLLIN, 0};
-    int ready = ::poll(&input, 1, decoder_.Pending() ? kLoneEscapeWaitMs : -1);
-    if (ready < 0) {
-      if (errno == EINTR) return;
+    pollfd waits[2] = {{kStandardInput, POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}};
+    const nfds_t wait_count = g_resize_pipe[0] >= 0 ? 2 : 1;
+    int ready = ::poll(waits, wait_count, decoder_.Pending() ? kLoneEscapeWaitMs : -1);
+    if (ready < 0 && errno != EINTR) {
       end_of_input_ = true;
       return;
+    }
+    if (wait_count == 2 && (waits[1].revents & POLLIN) != 0) DrainResizePipe();
+    if (g_resized != 0) {
+      g_resized = 0;
+      redraw_();
+    }
+    if (ready < 0 || (ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0)) {
+      return;  // woken by a resize alone
     }
     if (ready == 0) {
       Add(decoder_.Timeout());
@@ -122,6 +169,7 @@ class TerminalKeyboard : public Keyboard {
   }
 
   std::function<void()> take_terminal_;
+  std::function<void()> redraw_;
   KeyDecoder decoder_;
   std::deque<std::uint8_t> keys_;
   bool end_of_input_ = false;
@@ -132,7 +180,7 @@ class TerminalKeyboard : public Keyboard {
 struct TerminalSession::State {
   State()
       : interactive(::isatty(kStandardOutput) == 1),
-        keyboard([this] { TakeKeyboard(); }),
+        keyboard([this] { TakeKeyboard(KeyboardUse::kKeys); }, [this] { RedrawAfterResize(); }),
         presenter([](std::string_view bytes) { WriteToTerminal(bytes); }, QueryTerminalSize()),
         session_presenter(*this) {}
 
@@ -146,18 +194,34 @@ struct TerminalSession::State {
     State& state_;
   };
 
-  // Raw mode on a keyboard that is a terminal: keys one by one, no echo, Ctrl-C as a key.
-  void TakeKeyboard() {
-    if (keyboard_taken) return;
+  // Raw mode on a keyboard that is a terminal: keys one by one, no echo. Until the first
+  // key is read (a generation run reads none) Ctrl-C stays the terminal's interrupt, so it
+  // ends a run at once; from the first key read on it is a key like any other.
+  enum class KeyboardUse { kBreakOnly, kKeys };
+  void TakeKeyboard(KeyboardUse use) {
+    if (keyboard_taken && use == keyboard_use) return;
+    const bool first = !keyboard_taken;
     keyboard_taken = true;
+    keyboard_use = use;
     if (::isatty(kStandardInput) != 1) return;
-    termios saved{};
-    if (::tcgetattr(kStandardInput, &saved) != 0) return;
-    g_saved_termios = saved;
-    g_termios_changed = 1;
-    termios raw = saved;
+    if (first) {
+      termios saved{};
+      if (::tcgetattr(kStandardInput, &saved) != 0) return;
+      g_saved_termios = saved;
+      g_termios_changed = 1;
+    } else if (g_termios_changed == 0) {
+      return;
+    }
+    termios raw = g_saved_termios;
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    if (use == KeyboardUse::kBreakOnly) {
+      // Only Ctrl-C signals; Ctrl-\ and Ctrl-Z would leave the terminal raw under a shell.
+      raw.c_lflag |= ISIG;
+      raw.c_cc[VINTR] = kCtrlC;
+      raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+      raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    }
     // Output processing stays on, so lines that the driver prints end as usual.
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
@@ -171,14 +235,43 @@ struct TerminalSession::State {
       std::cerr.flush();
       std::fflush(nullptr);
     }
-    TakeKeyboard();  // typed keys must not echo over the screen
+    // Typed keys must not echo over the screen.
+    TakeKeyboard(keyboard_taken ? keyboard_use : KeyboardUse::kBreakOnly);
     g_screen_drawn = 1;
     presenter.Resize(QueryTerminalSize());
     presenter.Present(screen);
+    last_screen = &screen;
+  }
+
+  // The terminal was resized while a key was awaited: it shows what fits of the last screen,
+  // all of it once it is 80x25 again.
+  void RedrawAfterResize() {
+    if (last_screen == nullptr) return;
+    presenter.Invalidate();
+    Present(*last_screen);
+  }
+
+  // SIGWINCH, for as long as the session lives.
+  void WatchResizes() {
+    if (!interactive || !OpenResizePipe()) return;
+    struct sigaction action {};
+    action.sa_handler = NoteResize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    resize_watched = ::sigaction(SIGWINCH, &action, &previous_resize_action) == 0;
+  }
+
+  void StopWatchingResizes() {
+    if (resize_watched) ::sigaction(SIGWINCH, &previous_resize_action, nullptr);
+    resize_watched = false;
   }
 
   bool interactive;
+  const Screen* last_screen = nullptr;
+  bool resize_watched = false;
+  struct sigaction previous_resize_action {};
   bool keyboard_taken = false;
+  KeyboardUse keyboard_use = KeyboardUse::kBreakOnly;
   bool finished = false;
   TerminalKeyboard keyboard;
   TerminalPresenter presenter;
@@ -194,7 +287,8 @@ TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {
     registered_at_exit = true;
   }
   struct sigaction action {};
-  action.sa_handler = EndOnSignal;
+  action.sa_sigaction = EndOnSignal;
+  action.sa_flags = SA_SIGINFO;
   sigfillset(&action.sa_mask);
   for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i) {
     struct sigaction& previous = state_->previous_actions[i];
@@ -202,9 +296,11 @@ TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {
     if (previous.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep so
     state_->replaced[i] = ::sigaction(kTerminatingSignals[i], &action, nullptr) == 0;
   }
+  state_->WatchResizes();
 }
 
 TerminalSession::~TerminalSession() {
+  state_->StopWatchingResizes();
   RestoreTerminal();
   for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i) {
     if (state_->replaced[i]) ::sigaction(kTerminatingSignals[i], &state_->previous_actions[i], nullptr);
@@ -212,6 +308,8 @@ TerminalSession::~TerminalSession() {
 }
 
 bool TerminalSession::interactive() const { return state_->interactive; }
+
+bool TerminalSession::keys_from_terminal() const { return ::isatty(kStandardInput) == 1; }
 
 TerminalSize TerminalSession::size() const { return QueryTerminalSize(); }
 

@@ -39,6 +39,10 @@ class TerminalPresenter : public Presenter {
   // The terminal's current size; a new size redraws everything at the next present.
   void Resize(TerminalSize size);
 
+  // What the terminal shows is unknown (it was resized, perhaps and back again): the next
+  // present clears it and draws every cell that fits.
+  void Invalidate() { redraw_all_ = true; }
+
   bool HasPresented() const { return presented_; }
 
  private:

@@ -2,6 +2,7 @@
 #include "driver/generation_run.h"
 
 #include "console/files.h"
+#include "console/interruption.h"
 #include "console/outcome.h"
 #include "host/host_config.h"
 #include "lists/ranking.h"
@@ -42,8 +43,17 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
                   std::ostream& errors) {
   // Two runs in one directory would write the same bulletins: the second waits here.
   console::DirectoryLock lock;
-  if (console::FileResult locked = lock.Acquire("."); !locked) {
-    errors << "Quilbex: cannot lock the current directory: " << locked.reason << "\n";
+  if (console::FileResult locked = lock.Acquire(".", kDirectoryLockWait); !locked) {
+    const std::string directory = console::AbsolutePath(".");
+    if (locked.fault == console::FileFault::kLockTimedOut) {
+      errors << "Quilbex: another Quilbex run has held the lock on " << directory << " for "
+             << kDirectoryLockWait.count()
+             << " s; nothing was written. If no run is working there, look for one that "
+                "is stuck (a process named quilbex) and end it.\n";
+    } else {
+      errors << "Quilbex: cannot lock the current directory " << directory << ": "
+             << locked.reason << "\n";
+    }
     return 2;
   }
 
@@ -51,12 +61,16 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   console.MoveTo(1, 1);
   console.Present();
 
+  // A signal from here on removes this run's temporary files and says which bulletins
+  // were already replaced.
+  console::BeginReportingInterruptions();
   host::HostDirectories directories;
   console::Outcome outcome = host::ReadHostConfig(config, directories);
   // The lists are composed once, in memory, and every bulletin is made from them.
   lists::RankTables tables;
   if (outcome) outcome = lists::RankBoardUsers(config, directories, tables);
   if (outcome) outcome = output::WriteBulletins(config, directories, output::ComposeLists(config, tables));
+  console::EndReportingInterruptions();
 
   int final_row = kCompletionRow + 1;
   if (outcome) {

@@ -1,6 +1,7 @@
 // The generation run: splash, host record, the five lists, the bulletins, the end.
 #pragma once
 
+#include <chrono>
 #include <ostream>
 
 #include "config/config_record.h"
@@ -14,6 +15,9 @@ inline constexpr char kCompletionText[] =
 constexpr std::uint8_t kCompletionAttribute = 137;
 constexpr int kCompletionRow = 17;
 constexpr int kFinalPauseMs = 2000;
+// How long a run waits for another run in the same directory before it gives up: a run
+// stuck for good must not make every later night's run hang behind it.
+constexpr std::chrono::seconds kDirectoryLockWait{60};
 // A failure stands where the completion text would, in light red.
 constexpr std::uint8_t kFailureAttribute = 0x0C;
 

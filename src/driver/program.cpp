@@ -2,23 +2,50 @@
 #include "driver/program.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "config/config_file.h"
-#include "config/main_menu.h"
+#include "console/files.h"
+#include "console/session_lock.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
 #include "driver/version.h"
 #include "host/board_layout.h"
+#include "menus/main_menu.h"
 
 namespace quilbex::driver {
 
 namespace {
 
+// One configuration session per directory, so a second one cannot undo the first's save.
+// False, with the message given, when another session is open here.
+bool OpenSession(console::SessionLock& session, std::ostream& errors) {
+  if (session.held()) return true;
+  console::FileResult taken = session.Acquire(".");
+  if (taken) return true;
+  const std::string directory = console::AbsolutePath(".");
+  if (taken.fault == console::FileFault::kLockHeld) {
+    errors << "Quilbex: a configuration session is already open in " << directory
+           << " (another QUILBEX /C there, " << taken.reason
+           << "); leave it with Q first, then run QUILBEX /C again. Nothing was changed.\n";
+  } else {
+    errors << "Quilbex: cannot open a configuration session in " << directory << ": "
+           << taken.reason << ".\n";
+  }
+  return false;
+}
+
 int EnterConfigurationMode(config::ConfigRecord& config, console::Console& console,
-                           std::ostream& errors) {
+                           console::SessionLock& session, std::ostream& errors) {
   if (!console.interactive()) {
     errors << "Quilbex: configuration mode needs a terminal; run QUILBEX /C in one.\n";
+    return 2;
+  }
+  if (!console.keys_from_terminal()) {
+    errors << "Quilbex: configuration mode reads its keys from a terminal, and standard "
+              "input is not one; run QUILBEX /C in a terminal without redirecting its "
+              "input.\n";
     return 2;
   }
   console::TerminalSize size = console.size();
@@ -29,7 +56,8 @@ int EnterConfigurationMode(config::ConfigRecord& config, console::Console& conso
            << " rows. Make the window at least 80x25 and run QUILBEX /C again.\n";
     return 2;
   }
-  return config::RunMainMenu(config, console);
+  if (!OpenSession(session, errors)) return 2;
+  return menus::RunMainMenu(config, console);
 }
 
 // One line per generation, from the layout table, so the text names what is read.
@@ -98,61 +126,89 @@ std::string UsageText() {
          GenerationLines() + "\nMore in the manual page: man quilbex\n";
 }
 
+namespace {
+
+int RunMode(const std::vector<std::string>& arguments, console::Console& console,
+            std::ostream& out, std::ostream& errors) {
+  const Mode mode = DispatchCommandLine(FirstArgument(arguments));
+  // Asked before QUILBEX.CFG is looked at: help and the version change no file.
+  if (mode == Mode::kHelp) {
+    out << UsageText();
+    return 0;
+  }
+  if (mode == Mode::kVersion) {
+    out << VersionText();
+    return 0;
+  }
+
+  console::SessionLock session;
+  config::ConfigRecord config;
+  config::LoadResult loaded = config::LoadConfig(config);
+  switch (loaded.status) {
+    case config::LoadStatus::kLoaded:
+      break;
+    case config::LoadStatus::kMissing: {
+      // A first start goes to configuration mode whatever the command line says.
+      if (!OpenSession(session, errors)) return 2;
+      config = config::CreateDefaultConfig();
+      if (console::FileResult saved = config::SaveConfig(config); !saved) {
+        errors << "Quilbex: cannot write " << config::kConfigFileName << " (" << loaded.path
+               << "): " << saved.reason << ".\n";
+        return 2;
+      }
+      if (!console.interactive()) {
+        ReportFirstStartWithoutTerminal(loaded.path, errors);
+        return 2;
+      }
+      return EnterConfigurationMode(config, console, session, errors);
+    }
+    case config::LoadStatus::kTooShort:
+    case config::LoadStatus::kUnreadable:
+    case config::LoadStatus::kNotAFile:
+    case config::LoadStatus::kBrokenLink:
+      errors << "Quilbex: " << config::DescribeLoadFailure(loaded) << "\n";
+      return 2;
+  }
+
+  switch (mode) {
+    case Mode::kConfiguration:
+      return EnterConfigurationMode(config, console, session, errors);
+    case Mode::kHelp:
+    case Mode::kVersion:
+      return 0;  // answered above
+    case Mode::kRejectOption:
+      out << kOptionNotRecognized;
+      return 1;
+    case Mode::kGeneration:
+      return RunGeneration(config, console, errors);
+  }
+  return 0;
+}
+
+// A bulletin or QUILBEX.CFG is only ever replaced whole, so what was not yet replaced
+// keeps its old bytes.
+void ReportInternalFault(const char* what, std::ostream& errors) {
+  errors << "\nQuilbex: stopped by an internal fault (" << what
+         << "); the work was not finished, and the files it had not yet replaced keep "
+            "their old contents.\n";
+}
+
+}  // namespace
+
 int RunProgram(const std::vector<std::string>& arguments, console::Console& console,
                std::ostream& out, std::ostream& errors) {
+  // Every way out comes back here, so main() restores the terminal and nothing ends in
+  // std::terminate with the keyboard still raw.
   try {
-    const Mode mode = DispatchCommandLine(FirstArgument(arguments));
-    // Asked before QUILBEX.CFG is looked at: help and the version change no file.
-    if (mode == Mode::kHelp) {
-      out << UsageText();
-      return 0;
-    }
-    if (mode == Mode::kVersion) {
-      out << VersionText();
-      return 0;
-    }
-
-    config::ConfigRecord config;
-    config::LoadResult loaded = config::LoadConfig(config);
-    switch (loaded.status) {
-      case config::LoadStatus::kLoaded:
-        break;
-      case config::LoadStatus::kMissing: {
-        // A first start goes to configuration mode whatever the command line says.
-        config = config::CreateDefaultConfig();
-        if (console::FileResult saved = config::SaveConfig(config); !saved) {
-          errors << "Quilbex: cannot write " << config::kConfigFileName << " (" << loaded.path
-                 << "): " << saved.reason << ".\n";
-          return 2;
-        }
-        if (!console.interactive()) {
-          ReportFirstStartWithoutTerminal(loaded.path, errors);
-          return 2;
-        }
-        return EnterConfigurationMode(config, console, errors);
-      }
-      case config::LoadStatus::kTooShort:
-      case config::LoadStatus::kUnreadable:
-        errors << "Quilbex: " << config::DescribeLoadFailure(loaded) << "\n";
-        return 2;
-    }
-
-    switch (mode) {
-      case Mode::kConfiguration:
-        return EnterConfigurationMode(config, console, errors);
-      case Mode::kHelp:
-      case Mode::kVersion:
-        return 0;  // answered above
-      case Mode::kRejectOption:
-        out << kOptionNotRecognized;
-        return 1;
-      case Mode::kGeneration:
-        return RunGeneration(config, console, errors);
-    }
-    return 0;
+    return RunMode(arguments, console, out, errors);
   } catch (const console::UserBreak&) {
     return 255;
+  } catch (const std::exception& fault) {
+    ReportInternalFault(fault.what(), errors);
+  } catch (...) {
+    ReportInternalFault("unknown", errors);
   }
+  return 2;
 }
 
 }  // namespace quilbex::driver

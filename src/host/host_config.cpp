@@ -40,6 +40,13 @@ std::string LongPathHint(const std::string& stored) {
 
 }  // namespace
 
+std::string DescribeOpenFailure(const std::string& described, const console::FileResult& opened) {
+  bool not_a_file = opened.fault == console::FileFault::kNotAFile ||
+                    opened.fault == console::FileFault::kBrokenLink;
+  return not_a_file ? "Cannot use " + described + ": it " + opened.reason
+                    : "Cannot open " + described + ": " + opened.reason;
+}
+
 HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::uint8_t* record) {
   HostConfigRecord decoded;
   decoded.DataDirectory = DecodeDirectory(record, layout.DataPathOffset);
@@ -50,6 +57,9 @@ HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::ui
 std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
                                std::size_t offset) {
   std::size_t length = record[offset];
+  // An empty path would put the bulletins (or look for USERS.DAT) in whatever directory
+  // the run started in: a zeroed record, not a board.
+  if (length == 0) return "is empty";
   if (length > 40) {
     if (layout.RefusesLongPaths) {
       return "has the length " + std::to_string(length) + ", above 40";
@@ -83,7 +93,7 @@ console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirector
   const std::string described = Describe(stored, resolved.path);
   console::InputFile file;
   if (console::FileResult opened = file.Open(resolved.path); !opened) {
-    return console::Outcome::Failure("Cannot open " + described + ": " + opened.reason +
+    return console::Outcome::Failure(DescribeOpenFailure(described, opened) +
                                      LongPathHint(stored));
   }
   std::uint64_t size_bytes = 0;

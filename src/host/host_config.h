@@ -8,6 +8,7 @@
 
 #include "config/config_record.h"
 #include "console/bytes.h"
+#include "console/files.h"
 #include "console/outcome.h"
 #include "host/board_layout.h"
 
@@ -24,10 +25,14 @@ struct HostConfigRecord {
 // above 40 (a damaged record) keeps its first 40 characters.
 HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::uint8_t* record);
 
-// Why a directory of a record cannot be used as a path, or "" when it can: a length byte
-// above 40 where the layout refuses it, or a character below 32.
+// Why a directory of a record cannot be used as a path, or "" when it can: it is empty,
+// a length byte above 40 where the layout refuses it, or a character below 32.
 std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
                                std::size_t offset);
+
+// "Cannot use the user file X (Y): it is a FIFO, not a file" for what stands at the name
+// instead of a file, "Cannot open ...: reason" for the rest; `described` names the file.
+std::string DescribeOpenFailure(const std::string& described, const console::FileResult& opened);
 
 // What a generation run takes from the host record: the two directories, as the board
 // stores them (used as plain prefixes, no separator added, no case changed), and the

@@ -28,7 +28,8 @@ console::Outcome UserFile::Open(const HostDirectories& directories) {
   }
   resolved_path_ = resolved.path;
   if (console::FileResult opened = file_.Open(resolved_path_); !opened) {
-    return Failure("Cannot open", opened.reason);
+    return console::Outcome::Failure(DescribeOpenFailure(
+        "the user file " + stored_path_ + " (" + resolved_path_ + ")", opened));
   }
   std::uint64_t size_bytes = 0;
   if (console::FileResult sized = file_.Size(size_bytes); !sized) {

@@ -1,6 +1,8 @@
 // Writes the bulletins: each active bulletin's .ANS file and its .MSG copy.
 #include "output/bulletin_writer.h"
 
+#include <array>
+
 #include "console/dos_path.h"
 #include "console/files.h"
 #include "output/bulletin_composer.h"
@@ -32,26 +34,64 @@ std::string Describe(int bulletin, const BulletinFile& file) {
          (file.resolved.ok ? " (" + file.resolved.path + ")" : std::string{});
 }
 
-// Writes one bulletin file whole, or leaves the old one as it was. "" when written.
-std::string WriteBulletinFile(int bulletin, const BulletinFile& file, std::string_view bytes) {
-  if (!file.resolved.ok) return Describe(bulletin, file) + ": " + file.resolved.reason;
-  console::FileResult written = console::WriteFileAtomically(file.resolved.path, bytes);
-  if (!written) return Describe(bulletin, file) + " cannot be written: " + written.reason;
+// "... is a FIFO, not a file; it was left as it is", or "... cannot be written: <reason>".
+std::string DescribeFailure(int bulletin, const BulletinFile& file,
+                            const console::FileResult& failed) {
+  const bool refused = failed.fault == console::FileFault::kNotAFile ||
+                       failed.fault == console::FileFault::kBrokenLink;
+  return Describe(bulletin, file) + (refused ? " " : " cannot be written: ") + failed.reason;
+}
+
+std::string BulletinName(int bulletin) { return "Bulletin " + std::to_string(bulletin); }
+
+// "" when the file name can name a bulletin. An empty one would write the hidden files
+// ".ANS" and ".MSG"; a control character (a NUL that cut the name) names no file a sysop
+// can see or mean.
+std::string CheckFileName(int bulletin, const std::string& name) {
+  const std::string what = BulletinName(bulletin) + " not written: ";
+  if (name.empty()) {
+    return what + "it has no file name in QUILBEX.CFG; set one with QUILBEX /C";
+  }
+  for (unsigned char c : name) {
+    if (c < 32) {
+      return what + "its file name in QUILBEX.CFG holds the control character " +
+             std::to_string(c) + "; set it again with QUILBEX /C";
+    }
+  }
   return {};
 }
 
-// "" when bulletin `bulletin` and its .MSG copy are written, else what went wrong.
-std::string WriteBulletin(const config::ConfigRecord& config,
-                          const host::HostDirectories& directories, const ListTexts& lists,
-                          int bulletin) {
-  const std::string ans_bytes = ComposeBulletin(config, bulletin, lists);
-  const BulletinFile ans_file = BulletinFileOf(directories, config, bulletin, ".ANS");
-  if (std::string failed = WriteBulletinFile(bulletin, ans_file, ans_bytes); !failed.empty()) {
-    return failed;  // the .MSG stays with the .ANS it was made from
+// Prepares bulletin `bulletin`'s .ANS and .MSG as one group of `replacement`: both or
+// neither. "" when prepared (or already as they should be).
+std::string PrepareBulletin(const config::ConfigRecord& config,
+                            const host::HostDirectories& directories, const ListTexts& lists,
+                            int bulletin, console::FileReplacement& replacement) {
+  if (std::string refused = CheckFileName(bulletin, config.FileName[bulletin - 1].Text());
+      !refused.empty()) {
+    return refused;
   }
-  // The .MSG is made from the bytes just written, the same as reading the .ANS back.
-  const BulletinFile msg_file = BulletinFileOf(directories, config, bulletin, ".MSG");
-  return WriteBulletinFile(bulletin, msg_file, ConvertToMessageText(ans_bytes));
+  const std::string ans_bytes = ComposeBulletin(config, bulletin, lists);
+  // The .MSG is made from the .ANS bytes, the same as reading the .ANS back.
+  const std::array<std::pair<BulletinFile, std::string>, 2> files = {{
+      {BulletinFileOf(directories, config, bulletin, ".ANS"), ans_bytes},
+      {BulletinFileOf(directories, config, bulletin, ".MSG"), ConvertToMessageText(ans_bytes)},
+  }};
+  for (const auto& [file, bytes] : files) {
+    std::string failed;
+    if (!file.resolved.ok) {
+      failed = Describe(bulletin, file) + ": " + file.resolved.reason;
+    } else {
+      bool unchanged = false;
+      console::FileResult prepared = replacement.Prepare(bulletin, file.resolved.path, bytes, unchanged);
+      if (!prepared) failed = DescribeFailure(bulletin, file, prepared);
+    }
+    if (!failed.empty()) {
+      // The .MSG stays with the .ANS it was made from.
+      replacement.Abandon(bulletin);
+      return failed;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -69,14 +109,28 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
     return console::Outcome::Failure("Bulletin directory " + directory + ": " + resolved.reason);
   }
 
-  std::string failures;
+  // Every bulletin is prepared before any is put in place, so that all their files reach
+  // the disk with one wait.
+  std::array<std::string, config::kBulletinCount> failed;
+  console::FileReplacement replacement;
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;
-    if (std::string failed = WriteBulletin(config, directories, lists, bulletin); !failed.empty()) {
-      if (!failures.empty()) failures += "; ";
-      failures += failed;
+    failed[bulletin - 1] = PrepareBulletin(config, directories, lists, bulletin, replacement);
+  }
+  for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
+    std::string& text = failed[failure.group - 1];
+    if (text.empty()) {
+      text = BulletinName(failure.group) + " file " + failure.path + " cannot be written: " +
+             failure.reason;
     }
+  }
+
+  std::string failures;
+  for (const std::string& text : failed) {
+    if (text.empty()) continue;
+    if (!failures.empty()) failures += "; ";
+    failures += text;
   }
   if (failures.empty()) return console::Outcome::Success();
   return console::Outcome::Failure(failures);

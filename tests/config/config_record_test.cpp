@@ -114,7 +114,7 @@ TEST(ConfigFile, LongerFileLoadsFromItsFirst261BytesAndSavesBackTo261) {
   EXPECT_EQ(ReadBytes("QUILBEX.CFG"), bytes);
 }
 
-TEST(ConfigFile, LoadTellsMissingShortAndUnreadableApart) {
+TEST(ConfigFile, LoadTellsMissingShortAndNotAFileApart) {
   ScratchDirectory scratch;
   ConfigRecord record = CreateDefaultConfig();
   record.HeaderStyleNumber = 9;
@@ -128,11 +128,35 @@ TEST(ConfigFile, LoadTellsMissingShortAndUnreadableApart) {
   EXPECT_NE(DescribeLoadFailure(short_file).find("100 bytes"), std::string::npos);
   EXPECT_EQ(record.HeaderStyleNumber, 9) << "a failed load leaves the record untouched";
 
-  std::filesystem::remove("QUILBEX.CFG");
-  std::filesystem::create_directory("QUILBEX.CFG");
-  LoadResult unreadable = LoadConfig(record);
-  EXPECT_EQ(unreadable.status, LoadStatus::kUnreadable);
-  EXPECT_FALSE(unreadable.reason.empty());
+  // What stands at the name instead of a file is no first start, and is left alone.
+  const struct {
+    const char* name;
+    void (*plant)();
+    LoadStatus status;
+    const char* reason;
+  } planted[] = {
+      {"directory", [] { std::filesystem::create_directory("QUILBEX.CFG"); },
+       LoadStatus::kNotAFile, "is a directory, not a file"},
+      {"link to nowhere", [] { std::filesystem::create_symlink("GONE.CFG", "QUILBEX.CFG"); },
+       LoadStatus::kBrokenLink, "is a link to GONE.CFG, which does not exist"},
+      {"looping link", [] { std::filesystem::create_symlink("QUILBEX.CFG", "QUILBEX.CFG"); },
+       LoadStatus::kBrokenLink, "is a link to QUILBEX.CFG that loops back on itself"},
+      {"link to a device", [] { std::filesystem::create_symlink("/dev/null", "QUILBEX.CFG"); },
+       LoadStatus::kNotAFile, "is a link to /dev/null, a character device, not a file"},
+  };
+  for (const auto& c : planted) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("QUILBEX.CFG");
+    c.plant();
+    LoadResult loaded = LoadConfig(record);
+    EXPECT_EQ(loaded.status, c.status);
+    EXPECT_EQ(loaded.reason, c.reason);
+    EXPECT_NE(DescribeLoadFailure(loaded).find(std::string("QUILBEX.CFG (") + loaded.path + ") " +
+                                               c.reason),
+              std::string::npos)
+        << DescribeLoadFailure(loaded);
+    EXPECT_EQ(record.HeaderStyleNumber, 9);
+  }
 }
 
 TEST(ConfigFile, FindsALowerCaseFileName) {

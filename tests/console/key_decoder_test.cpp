@@ -52,12 +52,8 @@ TEST(KeyDecoder, FunctionAndCursorKeysOfEveryTerminal) {
       {"xterm Delete", "\x1b[3~", Key(scan::kDelete)},
       {"xterm PgUp", "\x1b[5~", Key(scan::kPageUp)},
       {"xterm PgDn", "\x1b[6~", Key(scan::kPageDown)},
-      {"xterm Ctrl+Up", "\x1b[1;5A", Key(scan::kUp)},
-      {"xterm Shift+End", "\x1b[1;2F", Key(scan::kEnd)},
-      {"xterm Ctrl+F1", "\x1b[1;5P", Key(scan::kF1)},
-      {"xterm Shift+F5", "\x1b[15;2~", Key(63)},
-      {"xterm Ctrl+Delete", "\x1b[3;5~", Key(scan::kDelete)},
-      {"old xterm Ctrl+F1", "\x1bO5P", Key(scan::kF1)},
+      {"xterm F11", "\x1b[23~", Key(scan::kF11)},
+      {"xterm F12", "\x1b[24~", Key(scan::kF12)},
       {"tmux/screen Home", "\x1b[1~", Key(scan::kHome)},
       {"tmux/screen End", "\x1b[4~", Key(scan::kEnd)},
       // vt220
@@ -68,11 +64,6 @@ TEST(KeyDecoder, FunctionAndCursorKeysOfEveryTerminal) {
       // rxvt
       {"rxvt Home", "\x1b[7~", Key(scan::kHome)},
       {"rxvt End", "\x1b[8~", Key(scan::kEnd)},
-      {"rxvt Shift+Delete", "\x1b[3$", Key(scan::kDelete)},
-      {"rxvt Ctrl+PgUp", "\x1b[5^", Key(scan::kPageUp)},
-      {"rxvt Ctrl+Shift+F2", "\x1b[12@", Key(60)},
-      {"rxvt Ctrl+Up", "\x1bOa", Key(scan::kUp)},
-      {"rxvt Ctrl+Left", "\x1bOd", Key(scan::kLeft)},
       // the Linux console
       {"Linux F1", "\x1b[[A", Key(scan::kF1)},
       {"Linux F2", "\x1b[[B", Key(60)},
@@ -84,6 +75,125 @@ TEST(KeyDecoder, FunctionAndCursorKeysOfEveryTerminal) {
       {"keypad Enter", "\x1bOM", "\r"},
   };
   for (const KeyCase& c : cases) ExpectDecoded(c);
+}
+
+// Shift, Ctrl and Alt with function and cursor keys, as each terminal sends them, give
+// the DOS codes of the key with that modifier.
+TEST(KeyDecoder, ModifiedKeysGiveTheirDosCodes) {
+  const KeyCase cases[] = {
+      // xterm: ESC [ 1 ; m X and ESC [ n ; m ~, m = 1 + Shift 1, Alt 2, Ctrl 4, Meta 8
+      {"xterm Shift-F1", "\x1b[1;2P", Key(84)},
+      {"xterm Shift-F4", "\x1b[1;2S", Key(87)},
+      {"xterm Shift-F5", "\x1b[15;2~", Key(88)},
+      {"xterm Shift-F10", "\x1b[21;2~", Key(93)},
+      {"xterm Ctrl-F1", "\x1b[1;5P", Key(94)},
+      {"xterm Ctrl-F10", "\x1b[21;5~", Key(103)},
+      {"xterm Alt-F1", "\x1b[1;3P", Key(104)},
+      {"xterm Alt-F10", "\x1b[21;3~", Key(113)},
+      {"xterm Meta-F10 is Alt-F10", "\x1b[21;9~", Key(113)},
+      {"xterm Shift-F11", "\x1b[23;2~", Key(135)},
+      {"xterm Shift-F12", "\x1b[24;2~", Key(136)},
+      {"xterm Ctrl-F11", "\x1b[23;5~", Key(137)},
+      {"xterm Ctrl-F12", "\x1b[24;5~", Key(138)},
+      {"xterm Alt-F11", "\x1b[23;3~", Key(139)},
+      {"xterm Alt-F12", "\x1b[24;3~", Key(140)},
+      {"xterm Ctrl-Left", "\x1b[1;5D", Key(115)},
+      {"xterm Ctrl-Right", "\x1b[1;5C", Key(116)},
+      {"xterm Ctrl-End", "\x1b[1;5F", Key(117)},
+      {"xterm Ctrl-PgDn", "\x1b[6;5~", Key(118)},
+      {"xterm Ctrl-Home", "\x1b[1;5H", Key(119)},
+      {"xterm Ctrl-PgUp", "\x1b[5;5~", Key(132)},
+      {"xterm Ctrl-Up", "\x1b[1;5A", Key(141)},
+      {"xterm Ctrl-Down", "\x1b[1;5B", Key(145)},
+      {"xterm Ctrl-Insert", "\x1b[2;5~", Key(146)},
+      {"xterm Ctrl-Delete", "\x1b[3;5~", Key(147)},
+      {"xterm Alt-Home", "\x1b[1;3H", Key(151)},
+      {"xterm Alt-PgDn", "\x1b[6;3~", Key(161)},
+      {"xterm Alt-Delete", "\x1b[3;3~", Key(163)},
+      {"xterm Shift-End is End", "\x1b[1;2F", Key(scan::kEnd)},
+      {"xterm Shift-PgDn is PgDn", "\x1b[6;2~", Key(scan::kPageDown)},
+      {"xterm Ctrl-Shift-F1 is Ctrl-F1", "\x1b[1;6P", Key(94)},
+      {"xterm Ctrl-Alt-F1 is Alt-F1", "\x1b[1;7P", Key(104)},
+      {"xterm Ctrl-Alt-Shift-Left is Alt-Left", "\x1b[1;8D", Key(155)},
+      {"xterm application Ctrl-Right", "\x1bO5C", Key(116)},
+      {"old xterm Ctrl-F1", "\x1bO5P", Key(94)},
+      {"old xterm Alt-F4", "\x1bO3S", Key(107)},
+      // rxvt: '$' Shift, '^' Ctrl, '@' Ctrl-Shift; Shift-F3..F10 as 25..34; Alt as ESC first
+      {"rxvt Shift-F3", "\x1b[25~", Key(86)},
+      {"rxvt Shift-F10", "\x1b[34~", Key(93)},
+      {"rxvt Ctrl-F1", "\x1b[11^", Key(94)},
+      {"rxvt Ctrl-F10", "\x1b[21^", Key(103)},
+      {"rxvt Ctrl-Shift-F2 is Ctrl-F2", "\x1b[12@", Key(95)},
+      {"rxvt Ctrl-Shift-F3 is Ctrl-F3", "\x1b[25^", Key(96)},
+      {"rxvt Shift-F11", "\x1b[23$", Key(135)},
+      {"rxvt Ctrl-F12", "\x1b[24^", Key(138)},
+      {"rxvt Ctrl-Home", "\x1b[7^", Key(119)},
+      {"rxvt Ctrl-End", "\x1b[8^", Key(117)},
+      {"rxvt Ctrl-PgUp", "\x1b[5^", Key(132)},
+      {"rxvt Ctrl-PgDn", "\x1b[6^", Key(118)},
+      {"rxvt Shift-Delete is Delete", "\x1b[3$", Key(scan::kDelete)},
+      {"rxvt Shift-Up is Up", "\x1b[a", Key(scan::kUp)},
+      {"rxvt Shift-Left is Left", "\x1b[d", Key(scan::kLeft)},
+      {"rxvt Ctrl-Up", "\x1bOa", Key(141)},
+      {"rxvt Ctrl-Left", "\x1bOd", Key(115)},
+      {"rxvt Ctrl-Right", "\x1bOc", Key(116)},
+      {"rxvt Alt-F10", "\x1b\x1b[21~", Key(113)},
+      {"rxvt Alt-PgDn", "\x1b\x1b[6~", Key(161)},
+      {"rxvt Alt-Up", "\x1b\x1bOA", Key(152)},
+      // the Linux console: Shift-F3..F10 as 25..34, Alt as ESC first
+      {"Linux Shift-F3", "\x1b[25~", Key(86)},
+      {"Linux Shift-F4", "\x1b[26~", Key(87)},
+      {"Linux Shift-F5", "\x1b[28~", Key(88)},
+      {"Linux Shift-F6", "\x1b[29~", Key(89)},
+      {"Linux Shift-F7", "\x1b[31~", Key(90)},
+      {"Linux Shift-F8", "\x1b[32~", Key(91)},
+      {"Linux Shift-F9", "\x1b[33~", Key(92)},
+      {"Linux Alt-F1", "\x1b\x1b[[A", Key(104)},
+      {"Linux Alt-F5", "\x1b\x1b[[E", Key(108)},
+  };
+  for (const KeyCase& c : cases) ExpectDecoded(c);
+}
+
+// ESC and a typed key in one read is Alt with that key, as terminals send Alt.
+TEST(KeyDecoder, EscapeWithAKeyInOneReadIsAlt) {
+  const KeyCase cases[] = {
+      {"Alt-q", "\x1bq", Key(16)},
+      {"Alt-Q", "\x1bQ", Key(16)},
+      {"Alt-w", "\x1bw", Key(17)},
+      {"Alt-p", "\x1bp", Key(25)},
+      {"Alt-a", "\x1b" "a", Key(30)},
+      {"Alt-l", "\x1bl", Key(38)},
+      {"Alt-z", "\x1bz", Key(44)},
+      {"Alt-x", "\x1bx", Key(45)},
+      {"Alt-m", "\x1bm", Key(50)},
+      {"Alt-o", "\x1bo", Key(24)},
+      {"Alt-1", "\x1b" "1", Key(120)},
+      {"Alt-9", "\x1b" "9", Key(128)},
+      {"Alt-0", "\x1b" "0", Key(129)},
+      {"Alt-minus", "\x1b-", Key(130)},
+      {"Alt-equals", "\x1b=", Key(131)},
+      {"Alt-comma", "\x1b,", Key(51)},
+      {"Alt-Shift-1 is Alt-1", "\x1b!", Key(120)},
+      {"Alt-Space is a space", "\x1b ", " "},
+      {"Alt with a letter outside ASCII gives nothing", "\x1b\xC3\xA9x", "x"},
+      {"Escape, then Alt-q", "\x1b\x1bq", "\x1b" + Key(16)},
+      {"Alt-q between letters", "a\x1bqb", "a" + Key(16) + "b"},
+  };
+  for (const KeyCase& c : cases) ExpectDecoded(c);
+}
+
+// ESC and the key in two reads: Alt while the Escape wait lasts, Escape and the key after it.
+TEST(KeyDecoder, EscapeThenAKeyAcrossTheEscapeWait) {
+  KeyDecoder within_wait;
+  EXPECT_EQ(within_wait.Feed("\x1b"), "");
+  EXPECT_EQ(within_wait.Feed("q"), Key(16));
+  KeyDecoder after_wait;
+  EXPECT_EQ(after_wait.Feed("\x1b"), "");
+  EXPECT_EQ(after_wait.Timeout(), "\x1b");
+  EXPECT_EQ(after_wait.Feed("q"), "q");
+  KeyDecoder sequence_within_wait;
+  EXPECT_EQ(sequence_within_wait.Feed("\x1b\x1b"), "");
+  EXPECT_EQ(sequence_within_wait.Feed("[21~"), Key(113));
 }
 
 TEST(KeyDecoder, PlainKeys) {
@@ -98,8 +208,10 @@ TEST(KeyDecoder, PlainKeys) {
       {"Tab", "\t", "\t"},
       {"Ctrl-C stays for the break", "\x03", "\x03"},
       {"Ctrl-Space would read as a function key", std::string("a\0b", 3), "ab"},
-      {"Alt+x is Escape then x", "\x1bx", "\x1bx"},
-      {"Escape Escape", "\x1b\x1b[A", "\x1b" + Key(scan::kUp)},
+      {"Escape Escape Escape before a key", "\x1b\x1b\x1b[A", "\x1b" + Key(152)},
+      {"Escape before Enter", "\x1b\r", "\x1b\r"},
+      {"Escape before Backspace", "\x1b\x7f", "\x1b\b"},
+      {"Escape before Tab", "\x1b\t", "\x1b\t"},
       {"two keys in one read", "\x1b[A\x1bOP", Key(scan::kUp) + Key(scan::kF1)},
       {"letters around a key", "a\x1b[6~b", "a" + Key(scan::kPageDown) + "b"},
   };
@@ -108,8 +220,6 @@ TEST(KeyDecoder, PlainKeys) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowed) {
   const KeyCase cases[] = {
-      {"F11", "\x1b[23~x", "x"},
-      {"F12", "\x1b[24~x", "x"},
       {"keypad 5", "\x1b[Ex", "x"},
       {"focus in", "\x1b[Ix", "x"},
       {"private parameters", "\x1b[?1;2cx", "x"},
@@ -146,13 +256,19 @@ TEST(KeyDecoder, SequenceSplitAcrossReads) {
   EXPECT_EQ(decoder.Feed("9~"), Key(66));
 }
 
-TEST(KeyDecoder, TimeoutAfterAnIntroducerGivesTheTypedKeys) {
+TEST(KeyDecoder, TimeoutAfterAnIntroducerIsAltWithIt) {
   KeyDecoder bracket;
   EXPECT_EQ(bracket.Feed("\x1b["), "");
-  EXPECT_EQ(bracket.Timeout(), "\x1b[");
+  EXPECT_EQ(bracket.Timeout(), Key(26));  // Alt-[
   KeyDecoder letter_o;
   EXPECT_EQ(letter_o.Feed("\x1bO"), "");
-  EXPECT_EQ(letter_o.Timeout(), "\x1bO");
+  EXPECT_EQ(letter_o.Timeout(), Key(24));  // Alt-O
+  KeyDecoder escape_first;
+  EXPECT_EQ(escape_first.Feed("\x1b\x1bO"), "");
+  EXPECT_EQ(escape_first.Timeout(), "\x1b" + Key(24));
+  KeyDecoder two_escapes;
+  EXPECT_EQ(two_escapes.Feed("\x1b\x1b"), "");
+  EXPECT_EQ(two_escapes.Timeout(), "\x1b\x1b");
   KeyDecoder cut_short;
   EXPECT_EQ(cut_short.Feed("\x1b[1"), "");
   EXPECT_EQ(cut_short.Timeout(), "");  // a sequence cut short is swallowed

@@ -165,6 +165,13 @@ TEST(ReadNumber, StoresTheLowByteOfTheFirstToken) {
       {"letters asked again", "abc\r7\r", 7},
       {"2^31 asked again", "2147483648\r9\r", 9},
       {"lone sign asked again", "-\r$\r8\r", 8},
+      {"Tab ends the token", "3\t4\r", 3},
+      {"Ctrl-A ends the token", "3\x01" "4\r", 3},
+      {"Ctrl-Z ends the token", "12\x1a" "9\r", 12},
+      {"a Tab before the token is skipped", "\t7\r", 7},
+      {"a line of Tabs is skipped", "\t\t\r6\r", 6},
+      {"backspace takes back a Tab", "3\t\b4\r", 34},
+      {"a function key is no blank", "1" + Key(kF7) + "2\r", 12},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,6 +179,35 @@ TEST(ReadNumber, StoresTheLowByteOfTheFirstToken) {
     EXPECT_EQ(LowByte(ReadNumber(t.console, "N\xAF ", kPrompt)), c.stored);
     EXPECT_EQ(t.keyboard.Remaining(), 0u);
   }
+}
+
+// Every control key a person can type ends a number as a space does; each shows as a blank.
+TEST(ReadNumber, EveryControlKeyEndsTheToken) {
+  for (int code = 1; code < 32; ++code) {
+    if (code == control::kCtrlC || code == control::kBackspace ||
+        code == control::kCarriageReturn || code == control::kEscape) {
+      continue;  // a break, and the three editing keys
+    }
+    SCOPED_TRACE(code);
+    Terminal t(std::string("3") + static_cast<char>(code) + "4\r");
+    t.screen.SetAttribute(kTyping);
+    EXPECT_EQ(ReadNumber(t.console, "", kPrompt), 3);
+    EXPECT_EQ(t.screen.Text(1, 1, 4), "3 4 ");
+  }
+}
+
+TEST(ReadNumber, AskAgainReplacesThePromptOnTheNextRowForEveryLineWithoutAnAnswer) {
+  Terminal t("\r12\rx\r4\r");
+  int asked_again = 0;
+  EXPECT_EQ(ReadNumber(t.console, "Number \xAF ", kPrompt,
+                       [](std::int64_t value) { return value < 10; },
+                       [&] {
+                         ++asked_again;
+                         t.screen.MoveTo(1, 1);
+                       }),
+            4);
+  EXPECT_EQ(asked_again, 3);  // the empty line, 12 and x
+  EXPECT_EQ(t.screen.RowText(2), std::string(80, ' '));  // no prompt written on a new row
 }
 
 TEST(ReadNumber, RestOfTheLineDoesNotReachTheNextRead) {

@@ -298,5 +298,26 @@ TEST(TerminalPresenter, ResizeRedrawsEverything) {
   ExpectTerminalShows(rig.terminal, screen);
 }
 
+// Shrunk below 80x25 and grown back: the part that fits, then everything again.
+TEST(TerminalPresenter, InvalidatedTerminalIsDrawnAfreshAtEachSize) {
+  PresenterRig rig;
+  Screen screen = BusyScreen();
+  rig.Present(screen);
+  EXPECT_EQ(rig.Present(screen), "");
+
+  rig.presenter.Invalidate();  // same size: a terminal garbled by a resize and back
+  std::string out = rig.Present(screen);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  ExpectTerminalShows(rig.terminal, screen);
+
+  PresenterRig small(TerminalSize{60, 20});
+  small.Present(screen);
+  ExpectTerminalShows(small.terminal, screen, 60, 20);
+  small.presenter.Resize(TerminalSize{80, 25});
+  small.terminal = FakeTerminal(80, 25);  // what the grown terminal shows is unknown
+  small.Present(screen);
+  ExpectTerminalShows(small.terminal, screen);
+}
+
 }  // namespace
 }  // namespace quilbex::console

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "support/board_directory.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
@@ -73,6 +75,37 @@ TEST_F(TerminalSessionTest, LeavingNormallyRestoresTheTerminalWithTheCursorWhere
   EXPECT_EQ(session.CursorColumn(), 1);
 }
 
+// A hole of blank records: a run reads for seconds, and costs no disk space.
+constexpr std::uint64_t kSlowRunBlankRecords = 4000000;
+
+TEST_F(TerminalSessionTest, CtrlCEndsAGenerationRunAtOnceAndKeepsTheOldBulletins) {
+  const config::ConfigRecord config =
+      testing::ConfigWithBulletins({{1, "TOP", config::kAllContents}});
+  testing::WriteBoardIn(scratch.path(), testing::NumberedUsers("OLD", 12, 1));
+  testing::WriteConfigIn(scratch.path(), config);
+  testing::ChildRun earlier = testing::RunChild({scratch.path(), {}, {}, {}, {}});
+  ASSERT_TRUE(earlier.exit.exited && earlier.exit.exit_code == 0) << earlier.errors;
+  testing::ReplaceUserFileIn(scratch.path(), testing::NumberedUsers("NEW", 12, 2),
+                             kSlowRunBlankRecords);
+  const testing::FileSnapshot old_bulletins = testing::SnapshotBulletins(scratch.path());
+
+  // The terminal interrupts its whole foreground group: the shell around the program
+  // catches it (and so leaves it at its default in the program) to live on and tell.
+  TmuxSession session("trap : INT; " + AroundProgram(Binary()), scratch.path());
+  ASSERT_TRUE(session.WaitForText("Quilbex version 1.0")) << session.Capture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // well inside USERS.DAT
+  const auto pressed = std::chrono::steady_clock::now();
+  session.Press("C-c");
+  EXPECT_EQ(session.WaitForExit(), 255);
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(2)) << "at once";
+  EXPECT_NE(session.Capture().find("Quilbex: interrupted by Ctrl-C; the bulletins were not changed"),
+            std::string::npos)
+      << session.Capture();
+  ExpectSettingsRestored(scratch);
+  EXPECT_EQ(testing::DescribeChanges(old_bulletins, testing::SnapshotBulletins(scratch.path())), "");
+  EXPECT_EQ(testing::LeftoverFiles(scratch.path()), std::vector<std::string>{});
+}
+
 struct SignalCase {
   const char* name;
   int signal_number;
@@ -83,7 +116,8 @@ TEST_F(TerminalSessionTest, SignalsRestoreTheTerminalAndEnd) {
   const SignalCase cases[] = {
       {"SIGTERM", SIGTERM, 128 + SIGTERM},
       {"SIGHUP", SIGHUP, 128 + SIGHUP},
-      {"SIGINT is a user break", SIGINT, 255},
+      // Ctrl-C on the keyboard is a user break (255); a SIGINT sent by kill() is a signal.
+      {"SIGINT", SIGINT, 128 + SIGINT},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,16 +142,26 @@ TEST_F(TerminalSessionTest, TextPrintedWithoutAScreenIsLeftAlone) {
   ExpectSettingsRestored(scratch);
 }
 
-TEST_F(TerminalSessionTest, KeysFromAPipeAreReadWithoutRawMode) {
-  TmuxSession session(AroundProgram("printf 'xyQ' | " + Binary() + " /C"), scratch.path());
-  EXPECT_EQ(session.WaitForExit(), 0);
-  ExpectSettingsRestored(scratch);
-}
-
-TEST_F(TerminalSessionTest, TheEndOfInputIsAUserBreak) {
-  TmuxSession session(AroundProgram(Binary() + " /C < /dev/null"), scratch.path());
-  EXPECT_EQ(session.WaitForExit(), 255);
-  ExpectSettingsRestored(scratch);
+// Configuration mode on a terminal screen whose keys would come from a pipe or a file:
+// refused with a message, where it once read keys that nobody typed (and ended in a
+// silent break at the end of the input). The terminal is never touched.
+TEST_F(TerminalSessionTest, KeysFromAPipeOrAFileAreRefusedAndTheTerminalIsLeftAlone) {
+  const struct {
+    const char* name;
+    std::string command;
+  } cases[] = {
+      {"a pipe of keys", "printf 'xyQ' | " + Binary() + " /C"},
+      {"the end of input at once", Binary() + " /C < /dev/null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory run(false);
+    TmuxSession session(AroundProgram(c.command), run.path());
+    EXPECT_EQ(session.WaitForExit(), 2);
+    EXPECT_NE(session.Capture().find("reads its keys from a terminal"), std::string::npos)
+        << session.Capture();
+    ExpectSettingsRestored(run);
+  }
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
+#include <sstream>
 
 #include "config/config_record.h"
+#include "console/session_lock.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"
 
@@ -173,6 +176,96 @@ TEST(Program, ConfigurationThatCannotBeWrittenIsReportedWithTheReason) {
   EXPECT_NE(fixture.errors.str().find("cannot write QUILBEX.CFG"), std::string::npos)
       << fixture.errors.str();
   EXPECT_NE(fixture.errors.str().find("No such file or directory"), std::string::npos);
+}
+
+// Keys that would come from a pipe or a file, a session already open in the directory:
+// configuration mode does not start, says why, and changes nothing.
+TEST(Program, ConfigurationModeRefusesKeysNotTypedAndASecondSession) {
+  const struct {
+    const char* name;
+    bool keys_from_terminal;
+    bool session_open;
+    const char* message;
+  } cases[] = {
+      {"standard input not a terminal", false, false,
+       "configuration mode reads its keys from a terminal, and standard input is not one"},
+      {"a session already open here", true, true, "a configuration session is already open in "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    const std::string bytes = DefaultConfigBytes();
+    WriteBytes("QUILBEX.CFG", bytes);
+    console::SessionLock other;
+    if (c.session_open) {
+      ASSERT_TRUE(other.Acquire(scratch.path()));
+    }
+    ConsoleFixture fixture("1yab\rchanged\rq", true, {}, c.keys_from_terminal);
+    EXPECT_EQ(fixture.Run({"/C"}), 2);
+    EXPECT_NE(fixture.errors.str().find(c.message), std::string::npos) << fixture.errors.str();
+    EXPECT_EQ(fixture.keyboard.KeysRead(), 0u);
+    EXPECT_EQ(ReadBytes("QUILBEX.CFG"), bytes);
+  }
+}
+
+TEST(Program, ASessionOpenHereStopsAFirstStartBeforeItWritesTheDefaults) {
+  ScratchDirectory scratch;
+  console::SessionLock other;
+  ASSERT_TRUE(other.Acquire("."));
+  ConsoleFixture fixture("q");
+  EXPECT_EQ(fixture.Run({}), 2);
+  EXPECT_NE(fixture.errors.str().find("a configuration session is already open in " +
+                                      std::filesystem::canonical(".").string()),
+            std::string::npos)
+      << fixture.errors.str();
+  EXPECT_FALSE(testing::Exists("QUILBEX.CFG"));
+}
+
+TEST(Program, AGenerationRunDoesNotWaitForAnOpenSession) {
+  ScratchDirectory scratch;
+  WriteBytes("QUILBEX.CFG", DefaultConfigBytes());
+  console::SessionLock other;
+  ASSERT_TRUE(other.Acquire("."));
+  ConsoleFixture fixture("", false);
+  // No host path set: the run ends at once with its message, not behind the session.
+  EXPECT_EQ(fixture.Run({}), 2);
+  EXPECT_NE(fixture.errors.str().find("No host configuration file is set"), std::string::npos)
+      << fixture.errors.str();
+}
+
+// Stands for a fault deep inside a run: an exception that no stage caught.
+class FailingKeyboard : public console::Keyboard {
+ public:
+  explicit FailingKeyboard(bool standard) : standard_(standard) {}
+  std::uint8_t ReadKey() override {
+    if (standard_) throw std::bad_alloc();
+    throw 42;
+  }
+
+ private:
+  bool standard_;
+};
+
+TEST(Program, AnEscapedExceptionEndsWithExit2AndAMessage) {
+  for (bool standard : {true, false}) {
+    SCOPED_TRACE(standard ? "std::bad_alloc" : "not a std::exception");
+    ScratchDirectory scratch;
+    const std::string bytes = DefaultConfigBytes();
+    WriteBytes("QUILBEX.CFG", bytes);
+    console::Screen screen;
+    FailingKeyboard keyboard(standard);
+    console::RecordingClock clock;
+    console::Console console(screen, keyboard, clock);
+    std::ostringstream out;
+    std::ostringstream errors;
+    EXPECT_EQ(RunProgram({"/C"}, console, out, errors), 2);
+    EXPECT_NE(errors.str().find("Quilbex: stopped by an internal fault ("), std::string::npos)
+        << errors.str();
+    if (standard) {
+      EXPECT_NE(errors.str().find("bad_alloc"), std::string::npos) << errors.str();
+    }
+    EXPECT_EQ(ReadBytes("QUILBEX.CFG"), bytes);
+  }
 }
 
 TEST(Program, UserBreakEndsWith255AndSavesNothing) {

@@ -1,10 +1,18 @@
 // Configuration mode on a real terminal: the binary in an 80x25 tmux pane, driven by keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "config/config_record.h"
 #include "screens/screen_images.h"
+#include "support/board_directory.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
@@ -20,6 +28,89 @@ bool GalleryShowsSampleTitle() {
   std::string characters;
   for (std::size_t i = 0; i < image.size(); i += 2) characters.push_back(static_cast<char>(image[i]));
   return characters.find("Top 10 Message Posters") != std::string::npos;
+}
+
+// The record that configuration mode saved in the directory.
+config::ConfigRecord SavedConfig(const ScratchDirectory& directory) {
+  std::string file = testing::ReadBytes(directory.File("QUILBEX.CFG"));
+  EXPECT_EQ(file.size(), config::kConfigRecordSize);
+  config::ConfigRecordBytes bytes{};
+  std::copy_n(file.begin(), std::min(file.size(), bytes.size()), bytes.begin());
+  return config::DecodeConfigRecord(bytes);
+}
+
+// Q in the main menu: the program saves and ends with 0.
+void QuitFromTheMainMenu(TmuxSession& session) {
+  session.Type("q");
+  std::optional<int> exit_code = session.WaitForExit();
+  ASSERT_TRUE(exit_code.has_value()) << session.Capture();
+  EXPECT_EQ(*exit_code, 0);
+}
+
+// A first start in an empty directory, waiting in the main menu.
+class MainMenuOnTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    session = std::make_unique<TmuxSession>(QUILBEX_BINARY, directory.path());
+    ASSERT_TRUE(session->WaitForText("Enter your choice \u00BB")) << session->Capture();
+    menu = session->Capture();
+  }
+  ScratchDirectory directory{false};
+  std::unique_ptr<TmuxSession> session;
+  std::string menu;
+};
+
+// Ctrl-PgDn is 118 and Alt-q is 16 under DOS, neither a menu key; PgDn alone would quit.
+TEST_F(MainMenuOnTerminal, CtrlPgDnAndAltQChangeNothing) {
+  session->Press("C-NPage");
+  session->Press("M-q");
+  session->Type("x");  // a key the menu ignores too, to know the others have been read
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(session->WaitForExit(100).has_value()) << "the program stays in the menu";
+  EXPECT_EQ(session->Capture(), menu);
+  QuitFromTheMainMenu(*session);
+}
+
+TEST_F(MainMenuOnTerminal, TabEndsTheNumberAtAListLengthPrompt) {
+  session->Type("s");
+  ASSERT_TRUE(session->WaitForText("Quilbex - Sub Config Menu")) << session->Capture();
+  session->Type("a");
+  ASSERT_TRUE(session->WaitForText("Enter # of Users to list")) << session->Capture();
+  session->Type("3");
+  session->Press("Tab");
+  session->Type("4");
+  session->Press("Enter");
+  ASSERT_TRUE(session->WaitForText("Enter Sub Bulletin Title")) << session->Capture();
+  session->Press("Enter");
+  ASSERT_TRUE(session->WaitForText("Quilbex - Sub Config Menu")) << session->Capture();
+  EXPECT_EQ(session->Row(8), "[A]   3");
+  session->Type("q");
+  ASSERT_TRUE(session->WaitForText("Quilbex - Main Config Menu")) << session->Capture();
+  QuitFromTheMainMenu(*session);
+  EXPECT_EQ(SavedConfig(directory).ListLength[0], 3);
+}
+
+// The terminal's content after a resize is unknown; here it is wiped behind the program's
+// back first, so only a repaint from the program's own screen brings the menu back.
+TEST_F(MainMenuOnTerminal, ShrunkAndGrownBackTheMenuIsWholeAgain) {
+  session->WriteToTerminal("\x1b[2J\x1b[Hgarbled");
+  ASSERT_TRUE(session->WaitForText("garbled")) << session->Capture();
+  session->Resize(60, 20);
+  // Small, it shows what fits: the menu's rows 1 to 20, cut at column 60.
+  ASSERT_TRUE(session->WaitForText("Quilbex - Main Config Menu")) << session->Capture();
+  EXPECT_EQ(session->Row(18), "Enter your choice \u00BB");
+  EXPECT_EQ(session->Capture().find("garbled"), std::string::npos) << session->Capture();
+  session->Resize(80, 25);
+  bool whole = false;
+  for (int waited_ms = 0; waited_ms < 3000 && !whole; waited_ms += 50) {
+    whole = session->Capture() == menu;
+    if (!whole) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(whole) << session->Capture();
+  EXPECT_EQ(session->CursorRow(), 18);
+  EXPECT_EQ(session->CursorColumn(), 21);
+  QuitFromTheMainMenu(*session);
 }
 
 TEST(ConfigModeEndToEnd, FirstStartRoundTripThroughTheDialogsAndSaveOnQ) {
@@ -61,10 +152,24 @@ TEST(ConfigModeEndToEnd, FirstStartRoundTripThroughTheDialogsAndSaveOnQ) {
     EXPECT_NE(session.Capture().find("Top 10 Message Posters"), std::string::npos)
         << session.Capture();
   }
-  session.Type("12");
-  session.Press("Enter");
-  ASSERT_TRUE(session.WaitForText("Choose Header Number \u00BB 12\nChoose Header Number \u00BB"))
-      << session.Capture();
+  // Two refused numbers are asked again in place: the gallery's rows stay as they were.
+  const std::string gallery = session.Capture();
+  auto gallery_rows = [](const std::string& pane) {
+    std::size_t end = 0;
+    for (int row = 0; row < 19 && end != std::string::npos; ++row) end = pane.find('\n', end + 1);
+    return pane.substr(0, end);
+  };
+  for (const char* refused : {"12", "0"}) {
+    session.Type(refused);
+    ASSERT_TRUE(session.WaitForText(std::string("Choose Header Number \u00BB ") + refused))
+        << session.Capture();
+    session.Press("Enter");
+    ASSERT_TRUE(session.WaitForText(gallery)) << session.Capture();
+  }
+  EXPECT_EQ(gallery_rows(session.Capture()), gallery_rows(gallery));
+  EXPECT_EQ(session.Row(24), "Choose Header Number \u00BB");
+  EXPECT_EQ(session.Row(25), "");
+  EXPECT_EQ(session.CursorRow(), 24);
   session.Type("3");
   session.Press("Enter");
   ASSERT_TRUE(session.WaitForText("This is a sample Bulletin Line :")) << session.Capture();
@@ -88,16 +193,8 @@ TEST(ConfigModeEndToEnd, FirstStartRoundTripThroughTheDialogsAndSaveOnQ) {
   session.Press("PageDown");
   ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu")) << session.Capture();
 
-  session.Type("q");
-  std::optional<int> exit_code = session.WaitForExit();
-  ASSERT_TRUE(exit_code.has_value()) << session.Capture();
-  EXPECT_EQ(*exit_code, 0);
-
-  std::string file = testing::ReadBytes(directory.File("QUILBEX.CFG"));
-  ASSERT_EQ(file.size(), config::kConfigRecordSize);
-  config::ConfigRecordBytes bytes{};
-  std::copy(file.begin(), file.end(), bytes.begin());
-  config::ConfigRecord saved = config::DecodeConfigRecord(bytes);
+  QuitFromTheMainMenu(session);
+  config::ConfigRecord saved = SavedConfig(directory);
   EXPECT_EQ(saved.Active[0], 1);
   EXPECT_EQ(saved.Contents[0],
             config::ContentsBit(1) | config::ContentsBit(3) | config::ContentsBit(5));
@@ -112,6 +209,44 @@ TEST(ConfigModeEndToEnd, FirstStartRoundTripThroughTheDialogsAndSaveOnQ) {
   EXPECT_EQ(saved.Title[0].Text(), "Top Up");
   EXPECT_EQ(saved.Active[1], 0);
   EXPECT_EQ(saved.Title[1].Text(), "Top Downloaders");
+}
+
+// Two sysops (or one in two windows) open /C in the same board directory: the second is
+// told at once and changes nothing, so the first one's save is not undone; a nightly run
+// meanwhile goes ahead without waiting for either.
+TEST(ConfigModeEndToEnd, ASecondSessionInTheSameDirectoryIsToldAndTheFirstStillSaves) {
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory directory(false);
+  testing::WriteBoardIn(directory.path(), testing::NumberedUsers("USER", 5, 1));
+  testing::WriteConfigIn(directory.path(),
+                         testing::ConfigWithBulletins({{1, "TOP", config::kAllContents}}));
+  const std::string before = testing::ReadBytes(directory.File("QUILBEX.CFG"));
+
+  TmuxSession first(std::string(QUILBEX_BINARY) + " /C", directory.path());
+  ASSERT_TRUE(first.WaitForText("Quilbex - Main Config Menu")) << first.Capture();
+
+  TmuxSession second(std::string(QUILBEX_BINARY) + " /C", directory.path());
+  EXPECT_EQ(second.WaitForExit(), 2);
+  std::string told = second.Capture();
+  std::erase(told, '\n');  // the message wraps at column 80
+  EXPECT_NE(told.find("Quilbex: a configuration session is already open in " +
+                      std::filesystem::canonical(directory.path()).string() +
+                      " (another QUILBEX /C there, held by process "),
+            std::string::npos)
+      << second.Capture();
+  EXPECT_EQ(testing::ReadBytes(directory.File("QUILBEX.CFG")), before);
+
+  testing::ChildRun nightly = testing::RunChild({directory.path(), {}, {}, {}, {}}, 5000);
+  EXPECT_TRUE(nightly.exit.exited && nightly.exit.exit_code == 0) << nightly.errors;
+  EXPECT_TRUE(testing::Exists(directory.File("BULLETIN/TOP.ANS")));
+
+  // The first session goes on and its save holds.
+  ASSERT_TRUE(testing::SetUpBulletin(first, '2', "b", "second")) << first.Capture();
+  first.Type("q");
+  EXPECT_EQ(first.WaitForExit(), 0);
+  const std::string saved = testing::ReadBytes(directory.File("QUILBEX.CFG"));
+  ASSERT_EQ(saved.size(), 261u);
+  EXPECT_EQ(saved.substr(60, 7), std::string("\x06SECOND")) << "bulletin 2 file name at offset 60";
 }
 
 }  // namespace

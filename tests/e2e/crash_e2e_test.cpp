@@ -101,6 +101,7 @@ TEST(CrashedRuns, EveryBulletinIsTheOldOrTheNewWholeAndTheNextRunWritesTheNew) {
   std::uniform_int_distribution<long> last_third_us(run_us * 2 / 3, run_us + run_us / 10);
   int killed_before_any_bulletin = 0;
   int killed_among_the_bulletins = 0;
+  int leftovers_of_kills = 0;
   for (int round = 1; round <= kRounds; ++round) {
     const int before = (round - 1) % 2;
     const int after = round % 2;
@@ -116,6 +117,9 @@ TEST(CrashedRuns, EveryBulletinIsTheOldOrTheNewWholeAndTheNextRunWritesTheNew) {
       child.Kill();
     }
     const FileSnapshot left = Bulletins(board);
+    for (const std::string& leftover : testing::LeftoverFiles(board)) {
+      leftovers_of_kills += leftover.rfind("BULLETIN/.quilbex-", 0) == 0 ? 1 : 0;
+    }
     ASSERT_EQ(left.size(), expected[before].bulletins.size());
     int rewritten = 0;
     for (const auto& [name, bytes] : left) {
@@ -132,16 +136,14 @@ TEST(CrashedRuns, EveryBulletinIsTheOldOrTheNewWholeAndTheNextRunWritesTheNew) {
     ASSERT_TRUE(next.exit.exited) << "signal " << next.exit.signal;
     ASSERT_EQ(next.exit.exit_code, 0) << next.errors;
     EXPECT_EQ(testing::DescribeChanges(expected[after].bulletins, Bulletins(board)), "");
-    for (const std::string& leftover : testing::LeftoverFiles(board)) {
-      // A killed run cannot remove its temporary bulletin; the later runs pass it by.
-      EXPECT_EQ(leftover.rfind("BULLETIN/.quilbex-", 0), 0u) << leftover << " left behind";
-    }
+    // A killed run cannot remove its temporary bulletins; the next run does.
+    EXPECT_EQ(testing::LeftoverFiles(board), std::vector<std::string>{}) << "left behind";
     if (::testing::Test::HasFatalFailure()) return;
   }
   std::printf("random start %u, a %ld us run: of %d kills, %d before any bulletin, %d among them; "
-              "%zu temporary bulletins left by killed runs\n",
+              "%d temporary bulletins left by killed runs, all removed by the next\n",
               kRandomStart, run_us, kRounds, killed_before_any_bulletin, killed_among_the_bulletins,
-              testing::LeftoverFiles(board).size());
+              leftovers_of_kills);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ const FaultCase kFaultCases[] = {
        config.HostConfigPath.Assign("DATA");
        testing::WriteConfigIn(board, config);
      },
-     false, false, 2, {"Cannot open the host configuration file DATA", "Is a directory"}, {}},
+     false, false, 2, {"Cannot use the host configuration file DATA", "is a directory, not a file"}, {}},
 };
 
 void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.name; }
@@ -304,16 +304,7 @@ TEST_P(FaultTable, ReportsTheFaultAndKeepsEveryFileWhole) {
                             QUILBEX_BINARY + " /C";
       testing::TmuxSession session(command, board);
       ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu")) << session.Capture();
-      session.Type("1");
-      ASSERT_TRUE(session.WaitForText("Activate this Bulletin ?")) << session.Capture();
-      session.Type("y");
-      ASSERT_TRUE(session.WaitForText("(ex:'ABCDE')")) << session.Capture();
-      session.Type("ab");
-      session.Press("Enter");
-      ASSERT_TRUE(session.WaitForText("Without extension !!")) << session.Capture();
-      session.Type("changed");
-      session.Press("Enter");
-      ASSERT_TRUE(session.WaitForText("CHANGED")) << session.Capture();
+      ASSERT_TRUE(testing::SetUpBulletin(session, '1', "ab", "changed")) << session.Capture();
       session.Type("q");
       std::optional<int> code = session.WaitForExit();
       ASSERT_TRUE(code.has_value()) << session.Capture();

@@ -150,6 +150,11 @@ TEST(HostConfigTest, PathThatIsNoPathIsRefusedNamingTheFileGenerationAndOffset) 
        {"04-05 Exp to Y2Ka2 (9473 bytes)", "data path at offset 0", "length 200"}},
       {"early misc path with a control character", kEarlyLayout, 41, std::string("\x03" "A\0B", 4),
        {"the early layout (1993-95) (7031 bytes)", "misc path at offset 41", "control character 0 at position 2"}},
+      // An empty path would send the bulletins into the directory the run started in.
+      {"early empty data path", kEarlyLayout, 0, std::string(1, '\0'),
+       {"the early layout (1993-95) (7031 bytes)", "data path at offset 0 is empty"}},
+      {"1.x empty misc path", kRenegade110Layout, 316, std::string(1, '\0'),
+       {"Renegade 1.10 to 1.18a (11323 bytes)", "misc path at offset 316 is empty"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -162,6 +167,42 @@ TEST(HostConfigTest, PathThatIsNoPathIsRefusedNamingTheFileGenerationAndOffset) 
     for (const std::string& part : c.message_parts) {
       EXPECT_NE(outcome.message.find(part), std::string::npos) << outcome.message;
     }
+  }
+}
+
+TEST(HostConfigTest, AZeroedFileIsRefusedAndNamedWhatItIs) {
+  ScratchDirectory scratch;
+  WriteBytes("RENEGADE.DAT", std::string(9473, '\0'));
+  HostDirectories directories;
+  console::Outcome outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_NE(outcome.message.find("RENEGADE.DAT (" + scratch.path() +
+                                 "/RENEGADE.DAT), read as 04-05 Exp to Y2Ka2 "
+                                 "(9473 bytes): the data path at offset 0 is empty"),
+            std::string::npos)
+      << outcome.message;
+}
+
+TEST(HostConfigTest, WhatStandsInPlaceOfTheFileIsNamed) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("DIR.DAT");
+  std::filesystem::create_symlink("GONE.DAT", "LINK.DAT");
+  std::filesystem::create_symlink("/dev/zero", "ZERO.DAT");
+  const struct {
+    const char* path;
+    const char* says;
+  } cases[] = {
+      {"DIR.DAT", "is a directory, not a file"},
+      {"LINK.DAT", "is a link to GONE.DAT, which does not exist"},
+      {"ZERO.DAT", "is a link to /dev/zero, a character device, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    HostDirectories directories;
+    console::Outcome outcome = ReadHostConfig(ConfigNaming(c.path), directories);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, "Cannot use the host configuration file " + std::string(c.path) +
+                                   " (" + scratch.File(c.path) + "): it " + c.says);
   }
 }
 

@@ -1,8 +1,10 @@
 // A whole board in a directory of its own, for runs of the real binary there.
 #include "support/board_directory.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -96,6 +98,29 @@ FileSnapshot SnapshotFiles(const std::string& directory, std::uint64_t skip_byte
     if (!entry.is_regular_file(ignored)) continue;
     std::string name = fs::relative(entry.path(), directory).string();
     snapshot[name] = SnapshotEntry(entry.path().string(), skip_bytes);
+  }
+  return snapshot;
+}
+
+FileSnapshot SnapshotKinds(const std::string& directory) {
+  FileSnapshot snapshot;
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(directory, ignored)) {
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0) continue;
+    const char* kind = S_ISREG(info.st_mode)    ? "file"
+                       : S_ISDIR(info.st_mode)  ? "directory"
+                       : S_ISLNK(info.st_mode)  ? "link"
+                       : S_ISFIFO(info.st_mode) ? "fifo"
+                       : S_ISSOCK(info.st_mode) ? "socket"
+                       : S_ISCHR(info.st_mode)  ? "character device"
+                                                : "other";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    std::string line = std::string(kind) + " " + mode + " " + std::to_string(info.st_uid) + ":" +
+                       std::to_string(info.st_gid);
+    if (S_ISLNK(info.st_mode)) line += " -> " + fs::read_symlink(entry.path(), ignored).string();
+    snapshot[entry.path().lexically_relative(directory).string()] = line;
   }
   return snapshot;
 }

@@ -58,6 +58,11 @@ FileSnapshot SnapshotFiles(const std::string& directory, std::uint64_t skip_byte
 // One file as SnapshotFiles lists it.
 std::string SnapshotEntry(const std::string& path, std::uint64_t skip_bytes = 1 << 20);
 
+// Every entry under DIR by relative path, links not followed, with what it is, its mode,
+// owner and group, and a link's target: "fifo 0600 0:0", "link 0777 0:0 -> /dev/null".
+// Beside SnapshotFiles it shows a FIFO, a link or a mode that a run changed.
+FileSnapshot SnapshotKinds(const std::string& directory);
+
 // The files of DIR/BULLETIN.
 FileSnapshot SnapshotBulletins(const std::string& directory);
 

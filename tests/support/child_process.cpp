@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +59,20 @@ ChildExit Decode(int status) {
   return result;
 }
 
+// A pseudo-terminal of 80x25: our side in `ours`, the child's side (opened) as the result.
+int OpenTerminal(int& ours) {
+  ours = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ours < 0 || ::grantpt(ours) != 0 || ::unlockpt(ours) != 0) return -1;
+  const char* name = ::ptsname(ours);
+  if (name == nullptr) return -1;
+  int theirs = ::open(name, O_RDWR | O_NOCTTY);
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  if (theirs >= 0) ::ioctl(theirs, TIOCSWINSZ, &size);
+  return theirs;
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const ChildOptions& options, const std::string& program) {
@@ -75,12 +90,17 @@ ChildProcess::ChildProcess(const ChildOptions& options, const std::string& progr
   std::vector<char*> argv = PointersTo(argument_strings);
   std::vector<char*> envp = PointersTo(environment_strings);
   const std::string directory = options.directory.empty() ? "." : options.directory;
+  const int terminal = options.output_on_terminal ? OpenTerminal(terminal_fd_) : -1;
+  if (options.output_on_terminal && terminal < 0) return;
 
   pid_ = ::fork();
-  if (pid_ != 0) return;
+  if (pid_ != 0) {
+    if (terminal >= 0) ::close(terminal);
+    return;
+  }
 
   int null_in = ::open("/dev/null", O_RDONLY);
-  int null_out = ::open("/dev/null", O_WRONLY);
+  int null_out = terminal >= 0 ? terminal : ::open("/dev/null", O_WRONLY);
   if (null_in < 0 || null_out < 0 || ::dup2(null_in, 0) < 0 || ::dup2(null_out, 1) < 0 ||
       ::dup2(errors_fd_, 2) < 0) {
     ::_exit(kChildSetupFailed);
@@ -107,6 +127,7 @@ ChildProcess::ChildProcess(const ChildOptions& options, const std::string& progr
 ChildProcess::~ChildProcess() {
   if (started() && !exit_) Kill();
   if (errors_fd_ >= 0) ::close(errors_fd_);
+  if (terminal_fd_ >= 0) ::close(terminal_fd_);
 }
 
 std::optional<ChildExit> ChildProcess::Wait(int timeout_ms) {

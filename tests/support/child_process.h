@@ -22,6 +22,9 @@ struct ChildOptions {
   std::optional<std::uint64_t> file_size_limit_bytes;
   // Run as this user (and the group of the same number, no supplementary groups).
   std::optional<uid_t> user;
+  // Standard output on a pseudo-terminal of 80x25 instead of /dev/null, as when a person
+  // starts the program with its input redirected; standard input stays on /dev/null.
+  bool output_on_terminal = false;
 };
 
 // How a child ended.
@@ -63,6 +66,7 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   int errors_fd_ = -1;
+  int terminal_fd_ = -1;  // our side of the child's terminal, kept open while it runs
   std::optional<ChildExit> exit_;
 };
 

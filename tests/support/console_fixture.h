@@ -12,8 +12,9 @@ namespace quilbex::testing {
 
 struct ConsoleFixture {
   explicit ConsoleFixture(std::string keys = {}, bool interactive = true,
-                          console::TerminalSize size = {})
-      : keyboard(keys), console(screen, keyboard, clock, nullptr, interactive, size) {}
+                          console::TerminalSize size = {}, bool keys_from_terminal = true)
+      : keyboard(keys),
+        console(screen, keyboard, clock, nullptr, interactive, size, keys_from_terminal) {}
 
   int Run(const std::vector<std::string>& arguments) {
     return driver::RunProgram(arguments, console, out, errors);

@@ -1,9 +1,13 @@
 // A scratch directory for one test.
 #include "support/temp_dir.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,5 +51,21 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
 }
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+void MakeFifo(const std::string& path) {
+  if (::mkfifo(path.c_str(), 0640) != 0) throw std::runtime_error("mkfifo failed: " + path);
+}
+
+void MakeSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + path);
+  std::memcpy(address.sun_path, path.data(), path.size());
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) throw std::runtime_error("socket failed");
+  bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  if (!bound) throw std::runtime_error("bind failed: " + path);
+}
 
 }  // namespace quilbex::testing

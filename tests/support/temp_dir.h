@@ -29,4 +29,9 @@ std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, std::string_view bytes);
 bool Exists(const std::string& path);
 
+// What may stand at a file's name instead of a file: a FIFO, a socket file (left after
+// its descriptor is closed). Throw when the system refuses.
+void MakeFifo(const std::string& path);
+void MakeSocket(const std::string& path);
+
 }  // namespace quilbex::testing

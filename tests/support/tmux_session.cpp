@@ -48,6 +48,17 @@ std::string TmuxSession::Tmux(const std::string& arguments) {
 
 void TmuxSession::Type(const std::string& text) { Tmux("send-keys -t main -l " + ShellQuote(text)); }
 
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+void TmuxSession::WriteToTerminal(const std::string& bytes) {
+  std::string tty = Tmux("display-message -p -t main '#{pane_tty}'");
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r')) tty.pop_back();
+  std::ofstream terminal(tty, std::ios::binary);
+  terminal << bytes;
+}
+
 void TmuxSession::Press(const std::string& key_name) { Tmux("send-keys -t main " + key_name); }
 
 std::string TmuxSession::Capture() { return Tmux("capture-pane -p -t main"); }
@@ -87,6 +98,22 @@ int TmuxSession::CursorRow() {
 
 int TmuxSession::CursorColumn() {
   return std::atoi(Tmux("display-message -p -t main '#{cursor_x}'").c_str()) + 1;
+}
+
+bool SetUpBulletin(TmuxSession& session, char number, const std::string& contents,
+                   const std::string& file_name) {
+  std::string shown;
+  for (char c : file_name) shown.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+  session.Type(std::string(1, number));
+  if (!session.WaitForText("Activate this Bulletin ?")) return false;
+  session.Type("y");
+  if (!session.WaitForText("(ex:'ABCDE')")) return false;
+  session.Type(contents);
+  session.Press("Enter");
+  if (!session.WaitForText("Without extension !!")) return false;
+  session.Type(file_name);
+  session.Press("Enter");
+  return session.WaitForText(shown);
 }
 
 }  // namespace quilbex::testing

@@ -22,6 +22,13 @@ class TmuxSession {
   // A tmux key name: "Enter", "F7", "PageDown", "Home", "DC" (Delete), "Escape", "C-c".
   void Press(const std::string& key_name);
 
+  // Resizes the pane's window, as a person dragging the terminal's corner.
+  void Resize(int columns, int rows);
+
+  // Writes `bytes` onto the pane's terminal behind the program's back, as another program
+  // writing to the same terminal would: the pane shows them, the program knows nothing.
+  void WriteToTerminal(const std::string& bytes);
+
   // The pane's 25 rows, one per line, trailing blanks removed (UTF-8).
   std::string Capture();
   // One row (1-based) as captured.
@@ -41,5 +48,11 @@ class TmuxSession {
   std::string socket_;
   std::string exit_file_;
 };
+
+// In the main menu of configuration mode: makes bulletin `number` active with the lists
+// `contents` (typed as "ab") under `file_name`, through its setup dialog, and waits until
+// the menu shows the name. False when a step did not show within its time.
+bool SetUpBulletin(TmuxSession& session, char number, const std::string& contents,
+                   const std::string& file_name);
 
 }  // namespace quilbex::testing
