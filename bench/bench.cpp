@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/board_writer.h"
@@ -214,12 +215,20 @@ std::string DigestBulletins(const quilbex::board::DemoBoard& board) {
   return digest.Finish();
 }
 
-// Other bytes in every bulletin file, so the next run has to write each one anew.
+// Other bytes in every bulletin file, so the next run has to write each one anew. They
+// are synced, as last night's bulletins would be: a file whose write-back is still going
+// on when a run renames over it costs the run that wait, which no nightly run has.
 void StaleBulletins(const quilbex::board::DemoBoard& board) {
+  constexpr std::string_view kStale = "stale\r\n";
   for (int bulletin = 1; bulletin <= quilbex::config::kBulletinCount; ++bulletin) {
     for (const char* ext : {".ANS", ".MSG"}) {
-      std::ofstream(BulletinPath(board, bulletin, ext), std::ios::binary | std::ios::trunc)
-          << "stale\r\n";
+      const std::string path = BulletinPath(board, bulletin, ext);
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0) continue;
+      if (::write(fd, kStale.data(), kStale.size()) < 0 || ::fsync(fd) != 0) {
+        std::fprintf(stderr, "quilbex_bench: cannot write %s\n", path.c_str());
+      }
+      ::close(fd);
     }
   }
 }

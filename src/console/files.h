@@ -70,8 +70,8 @@ class InputFile {
   std::uint64_t size_at_open_bytes_ = 0;
 };
 
-// Reads a whole (small) regular file, as long as it was when opened: list files,
-// bulletins.
+// Reads a whole (small) regular file, as long as it was when opened: a bulletin read
+// back.
 FileResult ReadFileBytes(const std::string& path, std::string& bytes);
 
 // Files replaced together, in groups that change all at once or not at all (a bulletin's
@@ -117,7 +117,7 @@ class FileReplacement {
 // whole and removes the temporary file.
 FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Writes `bytes` to a temporary list file made anew at `path` (whatever stood at the name
+// Writes `bytes` to a file made anew at `path` (whatever stood at the name
 // is removed first, never written through); until EraseFile, a signal removes it.
 FileResult WriteFile(const std::string& path, std::string_view bytes);
 

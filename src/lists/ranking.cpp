@@ -90,7 +90,7 @@ unsigned RangeCount(const host::UserFile& file, std::uint32_t records) {
   std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
   std::uint32_t blocks = (records + per_block - 1) / per_block;
   unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxRankingThreads));
-  return std::max(1u, std::min<unsigned>(threads, blocks));
+  return std::max(1u, std::min<unsigned>(threads, blocks / kMinBlocksPerRange));
 }
 
 }  // namespace

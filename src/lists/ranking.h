@@ -16,6 +16,10 @@ namespace quilbex::lists {
 
 constexpr int kMaxListLength = 255;
 
+// A large file is ranked in ranges at once, each of at least this many blocks of records
+// (4 MiB): on a small board a thread costs more to start than it saves.
+constexpr std::uint32_t kMinBlocksPerRange = 32;
+
 // A statistic's value as the fraction numerator / denominator (denominator above 0).
 // Uploads, downloads, posts and calls have the denominator 1; the post/call ratio is
 // Posts / Calls, kept exact so that 1/2 and 2/4 tie and no two other ratios do.

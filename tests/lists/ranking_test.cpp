@@ -249,13 +249,14 @@ TEST_F(RankUsersTest, MoreThan32768RecordsAreRankedInFull) {
 // listed name, come out as one pass in file order would leave them.
 TEST_F(RankUsersTest, RangesRankedAtOnceGiveTheOnePassTablesAndNames) {
   std::vector<board::BoardUser> users;
-  for (std::uint32_t i = 0; i < 3000; ++i) {
+  for (std::uint32_t i = 0; i < 24000; ++i) {
     // Few distinct values, so most ranks tie with users of other ranges.
     std::int32_t value = static_cast<std::int32_t>(i * 7919 % 13);
     users.push_back({"USER " + std::to_string(i), value, value % 5, value % 3 + 1, value, 0});
   }
   testing::WriteTestBoard(users);
-  ASSERT_GT(users.size(), 8u * host::UserFileReader::RecordsPerBlock(host::kEarlyLayout))
+  ASSERT_GT(users.size(),
+            8u * kMinBlocksPerRange * host::UserFileReader::RecordsPerBlock(host::kEarlyLayout))
       << "enough blocks for every range there may be";
   for (std::uint8_t length : {std::uint8_t{3}, std::uint8_t{255}}) {
     config::ConfigRecord config = testing::TestBoardConfig();
