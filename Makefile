@@ -40,9 +40,11 @@ package: all
 demo: all
 	sh demo/run_demo.sh $(BUILD)
 
-# Times the generation stages against a plain read of USERS.DAT.
+# Times whole generation runs against `cat` of the same USERS.DAT and an aligned read
+# loop, and checks every run's bulletins; fewer rounds: make bench ROUNDS=3.
+ROUNDS ?=
 bench: all
-	$(BUILD)/quilbex_bench
+	$(BUILD)/quilbex_bench $(ROUNDS)
 
 # The whole suite under address and undefined-behaviour sanitizers.
 sanitize: deps

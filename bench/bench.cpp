@@ -1,80 +1,105 @@
-// Times the generation stages (host record, the five lists, the bulletins) against one
-// plain sequential read of the same USERS.DAT, for a board of 32768 users and one of a
-// million, and prints the ratio and the peak memory. The plain read is timed in 1 MiB
-// chunks and also in the list builds' own block size, since on some machines reads of a
-// power-of-two size out of the page cache are several times slower than others.
+// Times whole generation runs as a sysop's scheduler sees them: build/quilbex started
+// without a terminal in a board directory, against `cat USERS.DAT > /dev/null` of the same
+// file and against a read loop into a page-aligned buffer, interleaved, medians. Boards
+// of 3,000, 32,768 and 1,000,000 users, in the early and the 562-byte layouts, lists of
+// 10 and 255, five active bulletins each holding all five lists. Before every timed run
+// the bulletins on disk are overwritten with other bytes, so a run never finds its own
+// output already there. Every run's bulletins are checked against the digests of a
+// known-good program.
+//
+//   quilbex_bench [ROUNDS]      rounds per board (QUILBEX_BENCH_ROUNDS, 7 by default)
+//   QUILBEX_BENCH_SIZES=3000,32768   only these board sizes
+//   QUILBEX_BENCH_PROGRAM=PATH       the program to time (quilbex beside the bench)
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/board_writer.h"
+#include "board/digest.h"
 #include "config/config_record.h"
-#include "host/host_config.h"
-#include "host/user_file.h"
-#include "lists/list_files.h"
-#include "output/bulletin_composer.h"
-#include "output/bulletin_writer.h"
+
+extern char** environ;
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-constexpr int kRepetitions = 5;
+
+constexpr int kDefaultRounds = 7;
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kReadChunkBytes = 1 << 20;
+
+struct BoardShape {
+  const char* layout_name;
+  const quilbex::host::BoardLayout* layout;
+  std::uint32_t record_count;  // records in USERS.DAT, the template and the sysop included
+  std::uint8_t list_length;
+};
+
+// SHA-256 of the ten bulletin files (BULL1.ANS, BULL1.MSG, ... BULL5.MSG, in that order)
+// as a known-good program wrote them for each bench board.
+struct KnownBulletins {
+  const char* layout_name;
+  std::uint32_t record_count;
+  std::uint8_t list_length;
+  const char* digest;
+};
+
+constexpr KnownBulletins kKnownBulletins[] = {
+    // The board writer's demo users are the same in both layouts, and so are the bulletins.
+    {"early", 3000, 10,
+     "1c6b76d8550eb78f254c96617129f0372d3c13d325b511de02052b1cc9e49a49"},
+    {"early", 3000, 255,
+     "1a6fc8d44de21b4633962d2eb158093d6fdd4ec498e95431317c823dd078d35c"},
+    {"early", 32768, 10,
+     "a0a129b5ff214a5eec67c166b1a1c6c9bf9dde55a3035fbe55b0b990e483672f"},
+    {"early", 32768, 255,
+     "cb355d088e0f8be486fea19566ccfb095581d4a71d6d81d6bdc82857903d5982"},
+    {"early", 1000000, 10,
+     "4d2bfa02c624545c9fba30e57e347a7d1a64da543fa90fcfab9e59953d74cb04"},
+    {"early", 1000000, 255,
+     "c532fab558c1ec65ba24e49c09360dff7d7ccc976c6eb1e5c37297de5cdb520c"},
+    {"562", 3000, 10,
+     "1c6b76d8550eb78f254c96617129f0372d3c13d325b511de02052b1cc9e49a49"},
+    {"562", 3000, 255,
+     "1a6fc8d44de21b4633962d2eb158093d6fdd4ec498e95431317c823dd078d35c"},
+    {"562", 32768, 10,
+     "a0a129b5ff214a5eec67c166b1a1c6c9bf9dde55a3035fbe55b0b990e483672f"},
+    {"562", 32768, 255,
+     "cb355d088e0f8be486fea19566ccfb095581d4a71d6d81d6bdc82857903d5982"},
+    {"562", 1000000, 10,
+     "4d2bfa02c624545c9fba30e57e347a7d1a64da543fa90fcfab9e59953d74cb04"},
+    {"562", 1000000, 255,
+     "c532fab558c1ec65ba24e49c09360dff7d7ccc976c6eb1e5c37297de5cdb520c"},
+};
+
+const char* KnownDigest(const BoardShape& shape) {
+  for (const KnownBulletins& known : kKnownBulletins) {
+    if (std::strcmp(known.layout_name, shape.layout_name) == 0 &&
+        known.record_count == shape.record_count && known.list_length == shape.list_length) {
+      return known.digest;
+    }
+  }
+  return "";
+}
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long PeakMemoryKib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-constexpr std::size_t kMebibyte = 1 << 20;
-// The block the list builds read: whole records, just under 1 MiB.
-const std::size_t kRecordBlockBytes =
-    std::size_t{quilbex::host::UserFileReader::RecordsPerBlock(quilbex::host::kEarlyLayout)} *
-    quilbex::host::kEarlyLayout.UserRecordSize;
-
-// One plain read of the whole file, `chunk_bytes` at a time. Returns the bytes read.
-std::uint64_t ReadPlainly(const std::string& path, std::size_t chunk_bytes = kMebibyte) {
-  static std::vector<char> buffer(std::max(kMebibyte, kRecordBlockBytes));
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return 0;
-  std::uint64_t total = 0;
-  ssize_t got = 0;
-  while ((got = ::read(fd, buffer.data(), chunk_bytes)) > 0) total += static_cast<std::uint64_t>(got);
-  ::close(fd);
-  return total;
-}
-
-quilbex::config::ConfigRecord BenchConfig() {
-  quilbex::config::ConfigRecord config = quilbex::config::CreateDefaultConfig();
-  config.HostConfigPath.Assign(quilbex::board::kDemoHostConfigPath);
-  for (int n = 0; n < quilbex::config::kBulletinCount; ++n) {
-    config.Active[n] = 1;
-    config.FileName[n].Assign("BULL" + std::to_string(n + 1));
-    config.Contents[n] = quilbex::config::kAllContents;
-  }
-  return config;
-}
-
-bool RunGenerationStages(const quilbex::config::ConfigRecord& config) {
-  quilbex::host::HostDirectories directories;
-  quilbex::console::Outcome outcome = quilbex::host::ReadHostConfig(config, directories);
-  if (outcome) outcome = quilbex::lists::BuildLists(config, directories);
-  if (outcome) outcome = quilbex::output::WriteBulletins(config, directories);
-  quilbex::lists::EraseListFiles();
-  if (!outcome) std::fprintf(stderr, "quilbex_bench: %s\n", outcome.message.c_str());
-  return outcome.ok;
 }
 
 double Median(std::vector<double> values) {
@@ -82,71 +107,275 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-bool MeasureBoard(const std::string& root, std::uint32_t record_count, std::uint8_t list_length) {
-  const std::string directory = root + "/board-" + std::to_string(record_count);
+// A child's wall time; ok is false unless it exited with 0.
+struct ChildRun {
+  bool ok = false;
+  double seconds = 0;
+};
+
+// Runs argv[0] (found on PATH when it has no slash) in `directory`, standard input and
+// output on /dev/null, standard error into `error_path`.
+ChildRun RunChild(const std::vector<std::string>& argv, const std::string& directory,
+                  const std::string& error_path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, error_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  ChildRun run;
+  Clock::time_point start = Clock::now();
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return run;
+  run.seconds = SecondsSince(start);
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+// The peak resident memory of the program's own image, in KiB (0 when it cannot be
+// traced). wait4's ru_maxrss would also carry whatever the bench itself held when it
+// started the child, so the figure is read from the kernel at the child's exit stop.
+long MeasurePeakKib(const std::vector<std::string>& argv, const std::string& directory) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid < 0) return 0;
+  if (pid == 0) {
+    int null_in = ::open("/dev/null", O_RDONLY), null_out = ::open("/dev/null", O_WRONLY);
+    ::dup2(null_in, 0);
+    ::dup2(null_out, 1);
+    ::dup2(null_out, 2);
+    if (::chdir(directory.c_str()) != 0) ::_exit(127);
+    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    ::raise(SIGSTOP);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  long peak_kib = 0;
+  int status = 0;
+  bool options_set = false;
+  while (::waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+    int signal_number = WSTOPSIG(status);
+    if (!options_set) {
+      ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+               PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+      options_set = true;
+      signal_number = 0;
+    }
+    if ((status >> 16) == PTRACE_EVENT_EXIT) {
+      std::ifstream proc_status("/proc/" + std::to_string(pid) + "/status");
+      for (std::string line; std::getline(proc_status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) peak_kib = std::atol(line.c_str() + 6);
+      }
+    }
+    if ((status >> 16) != 0) signal_number = 0;
+    ::ptrace(PTRACE_CONT, pid, nullptr, signal_number);
+  }
+  return peak_kib;
+}
+
+// The plain read at its best: 1 MiB at a time into a buffer that starts on a page.
+double TimeAlignedRead(const std::string& path) {
+  static void* buffer = std::aligned_alloc(kPage, kReadChunkBytes);
+  Clock::time_point start = Clock::now();
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return 0;
+  while (::read(fd, buffer, kReadChunkBytes) > 0) {
+  }
+  ::close(fd);
+  return SecondsSince(start);
+}
+
+std::string BulletinPath(const quilbex::board::DemoBoard& board, int bulletin, const char* ext) {
+  return board.bulletin_directory + "BULL" + std::to_string(bulletin) + ext;
+}
+
+// The digest of the ten bulletin files; "" when one is missing.
+std::string DigestBulletins(const quilbex::board::DemoBoard& board) {
+  quilbex::board::Sha256 digest;
+  std::vector<char> chunk(1 << 16);
+  for (int bulletin = 1; bulletin <= quilbex::config::kBulletinCount; ++bulletin) {
+    for (const char* ext : {".ANS", ".MSG"}) {
+      std::ifstream in(BulletinPath(board, bulletin, ext), std::ios::binary);
+      if (!in) return "";
+      while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        digest.Add(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
+      }
+    }
+  }
+  return digest.Finish();
+}
+
+// Other bytes in every bulletin file, so the next run has to write each one anew. They
+// are synced, as last night's bulletins would be: a file whose write-back is still going
+// on when a run renames over it costs the run that wait, which no nightly run has.
+void StaleBulletins(const quilbex::board::DemoBoard& board) {
+  constexpr std::string_view kStale = "stale\r\n";
+  for (int bulletin = 1; bulletin <= quilbex::config::kBulletinCount; ++bulletin) {
+    for (const char* ext : {".ANS", ".MSG"}) {
+      const std::string path = BulletinPath(board, bulletin, ext);
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0) continue;
+      if (::write(fd, kStale.data(), kStale.size()) < 0 || ::fsync(fd) != 0) {
+        std::fprintf(stderr, "quilbex_bench: cannot write %s\n", path.c_str());
+      }
+      ::close(fd);
+    }
+  }
+}
+
+bool WriteBenchConfig(const std::string& directory, std::uint8_t list_length) {
+  quilbex::config::ConfigRecord config = quilbex::config::CreateDefaultConfig();
+  config.HostConfigPath.Assign(quilbex::board::kDemoHostConfigPath);
+  for (int n = 0; n < quilbex::config::kBulletinCount; ++n) {
+    config.Active[n] = 1;
+    config.FileName[n].Assign("BULL" + std::to_string(n + 1));
+    config.Contents[n] = quilbex::config::kAllContents;
+  }
+  config.ListLength.fill(list_length);
+  quilbex::config::ConfigRecordBytes bytes = quilbex::config::EncodeConfigRecord(config);
+  std::ofstream out(directory + "/QUILBEX.CFG", std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+struct Settings {
+  int rounds = kDefaultRounds;
+  std::vector<std::uint32_t> sizes = {3000, 32768, 1000000};
+  std::string program;
+};
+
+// One row of the table. False when a run failed or its bulletins are not the known ones.
+bool MeasureShape(const Settings& settings, const std::string& directory,
+                  const quilbex::board::DemoBoard& board, const BoardShape& shape) {
+  if (!WriteBenchConfig(directory, shape.list_length)) {
+    std::fprintf(stderr, "quilbex_bench: cannot write %s/QUILBEX.CFG\n", directory.c_str());
+    return false;
+  }
+  const std::string error_path = directory + "/quilbex.err";
+  const std::vector<std::string> program = {settings.program};
+  const std::vector<std::string> cat = {"cat", board.user_file_path};
+  // Warm the file cache, so every side reads from memory.
+  RunChild(cat, directory, error_path);
+  std::vector<double> program_s, cat_s, aligned_s;
+  long peak_kib = 0;
+  std::string digest;
+  bool same = true;
+  for (int round = 0; round <= settings.rounds; ++round) {
+    ChildRun plain = RunChild(cat, directory, error_path);
+    double aligned = TimeAlignedRead(board.user_file_path);
+    StaleBulletins(board);
+    ChildRun run = RunChild(program, directory, error_path);
+    if (!run.ok) {
+      std::fprintf(stderr, "quilbex_bench: %s failed in %s (see %s)\n", settings.program.c_str(),
+                   directory.c_str(), error_path.c_str());
+      return false;
+    }
+    std::string written = DigestBulletins(board);
+    if (round == 0) digest = written;
+    same = same && written == digest;
+    // Round 0 warms the program's own pages and is not counted.
+    if (round == 0) continue;
+    cat_s.push_back(plain.seconds);
+    aligned_s.push_back(aligned);
+    program_s.push_back(run.seconds);
+  }
+  // Once more, traced, for the memory figure; the timed runs are not traced.
+  StaleBulletins(board);
+  peak_kib = MeasurePeakKib(program, directory);
+  const char* known = KnownDigest(shape);
+  const char* verdict = !same ? "VARY" : *known == '\0' ? "unknown" : digest == known ? "same" : "DIFFERENT";
+  double program_median = Median(program_s), cat_median = Median(cat_s);
+  double aligned_median = Median(aligned_s);
+  std::printf("%-6s %8u %8.1f %4u %10.2f %10.2f %7.2f %10.2f %7.2f %9.2f  %s\n", shape.layout_name,
+              shape.record_count, static_cast<double>(fs::file_size(board.user_file_path)) / 1e6,
+              unsigned{shape.list_length}, program_median * 1e3, cat_median * 1e3,
+              program_median / cat_median, aligned_median * 1e3, program_median / aligned_median,
+              static_cast<double>(peak_kib) / 1024.0, verdict);
+  if (*known == '\0' || digest != known) {
+    std::printf("       bulletins digest %s\n", digest.c_str());
+  }
+  std::fflush(stdout);
+  return same && (*known == '\0' || digest == known);
+}
+
+bool MeasureBoard(const Settings& settings, const std::string& root, const char* layout_name,
+                  const quilbex::host::BoardLayout& layout, std::uint32_t record_count) {
+  const std::string directory =
+      root + "/board-" + layout_name + "-" + std::to_string(record_count);
   quilbex::board::DemoBoard board;
   std::string error;
-  if (!quilbex::board::WriteDemoBoard(directory, record_count - 2, board, error)) {
+  if (!quilbex::board::WriteDemoBoard(directory, record_count - 2, board, error, layout)) {
     std::fprintf(stderr, "quilbex_bench: %s\n", error.c_str());
     return false;
   }
-  ::setenv("QUILBEX_DRIVE_C", directory.c_str(), 1);
-  std::filesystem::current_path(directory);
-  quilbex::config::ConfigRecord config = BenchConfig();
-  config.ListLength.fill(list_length);
-
   // The new board's writeback would slow whichever side runs while it goes on.
   ::sync();
-  // Warm the file cache, so both sides read from memory.
-  std::uint64_t size_bytes = ReadPlainly(board.user_file_path);
-  if (!RunGenerationStages(config)) return false;
-
-  std::vector<double> read_s, block_read_s, generation_s;
-  for (int i = 0; i < kRepetitions; ++i) {
-    Clock::time_point start = Clock::now();
-    ReadPlainly(board.user_file_path);
-    read_s.push_back(SecondsSince(start));
-    start = Clock::now();
-    ReadPlainly(board.user_file_path, kRecordBlockBytes);
-    block_read_s.push_back(SecondsSince(start));
-    start = Clock::now();
-    if (!RunGenerationStages(config)) return false;
-    generation_s.push_back(SecondsSince(start));
+  ::setenv("QUILBEX_DRIVE_C", directory.c_str(), 1);
+  bool ok = true;
+  for (std::uint8_t list_length : {std::uint8_t{10}, std::uint8_t{255}}) {
+    ok = MeasureShape(settings, directory, board, {layout_name, &layout, record_count, list_length}) && ok;
   }
-  double read_median = Median(read_s), block_read_median = Median(block_read_s);
-  double generation_median = Median(generation_s);
-  std::printf("%9u users  %6.1f MB  N=%3u  generation %8.2f ms  plain read (1 MiB) %8.2f ms  "
-              "ratio %5.2f  |  plain read (%zu B) %8.2f ms  ratio %5.2f  |  peak memory %5.1f MiB\n",
-              record_count, static_cast<double>(size_bytes) / 1e6, unsigned{list_length},
-              generation_median * 1e3, read_median * 1e3, generation_median / read_median,
-              kRecordBlockBytes, block_read_median * 1e3, generation_median / block_read_median,
-              static_cast<double>(PeakMemoryKib()) / 1024.0);
-  std::fflush(stdout);
-  std::filesystem::current_path(root);
-  std::filesystem::remove_all(directory);
-  return true;
+  fs::remove_all(directory);
+  return ok;
+}
+
+Settings ReadSettings(int argc, char** argv) {
+  Settings settings;
+  const char* rounds = argc > 1 ? argv[1] : std::getenv("QUILBEX_BENCH_ROUNDS");
+  if (rounds != nullptr && std::atoi(rounds) > 0) settings.rounds = std::atoi(rounds);
+  if (const char* sizes = std::getenv("QUILBEX_BENCH_SIZES"); sizes != nullptr && *sizes != '\0') {
+    settings.sizes.clear();
+    for (const char* p = sizes; *p != '\0';) {
+      char* end = nullptr;
+      unsigned long size = std::strtoul(p, &end, 10);
+      if (size >= 3) settings.sizes.push_back(static_cast<std::uint32_t>(size));
+      p = *end == ',' ? end + 1 : end + std::strlen(end);
+    }
+  }
+  const char* program = std::getenv("QUILBEX_BENCH_PROGRAM");
+  settings.program = program != nullptr && *program != '\0'
+                         ? fs::absolute(program).string()
+                         : (fs::absolute(argv[0]).parent_path() / "quilbex").string();
+  return settings;
 }
 
 }  // namespace
 
-int main() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quilbex-bench-XXXXXX").string();
+int main(int argc, char** argv) {
+  Settings settings = ReadSettings(argc, argv);
+  std::string pattern = (fs::temp_directory_path() / "quilbex-bench-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("quilbex_bench: mkdtemp");
     return 1;
   }
   const std::string root = pattern;
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::printf("generation = ReadHostConfig + BuildLists + WriteBulletins (five bulletins, each "
-              "with lists A to E); medians of %d runs, warm cache\n",
-              kRepetitions);
+  std::printf("%s: the whole process, no terminal, five bulletins each with lists A to E;\n"
+              "medians of %d interleaved rounds, warm cache; ratio = quilbex / cat and "
+              "quilbex / aligned read\n",
+              settings.program.c_str(), settings.rounds);
+  std::printf("%-6s %8s %8s %4s %10s %10s %7s %10s %7s %9s  %s\n", "layout", "records", "MB", "N",
+              "quilbex ms", "cat ms", "ratio", "aligned ms", "ratio", "peak MiB", "bulletins");
   bool ok = true;
-  for (std::uint32_t record_count : {32768u, 1000000u}) {
-    for (std::uint8_t list_length : {std::uint8_t{10}, std::uint8_t{255}}) {
-      if (ok) ok = MeasureBoard(root, record_count, list_length);
-    }
+  for (std::uint32_t record_count : settings.sizes) {
+    ok = MeasureBoard(settings, root, "early", quilbex::host::kEarlyLayout, record_count) && ok;
+    ok = MeasureBoard(settings, root, "562", quilbex::host::kRenegade119Layout, record_count) && ok;
   }
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(root);
+  fs::remove_all(root);
+  rusage own{};
+  getrusage(RUSAGE_SELF, &own);
+  std::printf("peak MiB: the program's own peak resident memory (VmHWM at its exit); "
+              "the bench's own: %.2f MiB\n",
+              static_cast<double>(own.ru_maxrss) / 1024.0);
   return ok ? 0 : 1;
 }

@@ -21,8 +21,8 @@
 #include "host/board_layout.h"
 #include "host/user_file.h"
 #include "host/user_record.h"
-#include "lists/list_files.h"
 #include "lists/ranking.h"
+#include "output/list_text.h"
 
 namespace {
 
@@ -116,8 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!user.IsDeleted()) candidates.push_back({n, user});
   }
 
-  lists::ListedNames names;
-  Check(ReadListedNames(file, tables, names).ok);
   for (int k = 1; k <= config::kSubBulletinCount; ++k) {
     // The top N by value, highest first, equal values in file order; nothing at 0 or below.
     std::vector<Candidate> expected;
@@ -141,10 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(entry.record_number == want.record_number);
       Fraction value = ExpectedValue(k, want.user);
       Check(entry.value.numerator * value.q == entry.value.denominator * value.p);
-      Check(names.at(entry.record_number) == want.user.Name);
+      Check(table.Name(rank) == want.user.Name);
       if (k == 5) {
         std::string text;
-        lists::WriteRankValue(text, k, entry.value);
+        output::WriteRankValue(text, k, entry.value);
         Check(text == ExpectedRatioText(want.user.Posts, want.user.Calls));
       }
     }

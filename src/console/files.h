@@ -59,6 +59,9 @@ class InputFile {
   // Reads up to `count` bytes at the current position; `got` is less only at the end
   // (the end as it was at the open, or earlier when the file shrank).
   FileResult Read(void* buffer, std::size_t count, std::size_t& got);
+  // Reads up to `count` bytes from `offset` without moving the position, so several
+  // threads may read one file at once; `got` is less only at the end.
+  FileResult ReadAt(void* buffer, std::size_t count, std::uint64_t offset, std::size_t& got) const;
   void Close();
 
  private:
@@ -67,8 +70,8 @@ class InputFile {
   std::uint64_t size_at_open_bytes_ = 0;
 };
 
-// Reads a whole (small) regular file, as long as it was when opened: list files,
-// bulletins.
+// Reads a whole (small) regular file, as long as it was when opened: a bulletin read
+// back.
 FileResult ReadFileBytes(const std::string& path, std::string& bytes);
 
 // Files replaced together, in groups that change all at once or not at all (a bulletin's
@@ -114,7 +117,7 @@ class FileReplacement {
 // whole and removes the temporary file.
 FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Writes `bytes` to a temporary list file made anew at `path` (whatever stood at the name
+// Writes `bytes` to a file made anew at `path` (whatever stood at the name
 // is removed first, never written through); until EraseFile, a signal removes it.
 FileResult WriteFile(const std::string& path, std::string_view bytes);
 

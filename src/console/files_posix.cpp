@@ -251,14 +251,19 @@ FileResult InputFile::Seek(std::uint64_t offset_bytes) {
   return FileResult::Success();
 }
 
-FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+namespace {
+
+// Calls read_some(at, wanted, done) until `count` bytes are in, `left_bytes` (what the file
+// held at the open from where the read starts) are read, the file ends or a read fails; an
+// interrupted read is tried again.
+template <typename ReadSome>
+FileResult ReadUntilFull(void* buffer, std::size_t count, std::uint64_t left_bytes,
+                         std::size_t& got, ReadSome read_some) {
   got = 0;
-  std::uint64_t left_bytes =
-      size_at_open_bytes_ > position_bytes_ ? size_at_open_bytes_ - position_bytes_ : 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_bytes));
   auto* bytes = static_cast<char*>(buffer);
   while (got < count) {
-    ssize_t n = ::read(fd_, bytes + got, count - got);
+    ssize_t n = read_some(bytes + got, count - got, got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return FileResult::FromErrno();
@@ -266,8 +271,30 @@ FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  position_bytes_ += got;
   return FileResult::Success();
+}
+
+std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes) {
+  return size_bytes > offset_bytes ? size_bytes - offset_bytes : 0;
+}
+
+}  // namespace
+
+FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+  FileResult read = ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, position_bytes_), got,
+                                  [this](char* at, std::size_t wanted, std::size_t) {
+                                    return ::read(fd_, at, wanted);
+                                  });
+  position_bytes_ += got;
+  return read;
+}
+
+FileResult InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
+                             std::size_t& got) const {
+  return ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, offset), got,
+                       [this, offset](char* at, std::size_t wanted, std::size_t done) {
+                         return ::pread(fd_, at, wanted, static_cast<off_t>(offset + done));
+                       });
 }
 
 void InputFile::Close() {

@@ -448,21 +448,50 @@ FileResult InputFile::Seek(std::uint64_t offset_bytes) {
   return FileResult::Success();
 }
 
-FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+namespace {
+
+// Reads from `offset` until `count` bytes are in, `left_bytes` (what the file held at the
+// open from there on) are read, the file ends or a read fails. Each read names its offset,
+// so the handle's own position never counts and reads of several threads do not mix.
+FileResult ReadFrom(HANDLE handle, void* buffer, std::size_t count, std::uint64_t offset,
+                    std::uint64_t left_bytes, std::size_t& got) {
   got = 0;
-  std::uint64_t left_bytes =
-      size_at_open_bytes_ > position_bytes_ ? size_at_open_bytes_ - position_bytes_ : 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_bytes));
   auto* bytes = static_cast<char*>(buffer);
   while (got < count) {
+    const std::uint64_t at_bytes = offset + got;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(at_bytes);
+    at.OffsetHigh = static_cast<DWORD>(at_bytes >> 32);
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - got, 1u << 20));
     DWORD n = 0;
-    if (!::ReadFile(HandleOf(fd_), bytes + got, chunk, &n, nullptr)) return LastError();
+    if (!::ReadFile(handle, bytes + got, chunk, &n, &at)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;  // the file shrank
+      return LastError();
+    }
     if (n == 0) break;
     got += n;
   }
-  position_bytes_ += got;
   return FileResult::Success();
+}
+
+std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes) {
+  return size_bytes > offset_bytes ? size_bytes - offset_bytes : 0;
+}
+
+}  // namespace
+
+FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+  FileResult read = ReadFrom(HandleOf(fd_), buffer, count, position_bytes_,
+                             BytesLeftFrom(size_at_open_bytes_, position_bytes_), got);
+  position_bytes_ += got;
+  return read;
+}
+
+FileResult InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
+                             std::size_t& got) const {
+  return ReadFrom(HandleOf(fd_), buffer, count, offset, BytesLeftFrom(size_at_open_bytes_, offset),
+                  got);
 }
 
 void InputFile::Close() {

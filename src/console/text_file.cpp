@@ -1,6 +1,8 @@
 // Reading text the way DOS programs read it.
 #include "console/text_file.h"
 
+#include <algorithm>
+
 namespace quilbex::console {
 
 bool TextReader::AtEnd() const {
@@ -8,13 +10,11 @@ bool TextReader::AtEnd() const {
 }
 
 std::string TextReader::ReadLine() {
-  std::string line;
-  while (position_ < bytes_.size()) {
-    char c = bytes_[position_];
-    if (c == '\r' || c == kEndOfText) break;
-    if (line.size() < kMaxLineLength) line.push_back(c);
-    ++position_;
-  }
+  std::size_t end = position_;
+  while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != kEndOfText) ++end;
+  // The rest of a longer line is skipped.
+  std::string line(bytes_.substr(position_, std::min(end - position_, kMaxLineLength)));
+  position_ = end;
   // The line end: CR and one LF after it. A 0x1A stays, so the text reads as ended.
   if (position_ < bytes_.size() && bytes_[position_] == '\r') {
     ++position_;

@@ -5,9 +5,9 @@
 #include "console/interruption.h"
 #include "console/outcome.h"
 #include "host/host_config.h"
-#include "lists/list_files.h"
-#include "output/bulletin_composer.h"
+#include "lists/ranking.h"
 #include "output/bulletin_writer.h"
+#include "output/list_text.h"
 #include "screens/screen_images.h"
 
 namespace quilbex::driver {
@@ -41,7 +41,7 @@ int ShowFailure(console::Console& console, const std::string& message) {
 
 int RunGeneration(const config::ConfigRecord& config, console::Console& console,
                   std::ostream& errors) {
-  // Two runs in one directory would share the list files: the second waits here.
+  // Two runs in one directory would write the same bulletins: the second waits here.
   console::DirectoryLock lock;
   if (console::FileResult locked = lock.Acquire(".", kDirectoryLockWait); !locked) {
     const std::string directory = console::AbsolutePath(".");
@@ -66,9 +66,10 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   console::BeginReportingInterruptions();
   host::HostDirectories directories;
   console::Outcome outcome = host::ReadHostConfig(config, directories);
-  if (outcome) outcome = lists::BuildLists(config, directories);
-  if (outcome) outcome = output::WriteBulletins(config, directories);
-  lists::EraseListFiles();
+  // The lists are composed once, in memory, and every bulletin is made from them.
+  lists::RankTables tables;
+  if (outcome) outcome = lists::RankBoardUsers(config, directories, tables);
+  if (outcome) outcome = output::WriteBulletins(config, directories, output::ComposeLists(config, tables));
   console::EndReportingInterruptions();
 
   int final_row = kCompletionRow + 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "console/dos_path.h"
 
@@ -42,16 +43,16 @@ console::Outcome UserFile::Open(const HostDirectories& directories) {
 }
 
 console::Outcome UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
-                                       std::uint8_t* buffer, std::uint32_t& got) {
+                                       std::uint8_t* buffer, std::uint32_t& got) const {
   got = 0;
   if (first >= record_count_) return console::Outcome::Success();
   count = std::min(count, record_count_ - first);
-  if (console::FileResult sought = file_.Seek(std::uint64_t{first} * layout_->UserRecordSize); !sought) {
-    return Failure("Cannot read", sought.reason);
-  }
   std::size_t wanted_bytes = std::size_t{count} * layout_->UserRecordSize;
   std::size_t got_bytes = 0;
-  if (console::FileResult read = file_.Read(buffer, wanted_bytes, got_bytes); !read) {
+  if (console::FileResult read = file_.ReadAt(buffer, wanted_bytes,
+                                              std::uint64_t{first} * layout_->UserRecordSize,
+                                              got_bytes);
+      !read) {
     return Failure("Cannot read", read.reason);
   }
   if (got_bytes < wanted_bytes) {
@@ -62,7 +63,7 @@ console::Outcome UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
   return console::Outcome::Success();
 }
 
-console::Outcome UserFile::ReadRecord(std::uint32_t number, UserRecord& user) {
+console::Outcome UserFile::ReadRecord(std::uint32_t number, UserRecord& user) const {
   std::vector<std::uint8_t> record(layout_->UserRecordSize);
   std::uint32_t got = 0;
   console::Outcome outcome = ReadRecords(number, 1, record.data(), got);
@@ -74,21 +75,38 @@ console::Outcome UserFile::ReadRecord(std::uint32_t number, UserRecord& user) {
   return console::Outcome::Success();
 }
 
-UserFileReader::UserFileReader(UserFile& file, std::uint32_t first_record)
+namespace {
+
+// A whole number of pages from the aligned operator new, which every C++ library has
+// (the C library's aligned_alloc is missing from some).
+std::uint8_t* AllocateBlock(std::size_t bytes) {
+  const std::size_t page = UserFileReader::kPageBytes;
+  return static_cast<std::uint8_t*>(::operator new((bytes + page - 1) / page * page,
+                                                   std::align_val_t{page}, std::nothrow));
+}
+
+}  // namespace
+
+UserFileReader::UserFileReader(const UserFile& file, std::uint32_t first_record,
+                               std::uint32_t end_record)
     : file_(file),
       records_per_block_(RecordsPerBlock(file.layout())),
-      block_(std::size_t{records_per_block_} * file.layout().UserRecordSize),
+      block_(AllocateBlock(std::size_t{records_per_block_} * file.layout().UserRecordSize)),
+      end_(std::min(end_record, file.RecordCount())),
       block_first_(first_record),
-      next_(first_record) {}
+      next_(first_record) {
+  if (!block_) outcome_ = console::Outcome::Failure("Cannot read the user file: out of memory");
+}
 
 bool UserFileReader::Next(const std::uint8_t*& record, std::uint32_t& number) {
-  if (!outcome_) return false;
+  if (!outcome_ || next_ >= end_) return false;
   if (next_ >= block_first_ + block_count_) {
     block_first_ = next_;
-    outcome_ = file_.ReadRecords(block_first_, records_per_block_, block_.data(), block_count_);
+    std::uint32_t count = std::min(records_per_block_, end_ - next_);
+    outcome_ = file_.ReadRecords(block_first_, count, block_.get(), block_count_);
     if (!outcome_ || block_count_ == 0) return false;
   }
-  record = block_.data() + std::size_t{next_ - block_first_} * file_.layout().UserRecordSize;
+  record = block_.get() + std::size_t{next_ - block_first_} * file_.layout().UserRecordSize;
   number = next_++;
   return true;
 }

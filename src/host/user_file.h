@@ -1,9 +1,13 @@
 // USERS.DAT of the board: found in the data directory, read with the layout of the
-// board's generation in record order in large blocks, and single records read back by
-// number. The file is never held in memory.
+// board's generation in record order in blocks of whole records, and single records read
+// back by number. The file is never held in memory.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,12 +33,13 @@ class UserFile {
   std::uint32_t RecordCount() const { return record_count_; }
 
   // Reads record `number` (below RecordCount()).
-  console::Outcome ReadRecord(std::uint32_t number, UserRecord& user);
+  console::Outcome ReadRecord(std::uint32_t number, UserRecord& user) const;
 
   // Reads up to `count` whole records from record `first` into `buffer`
-  // (count * layout().UserRecordSize bytes); `got` is the number of records read.
+  // (count * layout().UserRecordSize bytes); `got` is the number of records read. Reads
+  // by position, so several threads may read one UserFile at once.
   console::Outcome ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
-                               std::uint32_t& got);
+                               std::uint32_t& got) const;
 
   const BoardLayout& layout() const { return *layout_; }
   const std::string& stored_path() const { return stored_path_; }
@@ -50,27 +55,39 @@ class UserFile {
   std::string resolved_path_;
 };
 
-// Reads the records of a UserFile in file order, many per system call.
+// Reads the records of a UserFile in file order, one block of whole records per system
+// call, into a buffer that starts on a page: the kernel copies to it at full speed.
 class UserFileReader {
  public:
-  // About 1 MiB of records at a time: 669 records of 1567 bytes.
-  static constexpr std::size_t kBlockBytes = 1 << 20;
+  // About 128 KiB of records at a time: 83 records of 1567 bytes.
+  static constexpr std::size_t kBlockBytes = 128 << 10;
+  static constexpr std::size_t kPageBytes = 4096;
   static std::uint32_t RecordsPerBlock(const BoardLayout& layout) {
     return static_cast<std::uint32_t>(kBlockBytes / layout.UserRecordSize);
   }
 
-  UserFileReader(UserFile& file, std::uint32_t first_record);
+  // Records `first_record` up to, not including, `end_record` (to the last whole record
+  // when the end lies beyond it).
+  UserFileReader(const UserFile& file, std::uint32_t first_record,
+                 std::uint32_t end_record = std::numeric_limits<std::uint32_t>::max());
 
-  // The next record and its number; false at the end of the file or after a failed
+  // The next record and its number; false at the end of the range or after a failed
   // read (see outcome()).
   bool Next(const std::uint8_t*& record, std::uint32_t& number);
 
   const console::Outcome& outcome() const { return outcome_; }
 
  private:
-  UserFile& file_;
+  struct FreeBlock {
+    void operator()(std::uint8_t* block) const {
+      ::operator delete(block, std::align_val_t{kPageBytes});
+    }
+  };
+
+  const UserFile& file_;
   std::uint32_t records_per_block_;
-  std::vector<std::uint8_t> block_;
+  std::unique_ptr<std::uint8_t[], FreeBlock> block_;
+  std::uint32_t end_;               // record number after the range
   std::uint32_t block_first_ = 0;   // record number of the block's first record
   std::uint32_t block_count_ = 0;   // records in the block
   std::uint32_t next_ = 0;          // record number of the next record to hand out

@@ -3,15 +3,22 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "config/config_record.h"
 #include "console/outcome.h"
+#include "host/host_config.h"
 #include "host/user_file.h"
 #include "host/user_record.h"
 
 namespace quilbex::lists {
 
 constexpr int kMaxListLength = 255;
+
+// A large file is ranked in ranges at once, each of at least this many blocks of records
+// (4 MiB): on a small board a thread costs more to start than it saves.
+constexpr std::uint32_t kMinBlocksPerRange = 32;
 
 // A statistic's value as the fraction numerator / denominator (denominator above 0).
 // Uploads, downloads, posts and calls have the denominator 1; the post/call ratio is
@@ -30,10 +37,13 @@ inline bool operator<(const RankValue& a, const RankValue& b) {
 // Posts / Calls (0 unless both are above 0).
 RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user);
 
-// Record number 0 marks an empty rank: ranking starts at record 2.
+// Record number 0 marks an empty rank: ranking starts at record 2. The user's name is
+// kept by the table, in the slot the entry names, so that moving entries down the table
+// moves no names.
 struct RankEntry {
   RankValue value;
   std::uint32_t record_number = 0;
+  std::uint8_t name_slot = 0;
 
   bool IsEmpty() const { return record_number == 0; }
 };
@@ -41,15 +51,25 @@ struct RankEntry {
 // Ranks 1 to 255 at [0] to [254]. Entries 1..N stay ordered by value, highest first,
 // ties by record number; users come before the empty ranks.
 struct RankTable {
+  RankTable() {
+    for (std::size_t slot = 0; slot < entries.size(); ++slot) {
+      entries[slot].name_slot = static_cast<std::uint8_t>(slot);
+    }
+  }
+
   std::array<RankEntry, kMaxListLength> entries{};
+  // The names of the users at the ranks, as stored, taken when each user entered.
+  std::array<std::string, kMaxListLength> names;
 
   const RankEntry& Rank(int rank) const { return entries[static_cast<std::size_t>(rank - 1)]; }
+  const std::string& Name(int rank) const { return names[Rank(rank).name_slot]; }
 };
 
 // Offers one user to a table of list length N (0 to 255). The user enters above the first
 // rank whose value is strictly lower, so 0 (and anything negative) never enters, equal
 // values keep file order, and a newcomer equal to rank N does not enter.
-void InsertRanked(RankTable& table, int list_length, RankValue value, std::uint32_t record_number);
+void InsertRanked(RankTable& table, int list_length, RankValue value, std::uint32_t record_number,
+                  std::string_view name = {});
 
 // One table per sub-bulletin A to E, at [0] to [4].
 using RankTables = std::array<RankTable, config::kSubBulletinCount>;
@@ -59,9 +79,19 @@ using RankTables = std::array<RankTable, config::kSubBulletinCount>;
 void RankUser(RankTables& tables, const config::ConfigRecord& config,
               const host::UserRecord& user, std::uint32_t record_number);
 
+// Offers the ranks of `from`, a table of later records, to `into`: both end as one pass
+// over both ranges of records would leave `into`.
+void MergeRanked(RankTable& into, const RankTable& from, int list_length);
+
 // One pass over the user file from record 2 to its last whole record, ranking all five
-// statistics at once: each table ends as a pass of its own would leave it.
-console::Outcome RankUsers(host::UserFile& file, const config::ConfigRecord& config,
+// statistics at once and taking the names of the users that enter: each table ends as a
+// pass of its own would leave it. A large file is read in a few ranges at once, one
+// thread each.
+console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
                            RankTables& tables);
+
+// Opens the board's USERS.DAT and ranks its users.
+console::Outcome RankBoardUsers(const config::ConfigRecord& config,
+                                const host::HostDirectories& directories, RankTables& tables);
 
 }  // namespace quilbex::lists

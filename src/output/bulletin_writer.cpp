@@ -64,17 +64,13 @@ std::string CheckFileName(int bulletin, const std::string& name) {
 // Prepares bulletin `bulletin`'s .ANS and .MSG as one group of `replacement`: both or
 // neither. "" when prepared (or already as they should be).
 std::string PrepareBulletin(const config::ConfigRecord& config,
-                            const host::HostDirectories& directories, int bulletin,
-                            console::FileReplacement& replacement) {
+                            const host::HostDirectories& directories, const ListTexts& lists,
+                            int bulletin, console::FileReplacement& replacement) {
   if (std::string refused = CheckFileName(bulletin, config.FileName[bulletin - 1].Text());
       !refused.empty()) {
     return refused;
   }
-  std::string ans_bytes;
-  if (console::Outcome composed = ComposeBulletin(config, bulletin, ans_bytes); !composed) {
-    // Half a bulletin is worse than yesterday's: the old files stay.
-    return BulletinName(bulletin) + " not written: " + composed.message;
-  }
+  const std::string ans_bytes = ComposeBulletin(config, bulletin, lists);
   // The .MSG is made from the .ANS bytes, the same as reading the .ANS back.
   const std::array<std::pair<BulletinFile, std::string>, 2> files = {{
       {BulletinFileOf(directories, config, bulletin, ".ANS"), ans_bytes},
@@ -101,7 +97,8 @@ std::string PrepareBulletin(const config::ConfigRecord& config,
 }  // namespace
 
 console::Outcome WriteBulletins(const config::ConfigRecord& config,
-                                const host::HostDirectories& directories) {
+                                const host::HostDirectories& directories,
+                                const ListTexts& lists) {
   bool any_active = false;
   for (std::uint8_t active : config.Active) any_active = any_active || active != 0;
   if (!any_active) return console::Outcome::Success();
@@ -119,7 +116,7 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;
-    failed[bulletin - 1] = PrepareBulletin(config, directories, bulletin, replacement);
+    failed[bulletin - 1] = PrepareBulletin(config, directories, lists, bulletin, replacement);
   }
   for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
     std::string& text = failed[failure.group - 1];

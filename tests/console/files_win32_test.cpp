@@ -120,8 +120,23 @@ TEST(WindowsFiles, ListFilesAreMadeAnewAndReadBackInPieces) {
   ASSERT_TRUE(file.Seek(6).ok);
   char buffer[8];
   std::size_t got = 0;
+  ASSERT_TRUE(file.ReadAt(buffer, 3, 2, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "234");
   ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
-  EXPECT_EQ(std::string(buffer, got), "6789");
+  EXPECT_EQ(std::string(buffer, got), "6789") << "a read by offset leaves the position";
+  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "89");
+  // The file grows behind the reader: reads stop where it ended at the open.
+  {
+    HANDLE writer = ::CreateFileW(L"USERS.DAT", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(writer, "abcdef", 6, &written, nullptr));
+    ::CloseHandle(writer);
+  }
+  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "89");
   InputFile moved = std::move(file);
   EXPECT_TRUE(moved.IsOpen());
   EXPECT_FALSE(file.IsOpen());

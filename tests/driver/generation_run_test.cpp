@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "config/config_file.h"
-#include "lists/list_files.h"
 #include "support/board_files.h"
 #include "support/platform.h"
 #include "support/console_fixture.h"
@@ -16,6 +15,10 @@
 
 namespace quilbex::driver {
 namespace {
+
+// The temporary list files the run once wrote beside QUILBEX.CFG: none may appear now.
+constexpr const char* kListFileNames[] = {"TOPUPL.$$$", "TOPDL.$$$", "TOPPOST.$$$",
+                                          "TOPCALL.$$$", "TOPPCR.$$$"};
 
 using board::BoardUser;
 using testing::ConsoleFixture;
@@ -122,7 +125,7 @@ TEST(GenerationRun, WritesEveryActiveBulletinByteForByte) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("BULLETIN"),
                           std::filesystem::directory_iterator()),
             8) << "three bulletins of two files, the two old files, nothing else";
-  for (const char* list : lists::kListFileNames) EXPECT_FALSE(Exists(list)) << list;
+  for (const char* list : kListFileNames) EXPECT_FALSE(Exists(list)) << list;
 }
 
 TEST(GenerationRun, EndsWithTheCompletionTextBellPauseAndCursorOnRow18) {
@@ -156,15 +159,21 @@ TEST(GenerationRun, WithoutATerminalDoesNotPause) {
   EXPECT_TRUE(Exists("BULLETIN/BULL1.ANS"));
 }
 
-TEST(GenerationRun, NoActiveBulletinStillBuildsAndErasesTheListsAndCompletes) {
+TEST(GenerationRun, NoActiveBulletinStillRanksAndCompletesAndLeavesOldListFilesAlone) {
   ScratchDirectory scratch;
   testing::WriteTestBoard(WholeRunUsers());
   config::ConfigRecord config = testing::TestBoardConfig();
   SaveAndRead(config);
+  // The lists are kept in memory; a file of the old list names is someone else's.
   WriteBytes("TOPPOST.$$$", "left over from an old run");
   ConsoleFixture fixture;
   ASSERT_EQ(fixture.Run({}), 0);
-  for (const char* list : lists::kListFileNames) EXPECT_FALSE(Exists(list)) << list;
+  EXPECT_EQ(testing::ReadBytes("TOPPOST.$$$"), "left over from an old run");
+  for (const char* list : kListFileNames) {
+    if (std::string_view(list) != "TOPPOST.$$$") {
+      EXPECT_FALSE(Exists(list)) << list;
+    }
+  }
   EXPECT_EQ(fixture.screen.Text(17, 28, 47), "\xFE OutPut Completed \xFE");
 }
 
@@ -263,7 +272,7 @@ TEST(GenerationRun, EachFailureIsReportedAndLeavesTheLastGoodBulletins) {
         EXPECT_EQ(ReadBytes("BULLETIN/RATIOS.ANS").substr(0, 4), "\x1b[2J")
             << "the other bulletin is still written";
       }
-      for (const char* list : lists::kListFileNames) EXPECT_FALSE(Exists(list)) << list;
+      for (const char* list : kListFileNames) EXPECT_FALSE(Exists(list)) << list;
       for (const auto& entry : std::filesystem::directory_iterator("BULLETIN")) {
         EXPECT_EQ(entry.path().filename().string().find(".quilbex-"), std::string::npos)
             << "temporary file left: " << entry.path();
@@ -329,7 +338,7 @@ TEST(GenerationRun, LaterBoardGenerationNamesItsOwnUnmappedDrive) {
       EXPECT_NE(fixture.errors.str().find(part), std::string::npos) << fixture.errors.str();
     }
     EXPECT_FALSE(Exists("BULLETIN/BULL1.ANS"));
-    for (const char* list : lists::kListFileNames) EXPECT_FALSE(Exists(list)) << list;
+    for (const char* list : kListFileNames) EXPECT_FALSE(Exists(list)) << list;
   }
 }
 

@@ -73,9 +73,11 @@ void MakeReadOnly(const std::string& path) { fs::permissions(path, fs::perms(055
 void NoChange(const std::string&) {}
 
 const FaultCase kFaultCases[] = {
+    // The lists are kept in memory: a generation run writes nothing into the current
+    // directory, so one it may not write into is no fault.
     {"UnwritableCurrentDirectory", Drive::kGeneration,
-     [](const std::string& board) { MakeReadOnly(board); }, true, false, 2,
-     {"Cannot write the list file TOPUPL.$$$", "Permission denied"}, {}},
+     [](const std::string& board) { MakeReadOnly(board); }, true, false, 0, {},
+     {kTopAns, kTopMsg, kRatioAns, kRatioMsg}},
     {"UnwritableBulletinDirectory", Drive::kGeneration,
      [](const std::string& board) { MakeReadOnly(board + "/BULLETIN"); }, true, false, 2,
      {"Bulletin 1 file BULLETIN\\TOP.ANS", "Bulletin 2 file BULLETIN\\RATIO.ANS",
@@ -145,19 +147,23 @@ std::string Joined(const std::string& pane) {
   return text;
 }
 
-// The position of the run in its open USERS.DAT, or nothing while it has the file closed.
+// How far the run is through its open USERS.DAT: the bytes it has read so far (the
+// kernel's count of the process's reads, which the ranges read at once by position also
+// add to), or nothing while it has the file closed.
 std::optional<std::uint64_t> UserFilePosition(pid_t pid) {
   const std::string fd_directory = "/proc/" + std::to_string(pid) + "/fd";
   std::error_code ignored;
+  bool open = false;
   for (const auto& entry : fs::directory_iterator(fd_directory, ignored)) {
     std::string target = fs::read_symlink(entry.path(), ignored).string();
-    if (target.size() < 15 || target.compare(target.size() - 15, 15, "/DATA/USERS.DAT") != 0) continue;
-    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + entry.path().filename().string());
-    std::string key;
-    std::uint64_t position = 0;
-    while (info >> key) {
-      if (key == "pos:" && info >> position) return position;
-    }
+    open = open || (target.size() >= 15 && target.compare(target.size() - 15, 15, "/DATA/USERS.DAT") == 0);
+  }
+  if (!open) return std::nullopt;
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  std::uint64_t bytes = 0;
+  while (io >> key) {
+    if (key == "rchar:" && io >> bytes) return bytes;
   }
   return std::nullopt;
 }
@@ -195,8 +201,7 @@ RaceResult RaceUserFile(const std::string& board, bool shrink) {
   bool stopped = false;
   while (!stopped && std::chrono::steady_clock::now() < deadline) {
     std::optional<std::uint64_t> position = UserFilePosition(child.pid());
-    // Before the first block is through, the run may still be opening; below it again, it
-    // has finished the pass and reads back the names of the listed users at the front.
+    // Before the first block is through, the run may still be opening.
     if (!position || *position < block_bytes) {
       siginfo_t ended{};
       if (::waitid(P_PID, static_cast<id_t>(child.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&

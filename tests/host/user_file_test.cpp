@@ -66,6 +66,47 @@ TEST(UserFileTest, ReadsEveryRecordInOrderAcrossBlocksInEveryGeneration) {
   }
 }
 
+TEST(UserFileTest, ReaderOfARangeGivesItsRecordsInPageAlignedBlocksOfWholeRecords) {
+  ScratchDirectory scratch;
+  const std::uint32_t per_block = UserFileReader::RecordsPerBlock(kEarlyLayout);
+  std::vector<board::BoardUser> users;
+  for (std::uint32_t i = 0; i < 3 * per_block; ++i) {
+    users.push_back({"U" + std::to_string(i), static_cast<std::int32_t>(i), 0, 0, 0, 0});
+  }
+  board::WriteUserFile("USERS.DAT", users);
+  UserFile file;
+  ASSERT_TRUE(file.Open(DataIn("")));
+  struct Case {
+    std::uint32_t first, end;
+    std::uint32_t expected_end;  // the range is cut at the last whole record
+  };
+  const Case cases[] = {
+      {2, 2, 2},
+      {2, 3, 3},
+      {5, per_block + 9, per_block + 9},
+      {per_block, 2 * per_block + 1, 2 * per_block + 1},
+      {2 * per_block, 10 * per_block, file.RecordCount()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " to " + std::to_string(c.end));
+    UserFileReader reader(file, c.first, c.end);
+    const std::uint8_t* record = nullptr;
+    std::uint32_t number = 0;
+    std::uint32_t expected = c.first;
+    while (reader.Next(record, number)) {
+      ASSERT_EQ(number, expected);
+      if ((number - c.first) % per_block == 0) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(record) % UserFileReader::kPageBytes, 0u)
+            << "a block starts on a page";
+      }
+      ASSERT_EQ(DecodeUserRecord(kEarlyLayout, record).UploadK, static_cast<std::int32_t>(number - 2));
+      ++expected;
+    }
+    EXPECT_TRUE(reader.outcome());
+    EXPECT_EQ(expected, c.expected_end);
+  }
+}
+
 TEST(UserFileTest, TrailingPartialRecordIsNotARecord) {
   ScratchDirectory scratch;
   WriteBytes("USERS.DAT", board::EncodeUserFile({{"A", 1, 1, 1, 1, 0}}) +

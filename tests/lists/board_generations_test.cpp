@@ -8,8 +8,8 @@
 #include "console/files.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
-#include "lists/list_files.h"
 #include "lists/ranking.h"
+#include "output/list_text.h"
 #include "support/board_files.h"
 #include "support/temp_dir.h"
 
@@ -75,15 +75,13 @@ Lists ListedValues(const config::ConfigRecord& config, const host::HostDirectori
   EXPECT_TRUE(file.Open(directories));
   RankTables tables;
   EXPECT_TRUE(RankUsers(file, config, tables));
-  ListedNames names;
-  EXPECT_TRUE(ReadListedNames(file, tables, names));
   Lists lists(config::kSubBulletinCount);
   for (int k = 1; k <= config::kSubBulletinCount; ++k) {
     for (int rank = 1; rank <= kListLength; ++rank) {
       const RankEntry& entry = tables[static_cast<std::size_t>(k - 1)].Rank(rank);
       if (entry.IsEmpty()) break;
-      std::string line = names.at(entry.record_number) + " ";
-      WriteRankValue(line, k, entry.value);
+      std::string line = tables[static_cast<std::size_t>(k - 1)].Name(rank) + " ";
+      output::WriteRankValue(line, k, entry.value);
       lists[static_cast<std::size_t>(k - 1)].push_back(line);
     }
   }
@@ -116,9 +114,10 @@ TEST(BoardGenerationsTest, EveryLayoutRanksItsBoardAndWritesTheSameListBytes) {
 
     EXPECT_EQ(ListedValues(config, directories), c.wide ? kWideLists : kCommonLists);
 
-    ASSERT_TRUE(BuildLists(config, directories));
+    RankTables tables;
+    ASSERT_TRUE(RankBoardUsers(config, directories, tables));
     std::vector<std::string> list_bytes;
-    for (const char* list : kListFileNames) list_bytes.push_back(testing::ReadBytes(list));
+    for (const std::string& list : output::ComposeLists(config, tables)) list_bytes.push_back(list);
     std::vector<std::string>& first = c.wide ? wide_list_bytes : common_list_bytes;
     if (first.empty()) first = list_bytes;
     EXPECT_EQ(list_bytes, first) << "the same values give the same list bytes";

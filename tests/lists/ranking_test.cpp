@@ -245,5 +245,67 @@ TEST_F(RankUsersTest, MoreThan32768RecordsAreRankedInFull) {
   }
 }
 
+// A large file is ranked in ranges at once: ties across the ranges' bounds, and each
+// listed name, come out as one pass in file order would leave them.
+TEST_F(RankUsersTest, RangesRankedAtOnceGiveTheOnePassTablesAndNames) {
+  std::vector<board::BoardUser> users;
+  for (std::uint32_t i = 0; i < 24000; ++i) {
+    // Few distinct values, so most ranks tie with users of other ranges.
+    std::int32_t value = static_cast<std::int32_t>(i * 7919 % 13);
+    users.push_back({"USER " + std::to_string(i), value, value % 5, value % 3 + 1, value, 0});
+  }
+  testing::WriteTestBoard(users);
+  ASSERT_GT(users.size(),
+            8u * kMinBlocksPerRange * host::UserFileReader::RecordsPerBlock(host::kEarlyLayout))
+      << "enough blocks for every range there may be";
+  for (std::uint8_t length : {std::uint8_t{3}, std::uint8_t{255}}) {
+    config::ConfigRecord config = testing::TestBoardConfig();
+    config.ListLength.fill(length);
+    RankTables tables = Rank(config);
+    for (int k = 1; k <= 5; ++k) {
+      SCOPED_TRACE("sub-bulletin " + std::to_string(k) + ", N " + std::to_string(length));
+      EXPECT_EQ(RanksOf(tables[k - 1], length), ReferenceRanks(users, k, length));
+      for (int rank = 1; rank <= length; ++rank) {
+        const RankEntry& entry = tables[k - 1].Rank(rank);
+        if (entry.IsEmpty()) continue;
+        ASSERT_EQ(tables[k - 1].Name(rank), users[entry.record_number - 2].name);
+      }
+    }
+  }
+}
+
+TEST(MergeRankedTest, LaterRecordsGoBelowEqualValuesAndTheTableKeepsItsLength) {
+  struct Case {
+    std::vector<std::int64_t> earlier, later;  // offered as records 2, 3, ... and 100, 101, ...
+    int list_length;
+    Ranks merged;
+  };
+  const Case cases[] = {
+      {{5, 3}, {4, 3}, 4, {{5, 2}, {4, 100}, {3, 3}, {3, 101}}},
+      {{5, 3}, {4, 3}, 3, {{5, 2}, {4, 100}, {3, 3}}},
+      {{}, {7, 7}, 3, {{7, 100}, {7, 101}, {0, 0}}},
+      {{7, 7}, {}, 3, {{7, 2}, {7, 3}, {0, 0}}},
+      {{2, 2}, {9, 2, 2}, 4, {{9, 100}, {2, 2}, {2, 3}, {2, 101}}},
+      {{1}, {1}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    RankTable into;
+    std::uint32_t record = 2;
+    for (std::int64_t value : c.earlier) InsertRanked(into, c.list_length, {value, 1}, record++, "E" + std::to_string(value));
+    RankTable from;
+    record = 100;
+    for (std::int64_t value : c.later) InsertRanked(from, c.list_length, {value, 1}, record++, "L" + std::to_string(value));
+    MergeRanked(into, from, c.list_length);
+    EXPECT_EQ(RanksOf(into, c.list_length), c.merged);
+    for (int rank = 1; rank <= c.list_length; ++rank) {
+      const RankEntry& entry = into.Rank(rank);
+      if (entry.IsEmpty()) continue;
+      std::string expected = (entry.record_number >= 100 ? "L" : "E") +
+                             std::to_string(entry.value.numerator);
+      EXPECT_EQ(into.Name(rank), expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quilbex::lists

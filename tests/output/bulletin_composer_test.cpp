@@ -1,4 +1,4 @@
-// Tests of the bulletin composer: .ANS and .MSG files from the list files.
+// Tests of the bulletin composer: .ANS and .MSG files from the composed lists.
 #include "output/bulletin_composer.h"
 #include "output/bulletin_writer.h"
 
@@ -11,8 +11,8 @@
 
 #include "config/config_record.h"
 #include "console/dos_path.h"
-#include "lists/list_files.h"
 #include "output/header_box.h"
+#include "output/list_text.h"
 #include "output/message_converter.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
@@ -28,8 +28,8 @@ const std::string kEsc = "\x1B";
 const std::string kClear = kEsc + "[2J";
 const std::string kReset = kEsc + "[0m";
 
-// A small list as the list builder writes it: lines ended by CR LF, the header's lone LF,
-// and ESC "[0m" with no line end.
+// A small list as it is composed: lines ended by CR LF, the header's lone LF, and ESC
+// "[0m" with no line end.
 std::string ListOf(char letter) {
   const std::string l(1, letter);
   return kEsc + "[1;37;40m" + l + "-top\r\n" + kEsc + "[0;37;40m" + l + "-box\n\r\n" +
@@ -39,8 +39,11 @@ std::string ListOf(char letter) {
 // The same list as it stands in a bulletin: ESC "[0m" on a line of its own.
 std::string CopiedListOf(char letter) { return ListOf(letter) + "\r\n"; }
 
-void WriteAllLists() {
-  for (int k = 0; k < 5; ++k) WriteBytes(lists::kListFileNames[k], ListOf(static_cast<char>('A' + k)));
+// Lists A to E as a bulletin holds them.
+ListTexts AllLists() {
+  ListTexts lists;
+  for (int k = 0; k < 5; ++k) AppendTextLines(lists[static_cast<std::size_t>(k)], ListOf(static_cast<char>('A' + k)));
+  return lists;
 }
 
 config::ConfigRecord NoBulletins() {
@@ -64,7 +67,6 @@ class BulletinComposerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directory("BULL");
-    WriteAllLists();
   }
   // Each written bulletin's .MSG is the conversion of its .ANS.
   static void ExpectMessageFileMatches(const std::string& base) {
@@ -78,6 +80,7 @@ class BulletinComposerTest : public ::testing::Test {
   }
 
   testing::ScratchDirectory scratch_;
+  ListTexts lists_ = AllLists();
 };
 
 TEST_F(BulletinComposerTest, OnlyActiveBulletinsAreWritten) {
@@ -89,7 +92,7 @@ TEST_F(BulletinComposerTest, OnlyActiveBulletinsAreWritten) {
   WriteBytes("BULL/BULL1.ANS", "old 1");
   WriteBytes("BULL/BULL3.MSG", "old 3");
 
-  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\")));
+  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\"), lists_));
 
   EXPECT_EQ(ReadBytes("BULL/BULL2.ANS"), kClear + CopiedListOf('B'));
   EXPECT_EQ(ReadBytes("BULL/BULL4.ANS"), kClear + CopiedListOf('D'));
@@ -109,7 +112,7 @@ TEST_F(BulletinComposerTest, ListsGoInLetterOrderWithResetLinesBetween) {
   // Typed as C, A; bits 0, 6 and 7 name no letter.
   config.Contents[0] = static_cast<std::uint8_t>(config::ContentsBit(3) | config::ContentsBit(1) |
                                                  0x01 | 0x40 | 0x80);
-  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\")));
+  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\"), lists_));
   const std::string ans = ReadBytes("BULL/BULL1.ANS");
   EXPECT_EQ(ans, kClear + CopiedListOf('A') + CopiedListOf('C'));
   // Between the last rank line of A and the first header line of C stands ESC "[0m".
@@ -122,7 +125,7 @@ TEST_F(BulletinComposerTest, ListsGoInLetterOrderWithResetLinesBetween) {
 TEST_F(BulletinComposerTest, EmptyContentsGiveTheClearScreenAlone) {
   config::ConfigRecord config = NoBulletins();
   config.Active[2] = 1;
-  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\")));
+  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\"), lists_));
   EXPECT_EQ(ReadBytes("BULL/BULL3.ANS"), kClear);
   EXPECT_EQ(ReadBytes("BULL/BULL3.MSG"), "@7\r\n");
 }
@@ -134,11 +137,12 @@ TEST_F(BulletinComposerTest, RealHeaderBoxFollowsTheClearScreenAtOnce) {
   std::string list;
   WriteHeaderBox(list, config, 1);
   list += kEsc + "[0;32;40m 1. " + kEsc + "[1;32;40mSYSOP\r\n" + kReset;
-  WriteBytes(lists::kListFileNames[0], list);
+  lists_[0].clear();
+  AppendTextLines(lists_[0], list);
   config.Active[0] = 1;
   config.Contents[0] = config::ContentsBit(1);
 
-  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\")));
+  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\"), lists_));
   const std::string ans = ReadBytes("BULL/BULL1.ANS");
   EXPECT_EQ(ans.substr(0, 14), kClear + kEsc + "[1;37;40m");
   EXPECT_EQ(ans, kClear + list + "\r\n");
@@ -151,7 +155,7 @@ TEST_F(BulletinComposerTest, DirectoryIsAPlainPrefix) {
   config::ConfigRecord config = NoBulletins();
   config.Active[0] = 1;
   config.FileName[0].Assign("B1");
-  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("OUT")));
+  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("OUT"), lists_));
   EXPECT_EQ(ReadBytes("OUTB1.ANS"), kClear);
   EXPECT_EQ(ReadBytes("OUTB1.MSG"), "@7\r\n");
 }
@@ -165,7 +169,7 @@ TEST_F(BulletinComposerTest, OneListInFiveBulletinsAndASharedFileName) {
   config.FileName[4].Assign("SAME");
   config.FileName[3].Assign("SAME");
   config.Contents[4] = static_cast<std::uint8_t>(config::ContentsBit(5) | config::ContentsBit(1));
-  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\")));
+  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\"), lists_));
   for (const char* base : {"BULL/BULL1", "BULL/BULL2", "BULL/BULL3"}) {
     EXPECT_EQ(ReadBytes(std::string(base) + ".ANS"), kClear + CopiedListOf('E')) << base;
     ExpectMessageFileMatches(base);
@@ -180,7 +184,7 @@ TEST_F(BulletinComposerTest, MissingBulletinDirectoryIsReportedForEveryBulletin)
   config::ConfigRecord config = NoBulletins();
   config.Active[0] = 1;
   config.Active[4] = 1;
-  console::Outcome outcome = WriteBulletins(config, DirectoriesWith("NOWHERE\\"));
+  console::Outcome outcome = WriteBulletins(config, DirectoriesWith("NOWHERE\\"), lists_);
   ASSERT_FALSE(outcome);
   for (const std::string& piece :
        std::vector<std::string>{"Bulletin 1", "NOWHERE\\BULL1.ANS", testing::Resolved("NOWHERE/BULL1.ANS"),
@@ -199,23 +203,19 @@ TEST_F(BulletinComposerTest, FailedBulletinKeepsItsOldFilesAndOthersAreWritten) 
   // Bulletin 1's .ANS cannot be written: a directory stands in its place.
   std::filesystem::create_directory("BULL/BULL1.ANS");
   WriteBytes("BULL/BULL1.MSG", "old message 1");
-  // Bulletin 2's list cannot be read.
   config.Contents[1] = config::ContentsBit(2);
-  std::filesystem::remove(lists::kListFileNames[1]);
   WriteBytes("BULL/BULL2.ANS", "old bulletin 2");
-  WriteBytes("BULL/BULL2.MSG", "old message 2");
 
-  console::Outcome outcome = WriteBulletins(config, DirectoriesWith("BULL\\"));
+  console::Outcome outcome = WriteBulletins(config, DirectoriesWith("BULL\\"), lists_);
   ASSERT_FALSE(outcome);
   EXPECT_NE(outcome.message.find("Bulletin 1 file BULL\\BULL1.ANS (" + testing::Resolved("BULL/BULL1.ANS") + ")"),
             std::string::npos) << outcome.message;
-  EXPECT_NE(outcome.message.find("Bulletin 2 not written: cannot read list file TOPDL.$$$"),
-            std::string::npos) << outcome.message;
+  EXPECT_EQ(outcome.message.find("Bulletin 2"), std::string::npos) << outcome.message;
   EXPECT_EQ(outcome.message.find("Bulletin 3"), std::string::npos) << outcome.message;
 
   EXPECT_EQ(ReadBytes("BULL/BULL1.MSG"), "old message 1");
-  EXPECT_EQ(ReadBytes("BULL/BULL2.ANS"), "old bulletin 2");
-  EXPECT_EQ(ReadBytes("BULL/BULL2.MSG"), "old message 2");
+  EXPECT_EQ(ReadBytes("BULL/BULL2.ANS"), kClear + CopiedListOf('B'));
+  ExpectMessageFileMatches("BULL/BULL2");
   EXPECT_EQ(ReadBytes("BULL/BULL3.ANS"), kClear + CopiedListOf('A'));
   ExpectMessageFileMatches("BULL/BULL3");
   EXPECT_TRUE(NoTemporaryFilesIn("BULL"));
@@ -225,7 +225,7 @@ TEST_F(BulletinComposerTest, UnmappedDriveIsAFailureNamingTheVariable) {
   if (console::LookUpSystemEnvironment("QUILBEX_DRIVE_Q")) GTEST_SKIP() << "drive Q: is mapped";
   config::ConfigRecord config = NoBulletins();
   config.Active[0] = 1;
-  console::Outcome outcome = WriteBulletins(config, DirectoriesWith("Q:\\BBS\\BULL\\"));
+  console::Outcome outcome = WriteBulletins(config, DirectoriesWith("Q:\\BBS\\BULL\\"), lists_);
   ASSERT_FALSE(outcome);
   EXPECT_NE(outcome.message.find("Q:\\BBS\\BULL\\"), std::string::npos) << outcome.message;
   EXPECT_NE(outcome.message.find(testing::UnmappedDriveReason("QUILBEX_DRIVE_Q")), std::string::npos)
@@ -233,37 +233,8 @@ TEST_F(BulletinComposerTest, UnmappedDriveIsAFailureNamingTheVariable) {
 }
 
 TEST_F(BulletinComposerTest, NothingActiveWritesNothing) {
-  ASSERT_TRUE(WriteBulletins(NoBulletins(), DirectoriesWith("Q:\\UNMAPPED\\")));
+  ASSERT_TRUE(WriteBulletins(NoBulletins(), DirectoriesWith("Q:\\UNMAPPED\\"), lists_));
   EXPECT_TRUE(std::filesystem::is_empty("BULL"));
-}
-
-TEST(AppendTextLinesTest, CopiesLineByLine) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::string copied;
-  };
-  const Case cases[] = {
-      {"zero bytes add one empty line", "", "\r\n"},
-      {"list end gets a line of its own", "a\r\n" + kReset, "a\r\n" + kReset + "\r\n"},
-      {"a lone LF is data", "a\nb\r\n", "a\nb\r\n"},
-      {"LF after the CR is the line end", "a\r\n\nb", "a\r\n\nb\r\n"},
-      {"0x1A ends the text", "a\r\n\x1A" "b", "a\r\n"},
-      {"long line cut to 255", std::string(260, 'x') + "\r\ny", std::string(255, 'x') + "\r\ny\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string out = "head";
-    AppendTextLines(out, c.text);
-    EXPECT_EQ(out, "head" + c.copied);
-  }
-}
-
-TEST(AppendTextFileTest, MissingFileIsAFailureAndAddsNothing) {
-  testing::ScratchDirectory scratch;
-  std::string out = "x";
-  EXPECT_FALSE(AppendTextFile(out, "TOPUPL.$$$"));
-  EXPECT_EQ(out, "x");
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ BoardUser DemoUser(std::uint32_t index) {
 }
 
 bool WriteDemoBoard(const std::string& directory, std::uint32_t user_count, DemoBoard& board,
-                    std::string& error) {
+                    std::string& error, const host::BoardLayout& layout) {
   namespace fs = std::filesystem;
   std::error_code failed;
   fs::create_directories(fs::path(directory) / "DATA", failed);
@@ -199,12 +199,13 @@ bool WriteDemoBoard(const std::string& directory, std::uint32_t user_count, Demo
   board.user_file_path = (fs::path(directory) / "DATA" / "USERS.DAT").string();
   board.bulletin_directory = (fs::path(directory) / "BULLETIN").string() + "/";
   board.user_count = user_count;
-  if (!WriteHostConfigFile(board.host_config_path, kDemoDataDirectory, kDemoBulletinDirectory)) {
+  if (!WriteHostConfigFile(board.host_config_path, kDemoDataDirectory, kDemoBulletinDirectory,
+                           layout)) {
     error = "cannot write " + board.host_config_path;
     return false;
   }
   UserFileWriter users;
-  if (!users.Open(board.user_file_path)) {
+  if (!users.Open(board.user_file_path, layout)) {
     error = "cannot create " + board.user_file_path;
     return false;
   }

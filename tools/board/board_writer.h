@@ -89,8 +89,8 @@ inline constexpr const char* kDemoBulletinDirectory = "C:\\BULLETIN\\";
 inline constexpr const char* kDemoHostConfigPath = "C:\\RENEGADE.DAT";
 
 // Writes DIR/RENEGADE.DAT, DIR/DATA/USERS.DAT with `user_count` demo users and creates
-// DIR/BULLETIN/. `error` says what failed.
+// DIR/BULLETIN/, both files of `layout`'s generation. `error` says what failed.
 bool WriteDemoBoard(const std::string& directory, std::uint32_t user_count, DemoBoard& board,
-                    std::string& error);
+                    std::string& error, const host::BoardLayout& layout = host::kEarlyLayout);
 
 }  // namespace quilbex::board

@@ -1,26 +1,29 @@
-// Tests of the list lines and list files, byte for byte.
-#include "lists/list_files.h"
+// Tests of the list lines and the list texts, byte for byte.
+#include "output/list_text.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "board/board_writer.h"
+#include "console/text_file.h"
+#include "lists/ranking.h"
 #include "output/color_sequence.h"
 #include "output/header_box.h"
 #include "support/board_files.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
 
-namespace quilbex::lists {
+namespace quilbex::output {
 namespace {
 
-using testing::ReadBytes;
+using lists::RankEntry;
+using lists::RankValue;
 using testing::ScratchDirectory;
 
 std::string Colour(std::uint8_t attribute) {
   std::string out;
-  output::WriteColorSequence(out, attribute);
+  WriteColorSequence(out, attribute);
   return out;
 }
 
@@ -117,11 +120,11 @@ TEST(ListLineTest, UsesTheConfiguredColours) {
 
 std::string Box(const config::ConfigRecord& config, int k) {
   std::string out;
-  output::WriteHeaderBox(out, config, k);
+  WriteHeaderBox(out, config, k);
   return out;
 }
 
-class BuildListsTest : public ::testing::Test {
+class ComposeListsTest : public ::testing::Test {
  protected:
   host::HostDirectories Directories() {
     host::HostDirectories directories;
@@ -130,14 +133,25 @@ class BuildListsTest : public ::testing::Test {
     return directories;
   }
 
+  // Ranks the test board and composes its five lists, A to E, as raw list bytes.
+  std::vector<std::string> ListBytes(const config::ConfigRecord& config) {
+    lists::RankTables tables;
+    EXPECT_TRUE(lists::RankBoardUsers(config, Directories(), tables));
+    std::vector<std::string> lists;
+    for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+      lists.push_back(ComposeList(config, k, tables[static_cast<std::size_t>(k - 1)]));
+    }
+    return lists;
+  }
+
   ScratchDirectory scratch_;
 };
 
-TEST_F(BuildListsTest, BoardOfOnlyTemplateAndSysopListsNobody) {
+TEST_F(ComposeListsTest, BoardOfOnlyTemplateAndSysopListsNobody) {
   testing::WriteTestBoard({});
   config::ConfigRecord config = testing::TestBoardConfig();
   config.ListLength = {3, 3, 3, 3, 3};
-  ASSERT_TRUE(BuildLists(config, Directories()));
+  std::vector<std::string> lists = ListBytes(config);
   const char* values[] = {"0K", "0K", "0", "0", "0.00"};
   for (int k = 1; k <= 5; ++k) {
     SCOPED_TRACE(k);
@@ -147,25 +161,25 @@ TEST_F(BuildListsTest, BoardOfOnlyTemplateAndSysopListsNobody) {
                   Colour(8) + std::string(32, '.') + Colour(15) + " " + values[k - 1] + "\r\n";
     }
     expected += "\x1b[0m";
-    EXPECT_EQ(ReadBytes(kListFileNames[k - 1]), expected);
+    EXPECT_EQ(lists[static_cast<std::size_t>(k - 1)], expected);
   }
 }
 
-TEST_F(BuildListsTest, ListLengthZeroIsTheBoxAndTheReset) {
+TEST_F(ComposeListsTest, ListLengthZeroIsTheBoxAndTheReset) {
   testing::WriteTestBoard({{"A", 5, 5, 5, 5, 0}});
   config::ConfigRecord config = testing::TestBoardConfig();
   config.ListLength = {0, 0, 0, 0, 0};
   config.HeaderStyleNumber = 2;
-  ASSERT_TRUE(BuildLists(config, Directories()));
+  std::vector<std::string> lists = ListBytes(config);
   for (int k = 1; k <= 5; ++k) {
     SCOPED_TRACE(k);
-    std::string list = ReadBytes(kListFileNames[k - 1]);
+    const std::string& list = lists[static_cast<std::size_t>(k - 1)];
     EXPECT_EQ(list, Box(config, k) + "\x1b[0m");
     EXPECT_EQ(list.substr(list.size() - 7), "\n\r\n\x1b[0m");
   }
 }
 
-TEST_F(BuildListsTest, ListsCarryNamesAsStoredAndRanksInOrder) {
+TEST_F(ComposeListsTest, ListsCarryNamesAsStoredAndRanksInOrder) {
   std::string odd_name("NUL\0BEL\a\nLF", 11);
   std::string damaged(45, 'D');  // runs on past the 36-character field
   testing::WriteTestBoard({
@@ -176,42 +190,111 @@ TEST_F(BuildListsTest, ListsCarryNamesAsStoredAndRanksInOrder) {
   });
   config::ConfigRecord config = testing::TestBoardConfig();
   config.ListLength = {4, 1, 2, 3, 3};
-  ASSERT_TRUE(BuildLists(config, Directories()));
+  std::vector<std::string> lists = ListBytes(config);
 
   auto line = [&](int r, int k, std::int64_t numerator, std::int64_t denominator,
                   std::uint32_t record, std::string_view name) {
     return Line(r, k, {{numerator, denominator}, record}, name, config);
   };
-  EXPECT_EQ(ReadBytes("TOPUPL.$$$"),
+  EXPECT_EQ(lists[0],
             Box(config, 1) + line(1, 1, 300, 1, 3, odd_name) + line(2, 1, 200, 1, 5, damaged) +
                 line(3, 1, 100, 1, 2, "FIRST") + line(4, 1, 0, 1, 0, "<Nobody>") + "\x1b[0m");
-  EXPECT_EQ(ReadBytes("TOPDL.$$$"), Box(config, 2) + line(1, 2, 0, 1, 0, "<Nobody>") + "\x1b[0m");
+  EXPECT_EQ(lists[1], Box(config, 2) + line(1, 2, 0, 1, 0, "<Nobody>") + "\x1b[0m");
   // 1/2 is the best ratio, then 29/200 = 0.145 (written 0.15), then 1/8 = 0.125 (0.13).
-  EXPECT_EQ(ReadBytes("TOPPCR.$$$"),
+  EXPECT_EQ(lists[4],
             Box(config, 5) + line(1, 5, 1, 2, 2, "FIRST") + line(2, 5, 29, 200, 3, odd_name) +
                 line(3, 5, 1, 8, 5, damaged) + "\x1b[0m");
-  EXPECT_NE(ReadBytes("TOPPCR.$$$").find(" 0.15\r\n"), std::string::npos);
+  EXPECT_NE(lists[4].find(" 0.15\r\n"), std::string::npos);
 }
 
-TEST_F(BuildListsTest, MissingUserFileWritesNoList) {
+TEST_F(ComposeListsTest, MissingUserFileRanksNothingAndNamesThePaths) {
   std::filesystem::create_directories("DATA");
-  console::Outcome outcome = BuildLists(testing::TestBoardConfig(), Directories());
+  lists::RankTables tables;
+  console::Outcome outcome = lists::RankBoardUsers(testing::TestBoardConfig(), Directories(), tables);
   ASSERT_FALSE(outcome.ok);
   EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (" + testing::Resolved("DATA/USERS.DAT") + ")"),
             std::string::npos)
       << outcome.message;
   EXPECT_NE(outcome.message.find(testing::kNoSuchFileReason), std::string::npos);
-  for (const char* name : kListFileNames) EXPECT_FALSE(testing::Exists(name)) << name;
 }
 
-TEST_F(BuildListsTest, EraseListFilesRemovesAllFive) {
-  testing::WriteTestBoard({});
-  ASSERT_TRUE(BuildLists(testing::TestBoardConfig(), Directories()));
-  for (const char* name : kListFileNames) ASSERT_TRUE(testing::Exists(name)) << name;
-  EraseListFiles();
-  for (const char* name : kListFileNames) EXPECT_FALSE(testing::Exists(name)) << name;
-  EraseListFiles();  // nothing there: no failure
+TEST_F(ComposeListsTest, EachTextIsItsListReadAsLines) {
+  testing::WriteTestBoard({{std::string(250, 'W'), 5, 5, 5, 5, 0},
+                           {"CR\rAND\x1A" "EOF", 4, 4, 4, 4, 0}});
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.ListLength = {2, 2, 2, 2, 2};
+  lists::RankTables tables;
+  ASSERT_TRUE(lists::RankBoardUsers(config, Directories(), tables));
+  ListTexts texts = ComposeLists(config, tables);
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    std::string expected;
+    AppendTextLines(expected, ComposeList(config, k, tables[static_cast<std::size_t>(k - 1)]));
+    EXPECT_EQ(texts[static_cast<std::size_t>(k - 1)], expected);
+    // The long name's line is cut at 255; the CR in the second name ends a line, and the
+    // 0x1A after it ends the text.
+    EXPECT_EQ(expected.find('\x1A'), std::string::npos);
+    EXPECT_NE(expected.find("CR\r\nAND\r\n"), std::string::npos);
+    EXPECT_EQ(expected.substr(expected.size() - 5), "AND\r\n");
+    EXPECT_NE(expected.find(std::string(200, 'W') + "\r\n"), std::string::npos);
+  }
+}
+
+TEST(AppendTextLinesTest, CopiesLineByLine) {
+  const std::string kReset = "\x1b[0m";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string copied;
+  };
+  const Case cases[] = {
+      {"zero bytes add one empty line", "", "\r\n"},
+      {"list end gets a line of its own", "a\r\n" + kReset, "a\r\n" + kReset + "\r\n"},
+      {"a lone LF is data", "a\nb\r\n", "a\nb\r\n"},
+      {"LF after the CR is the line end", "a\r\n\nb", "a\r\n\nb\r\n"},
+      {"a lone CR ends a line", "a\rb", "a\r\nb\r\n"},
+      {"CR CR LF is two lines", "a\r\r\nb", "a\r\n\r\nb\r\n"},
+      {"0x1A ends the text", "a\r\n\x1A" "b", "a\r\n"},
+      {"0x1A at once is one empty line", "\x1A" "b", "\r\n"},
+      {"0x1A after a CR", "a\r\x1A\r\nb", "a\r\n"},
+      {"long line cut to 255", std::string(260, 'x') + "\r\ny", std::string(255, 'x') + "\r\ny\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "head";
+    AppendTextLines(out, c.text);
+    EXPECT_EQ(out, "head" + c.copied);
+  }
+}
+
+// The list texts are made without a line reader; on any bytes they must give what one
+// gives: one line per ReadLine, each ended by CR LF, until the reader is at its end.
+TEST(AppendTextLinesTest, GivesWhatTheLineReaderGivesOnAnyBytes) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  const char alphabet[] = {'\r', '\n', '\x1A', 'a', 'b', '\x1b', '\0', '\xFF'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    std::size_t size = next() % (round % 10 == 0 ? 900 : 40);
+    // Some rounds have few line ends, so that lines longer than 255 bytes occur.
+    std::uint32_t plain_per_special = round % 3 == 0 ? 400 : 3;
+    for (std::size_t i = 0; i < size; ++i) {
+      text += next() % (plain_per_special + 1) == 0 ? alphabet[next() % 8] : 'x';
+    }
+    std::string expected;
+    console::TextReader reader(text);
+    do {
+      expected += reader.ReadLine();
+      expected += "\r\n";
+    } while (!reader.AtEnd());
+    std::string out;
+    AppendTextLines(out, text);
+    ASSERT_EQ(out, expected) << ::testing::PrintToString(text);
+  }
 }
 
 }  // namespace
-}  // namespace quilbex::lists
+}  // namespace quilbex::output

@@ -1,0 +1,98 @@
+// The text of the five lists, composed once per run.
+#include "output/list_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/text_file.h"
+#include "output/color_sequence.h"
+#include "output/header_box.h"
+
+namespace quilbex::output {
+
+namespace {
+
+constexpr int kRatioSubBulletin = 5;
+
+bool ShowsKilobytes(int sub_bulletin) { return sub_bulletin == 1 || sub_bulletin == 2; }
+
+}  // namespace
+
+void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& value) {
+  if (sub_bulletin == kRatioSubBulletin) {
+    // Hundredths rounded half up: floor(100 p / c + 1/2) = floor((200 p + c) / 2c).
+    std::int64_t hundredths =
+        (200 * value.numerator + value.denominator) / (2 * value.denominator);
+    std::int64_t cents = hundredths % 100;
+    out += std::to_string(hundredths / 100);
+    out += '.';
+    out += static_cast<char>('0' + cents / 10);
+    out += static_cast<char>('0' + cents % 10);
+    return;
+  }
+  out += std::to_string(value.numerator / value.denominator);
+  if (ShowsKilobytes(sub_bulletin)) out += 'K';
+}
+
+void WriteListLine(std::string& out, const config::ConfigRecord& config, int rank,
+                   int sub_bulletin, const lists::RankEntry& entry, std::string_view name) {
+  WriteColorSequence(out, config.RankColor);
+  // Two columns for ranks 1 to 99; from rank 100 on the line stands one column further right.
+  if (rank < 10) out += ' ';
+  out += std::to_string(rank);
+  out += ". ";
+  WriteColorSequence(out, config.NameColor);
+  out += name;
+  // The colour of the dots is written even when the name leaves no room for them.
+  WriteColorSequence(out, config.PointColor);
+  if (name.size() < kNameFieldWidth) out.append(kNameFieldWidth - name.size(), '.');
+  WriteColorSequence(out, config.ScoreColor);
+  out += ' ';
+  WriteRankValue(out, sub_bulletin, entry.value);
+  out += "\r\n";
+}
+
+std::string ComposeList(const config::ConfigRecord& config, int sub_bulletin,
+                        const lists::RankTable& table) {
+  std::string out;
+  WriteHeaderBox(out, config, sub_bulletin);
+  int list_length = config.ListLength[static_cast<std::size_t>(sub_bulletin - 1)];
+  for (int rank = 1; rank <= list_length; ++rank) {
+    const lists::RankEntry& entry = table.Rank(rank);
+    WriteListLine(out, config, rank, sub_bulletin, entry,
+                  entry.IsEmpty() ? kNobodyName : std::string_view(table.Name(rank)));
+  }
+  out += "\x1b[0m";
+  return out;
+}
+
+ListTexts ComposeLists(const config::ConfigRecord& config, const lists::RankTables& tables) {
+  ListTexts texts;
+  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+    const std::string list = ComposeList(config, k, tables[static_cast<std::size_t>(k - 1)]);
+    std::string& text = texts[static_cast<std::size_t>(k - 1)];
+    text.reserve(list.size() + 2);
+    AppendTextLines(text, list);
+  }
+  return texts;
+}
+
+void AppendTextLines(std::string& out, std::string_view text) {
+  // Nothing after the first 0x1A is read: the text ends there.
+  text = text.substr(0, std::min(text.find(console::kEndOfText), text.size()));
+  std::size_t position = 0;
+  // The end test follows the copy: text of no bytes still gives one empty line.
+  do {
+    const void* cr = std::memchr(text.data() + position, '\r', text.size() - position);
+    std::size_t end = cr == nullptr ? text.size() : static_cast<const char*>(cr) - text.data();
+    out.append(text.data() + position, std::min(end - position, console::kMaxLineLength));
+    out += "\r\n";
+    position = end;
+    if (position < text.size()) {
+      ++position;  // the CR, and one LF after it
+      if (position < text.size() && text[position] == '\n') ++position;
+    }
+  } while (position < text.size());
+}
+
+}  // namespace quilbex::output

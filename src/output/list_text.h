@@ -1,0 +1,48 @@
+// The text of the five lists, one per sub-bulletin A to E: a header box, one line per
+// rank and a colour reset, composed once from the rank tables and kept in memory for
+// every bulletin that holds the list.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "config/config_record.h"
+#include "lists/ranking.h"
+
+namespace quilbex::output {
+
+// The name shown for an empty rank.
+inline constexpr std::string_view kNobodyName = "<Nobody>";
+
+// Names and dots fill this many characters.
+constexpr std::size_t kNameFieldWidth = 40;
+
+// Appends the value of a rank as list 1..5 (A..E) writes it: "1234K" for uploads and
+// downloads, "17" for posts and calls, "0.13" for the post/call ratio (two decimals,
+// halves rounded up, worked out on the exact fraction).
+void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& value);
+
+// Appends the line of rank `rank` of list 1..5: coloured rank, name, dot leader and
+// value, ending in CR LF. Every byte of the name is written as it is.
+void WriteListLine(std::string& out, const config::ConfigRecord& config, int rank,
+                   int sub_bulletin, const lists::RankEntry& entry, std::string_view name);
+
+// The bytes of list 1..5: the header box, one line per rank 1..N (an empty rank is
+// <Nobody>), and ESC "[0m" with no line end.
+std::string ComposeList(const config::ConfigRecord& config, int sub_bulletin,
+                        const lists::RankTable& table);
+
+// The five lists A to E as a bulletin holds them: each list's bytes read as lines of
+// text (see AppendTextLines), every line ended by CR LF.
+using ListTexts = std::array<std::string, config::kSubBulletinCount>;
+
+ListTexts ComposeLists(const config::ConfigRecord& config, const lists::RankTables& tables);
+
+// Copies every line of `text` to the end of `out`, each ended by CR LF, the way a DOS
+// program reads text: a line ends at CR (one LF after it is skipped) and keeps at most
+// 255 characters, a lone LF is data, and 0x1A ends the text. At least one line is
+// copied, so empty text adds CR LF.
+void AppendTextLines(std::string& out, std::string_view text);
+
+}  // namespace quilbex::output
