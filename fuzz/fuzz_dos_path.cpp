@@ -95,7 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!resolved.ok) std::abort();
-  if (resolved.path.compare(0, mapped->size(), *mapped) != 0) std::abort();
-  if (!StaysBelow(std::string_view(resolved.path).substr(mapped->size()))) std::abort();
+  // A relative drive directory is taken from the current directory.
+  std::string base = *mapped;
+  if (base == ".") base = std::filesystem::current_path().string();
+  if (base.front() != '/') base = (std::filesystem::current_path() / base).string();
+  if (resolved.path.compare(0, base.size(), base) != 0) std::abort();
+  if (!StaysBelow(std::string_view(resolved.path).substr(base.size()))) std::abort();
   return 0;
 }
