@@ -794,9 +794,12 @@ std::string AbsolutePath(const std::string& path) {
   return Utf16ToUtf8(std::u16string(full.begin(), full.end()));
 }
 
-// A lock file in the directory, locked with LockFileEx. It is removed while still locked,
-// so a run that waited on the removed file finds, once it has the lock, that the name no
-// longer leads to its file, and starts over on a new one.
+// Windows locks no directory, so unlike on POSIX the lock leaves a file behind while it is
+// held: a hidden lock file in the directory, locked with LockFileEx, which also holds
+// between machines on a shared board drive. It is removed while still locked, so a run
+// that waited on the removed file finds, once it has the lock, that the name no longer
+// leads to its file, and starts over on a new one. One left by a run that was ended on the
+// spot holds no lock: the next run takes it over and removes it at the end.
 FileResult DirectoryLock::Acquire(const std::string& directory,
                                   std::chrono::milliseconds wait_bound) {
   using Clock = std::chrono::steady_clock;
@@ -813,12 +816,14 @@ FileResult DirectoryLock::Acquire(const std::string& directory,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT,
                               nullptr));
     if (!lock.valid()) {
-      // The last holder's file is still being removed.
-      if (::GetLastError() == ERROR_ACCESS_DENIED && FileExists(path)) {
+      const DWORD error = ::GetLastError();
+      // The last holder's file is still being removed; a file that stays unopenable (no
+      // rights to it) is not waited on past the bound.
+      if (error == ERROR_ACCESS_DENIED && FileExists(path) && Clock::now() < deadline) {
         ::Sleep(10);
         continue;
       }
-      return LastError();
+      return SystemFailure(error);
     }
     Kind kind = Kind::kFile;
     if (FileResult checked = KindOf(lock.get(), kind); !checked) return checked;
