@@ -45,6 +45,16 @@ windows_name() { printf 'Z:%s' "$1" | tr / '\\'; }
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+echo "== quilbex.exe is one file: it needs only Windows' own DLLs"
+imports=$(x86_64-w64-mingw32-objdump -p "$windows_build/quilbex.exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+for dll in $imports; do
+  case $(echo "$dll" | tr '[:upper:]' '[:lower:]') in
+    kernel32.dll | advapi32.dll | msvcrt.dll) ;;
+    *) fail "quilbex.exe needs $dll beside it" ;;
+  esac
+done
+[ -n "$imports" ] || fail "no imports read from quilbex.exe"
+
 echo "== The suite of the Windows build"
 samples=$source_dir/../shared/samples
 [ -n "${QUILBEX_SAMPLES:-}" ] && samples=$QUILBEX_SAMPLES
