@@ -16,6 +16,7 @@
 #include <random>
 #include <thread>
 
+#include "console/file_groups.h"
 #include "console/interruption.h"
 
 namespace quilbex::console {
@@ -419,17 +420,10 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   Prepared file;
   file.group = group;
   if (FileResult followed = FollowLinks(path, file.path); !followed) return followed;
-  // Two bulletins of one file name: the later one's bytes are what the file ends with.
-  for (Prepared& earlier : prepared_) {
-    if (earlier.path == file.path) Discard(earlier);
-  }
-  std::erase_if(prepared_, [&](const Prepared& earlier) { return earlier.fd < 0; });
+  auto same = [](const std::string& a, const std::string& b) { return a == b; };
+  DropEarlierPreparation(prepared_, file.path, Discard, same);
   const std::string directory = DirectoryOf(file.path);
-  if (std::find(swept_directories_.begin(), swept_directories_.end(), directory) ==
-      swept_directories_.end()) {
-    SweepLeftovers(directory);
-    swept_directories_.push_back(directory);
-  }
+  if (FirstVisit(swept_directories_, directory, same)) SweepLeftovers(directory);
   struct stat old_info {};
   const bool exists = ::lstat(file.path.c_str(), &old_info) == 0;
   if (!exists && errno != ENOENT) return FileResult::FromErrno();
@@ -462,23 +456,9 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   return FileResult::Success();
 }
 
-void FileReplacement::Abandon(int group) {
-  for (Prepared& file : prepared_) {
-    if (file.group == group) Discard(file);
-  }
-  std::erase_if(prepared_, [group](const Prepared& file) { return file.group == group; });
-}
+void FileReplacement::Abandon(int group) { DropGroup(prepared_, group, Discard); }
 
 std::vector<FileReplacement::Failure> FileReplacement::Commit() {
-  std::vector<Failure> failures;
-  std::vector<int> failed_groups;
-  auto fail = [&](const Prepared& file, FileResult why) {
-    failures.push_back({file.group, file.path, why.reason});
-    failed_groups.push_back(file.group);
-  };
-  auto has_failed = [&](int group) {
-    return std::find(failed_groups.begin(), failed_groups.end(), group) != failed_groups.end();
-  };
   // No bulletin is renamed before its bytes are on the disk, or a crash could leave it
   // empty. Write-back of every file is started first, then all are waited for (the waits
   // overlap), and only then is each file synced: the first sync commits what all of them
@@ -489,21 +469,13 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
       if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, static_cast<unsigned>(flags));
     }
   }
-  for (const Prepared& file : prepared_) {
-    if (!file.temporary.empty() && ::fsync(file.fd) != 0) fail(file, FileResult::FromErrno());
-  }
-  {
-    SignalsHeld held;  // a few renames: a signal waits for them, then reports them
-    for (Prepared& file : prepared_) {
-      if (has_failed(file.group)) {
-        Discard(file);
-        continue;
-      }
-      if (FileResult put = PutInPlace(file); !put) fail(file, put);
+  std::vector<FileResult> durable(prepared_.size());
+  for (std::size_t i = 0; i < prepared_.size(); ++i) {
+    if (!prepared_[i].temporary.empty() && ::fsync(prepared_[i].fd) != 0) {
+      durable[i] = FileResult::FromErrno();
     }
   }
-  prepared_.clear();
-  return failures;
+  return PutGroupsInPlace(prepared_, durable, Discard, PutInPlace);
 }
 
 FileResult WriteFile(const std::string& path, std::string_view bytes) {

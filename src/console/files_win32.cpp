@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/file_groups.h"
 #include "console/interruption.h"
 #include "console/native_name.h"
 
@@ -657,19 +658,9 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   if (FileResult target = ReplacementTarget(path, file.path, file.exists); !target) {
     return LeftAsItIs(target);
   }
-  // Two bulletins of one file name: the later one's bytes are what the file ends with.
-  for (Prepared& earlier : prepared_) {
-    if (SamePath(earlier.path, file.path)) Discard(earlier);
-  }
-  std::erase_if(prepared_, [](const Prepared& earlier) {
-    return earlier.handle == INVALID_HANDLE_VALUE;
-  });
+  DropEarlierPreparation(prepared_, file.path, Discard, SamePath);
   const std::string prefix = DirectoryPrefixOf(file.path);
-  if (std::none_of(swept_directories_.begin(), swept_directories_.end(),
-                   [&](const std::string& swept) { return SamePath(swept, prefix); })) {
-    SweepLeftovers(prefix);
-    swept_directories_.push_back(prefix);
-  }
+  if (FirstVisit(swept_directories_, prefix, SamePath)) SweepLeftovers(prefix);
   DWORD links = 1;
   if (file.exists) {
     Handle old_file;
@@ -695,23 +686,9 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   return FileResult::Success();
 }
 
-void FileReplacement::Abandon(int group) {
-  for (Prepared& file : prepared_) {
-    if (file.group == group) Discard(file);
-  }
-  std::erase_if(prepared_, [group](const Prepared& file) { return file.group == group; });
-}
+void FileReplacement::Abandon(int group) { DropGroup(prepared_, group, Discard); }
 
 std::vector<FileReplacement::Failure> FileReplacement::Commit() {
-  std::vector<Failure> failures;
-  std::vector<int> failed_groups;
-  auto fail = [&](const Prepared& file, FileResult why) {
-    failures.push_back({file.group, file.path, why.reason});
-    failed_groups.push_back(file.group);
-  };
-  auto has_failed = [&](int group) {
-    return std::find(failed_groups.begin(), failed_groups.end(), group) != failed_groups.end();
-  };
   // No bulletin is moved into place before its bytes are on the disk, or a crash could
   // leave it empty. FlushFileBuffers waits for one file, so the files are flushed side by
   // side, one thread each, and the whole costs about one wait.
@@ -733,21 +710,11 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
     }
     for (std::thread& flush : flushes) flush.join();
   }
+  std::vector<FileResult> durable(prepared_.size());
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
-    if (flush_errors[i] != ERROR_SUCCESS) fail(prepared_[i], SystemFailure(flush_errors[i]));
+    if (flush_errors[i] != ERROR_SUCCESS) durable[i] = SystemFailure(flush_errors[i]);
   }
-  {
-    SignalsHeld held;  // a few moves: an interruption waits for them, then reports them
-    for (Prepared& file : prepared_) {
-      if (has_failed(file.group)) {
-        Discard(file);
-        continue;
-      }
-      if (FileResult put = PutInPlace(file); !put) fail(file, put);
-    }
-  }
-  prepared_.clear();
-  return failures;
+  return PutGroupsInPlace(prepared_, durable, Discard, PutInPlace);
 }
 
 FileResult WriteFile(const std::string& path, std::string_view bytes) {

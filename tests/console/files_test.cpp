@@ -28,17 +28,9 @@ namespace {
 
 using testing::ReadBytes;
 using testing::ScratchDirectory;
+using testing::SortedNames;
 using testing::WriteBytes;
 
-// The names in `directory`, sorted: a temporary file left behind shows up here.
-std::vector<std::string> Names(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(WriteFileAtomically, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   ScratchDirectory scratch;
@@ -46,7 +38,7 @@ TEST(WriteFileAtomically, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   FileResult written = WriteFileAtomically("QUILBEX.CFG", "short");
   ASSERT_TRUE(written.ok) << written.reason;
   EXPECT_EQ(ReadBytes("QUILBEX.CFG"), "short");
-  EXPECT_EQ(Names("."), std::vector<std::string>{"QUILBEX.CFG"});
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"QUILBEX.CFG"});
 }
 
 TEST(WriteFileAtomically, CreatesANewFileInAnotherDirectory) {
@@ -55,7 +47,7 @@ TEST(WriteFileAtomically, CreatesANewFileInAnotherDirectory) {
   std::string bytes("\x1b[2J\r\nline\n\x1a", 13);
   ASSERT_TRUE(WriteFileAtomically(scratch.File("BULL/BULL1.ANS"), bytes).ok);
   EXPECT_EQ(ReadBytes("BULL/BULL1.ANS"), bytes);
-  EXPECT_EQ(Names("BULL"), std::vector<std::string>{"BULL1.ANS"});
+  EXPECT_EQ(SortedNames("BULL"), std::vector<std::string>{"BULL1.ANS"});
 }
 
 TEST(WriteFileAtomically, KeepsTheModeOfTheReplacedFile) {
@@ -76,7 +68,7 @@ TEST(WriteFileAtomically, ALinkedBulletinIsReplacedWhereTheLinkPoints) {
   ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").ok);
   EXPECT_TRUE(std::filesystem::is_symlink("BULL1.ANS"));
   EXPECT_EQ(ReadBytes("SHARED/TOP.ANS"), "new");
-  EXPECT_EQ(Names("SHARED"), std::vector<std::string>{"TOP.ANS"});
+  EXPECT_EQ(SortedNames("SHARED"), std::vector<std::string>{"TOP.ANS"});
 }
 
 TEST(WriteFileAtomically, FailsIntoADirectoryThatDoesNotExist) {
@@ -84,7 +76,7 @@ TEST(WriteFileAtomically, FailsIntoADirectoryThatDoesNotExist) {
   FileResult written = WriteFileAtomically("NOWHERE/BULL1.ANS", "text");
   EXPECT_FALSE(written.ok);
   EXPECT_FALSE(written.reason.empty());
-  EXPECT_TRUE(Names(".").empty());
+  EXPECT_TRUE(SortedNames(".").empty());
 }
 
 TEST(WriteFileAtomically, FailsWhereTheTargetIsADirectory) {
@@ -95,7 +87,7 @@ TEST(WriteFileAtomically, FailsWhereTheTargetIsADirectory) {
   EXPECT_FALSE(written.ok);
   EXPECT_FALSE(written.reason.empty());
   EXPECT_EQ(ReadBytes("BULL1.ANS/inside"), "kept");
-  EXPECT_EQ(Names("."), std::vector<std::string>{"BULL1.ANS"});
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
 }
 
 TEST(WriteFileAtomically, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
@@ -119,7 +111,7 @@ TEST(WriteFileAtomically, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write should have failed with a reason";
   EXPECT_EQ(ReadBytes("BULL1.ANS"), old_bytes);
-  EXPECT_EQ(Names("."), std::vector<std::string>{"BULL1.ANS"});
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
 }
 
 // What may stand at a bulletin's name, and how a replacement of it ends.
@@ -158,7 +150,7 @@ TEST(FileReplacement, RefusesAnythingButARegularFileBehindTheName) {
     SCOPED_TRACE(c.name);
     ScratchDirectory scratch;
     c.plant();
-    const std::vector<std::string> before = Names(scratch.path());
+    const std::vector<std::string> before = SortedNames(scratch.path());
     FileReplacement replacement;
     bool unchanged = true;
     FileResult prepared = replacement.Prepare(1, "BULL1.ANS", "new", unchanged);
@@ -172,7 +164,7 @@ TEST(FileReplacement, RefusesAnythingButARegularFileBehindTheName) {
     } else {
       EXPECT_FALSE(prepared.ok);
       EXPECT_NE(prepared.reason.find(c.reason_part), std::string::npos) << prepared.reason;
-      EXPECT_EQ(Names(scratch.path()), before) << "nothing made, nothing removed";
+      EXPECT_EQ(SortedNames(scratch.path()), before) << "nothing made, nothing removed";
     }
   }
 }
@@ -186,7 +178,7 @@ TEST(FileReplacement, SameBytesLeaveTheFileAndItsDateAlone) {
   bool unchanged = false;
   ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same", unchanged).ok);
   EXPECT_TRUE(unchanged);
-  EXPECT_EQ(Names(scratch.path()), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file";
+  EXPECT_EQ(SortedNames(scratch.path()), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file";
   EXPECT_TRUE(replacement.Commit().empty());
   struct stat after {};
   ASSERT_EQ(::stat("BULL1.ANS", &after), 0);
@@ -261,7 +253,7 @@ TEST(DirectoryLock, ASecondTakerWaitsUntilTheFirstReleases) {
   first.Release();
   second_run.join();
   EXPECT_TRUE(second_has_it);
-  EXPECT_TRUE(Names(".").empty()) << "the lock creates nothing in the directory";
+  EXPECT_TRUE(SortedNames(".").empty()) << "the lock creates nothing in the directory";
 }
 
 TEST(DirectoryLock, AHeldLockIsWaitedForOnlyAsLongAsTheBound) {
@@ -413,7 +405,7 @@ TEST(SessionLock, OneSessionPerDirectoryWhateverThePathAndNoneLeftBehind) {
   first.Release();
   SessionLock after;
   EXPECT_TRUE(after.Acquire("BOARD").ok);
-  EXPECT_TRUE(Names("BOARD").empty());
+  EXPECT_TRUE(SortedNames("BOARD").empty());
   EXPECT_FALSE(SessionLock().Acquire("MISSING").ok);
 }
 
