@@ -1,8 +1,43 @@
-// The parts of files.h that are the same on every host: moving an open file, reading a
-// whole one, replacing one, and letting go of a lock.
+// The parts of files.h that are the same on every host: the temporary files' names,
+// moving an open file, reading a whole one, replacing one, and letting go of a lock.
 #include "console/files.h"
 
+#include <cstring>
+#include <random>
+
+#include "console/files_shared.h"
+
 namespace quilbex::console {
+
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".quilbex-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kTemporaryRandomLength = 8;
+constexpr char kTemporaryDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+}  // namespace
+
+std::string TemporaryNameIn(const std::string& prefix, std::uint64_t process) {
+  static std::mt19937_64 generator{std::random_device{}() ^ process};
+  std::string name = prefix + std::string(kTemporaryPrefix);
+  for (std::size_t i = 0; i < kTemporaryRandomLength; ++i) {
+    name.push_back(kTemporaryDigits[generator() % (sizeof kTemporaryDigits - 1)]);
+  }
+  return name + std::string(kTemporarySuffix);
+}
+
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength + kTemporarySuffix.size() ||
+      name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
+      name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) {
+    return false;
+  }
+  for (char c : name.substr(kTemporaryPrefix.size(), kTemporaryRandomLength)) {
+    if (std::strchr(kTemporaryDigits, c) == nullptr || c == '\0') return false;
+  }
+  return true;
+}
 
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(other.fd_),

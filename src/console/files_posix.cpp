@@ -16,7 +16,7 @@
 #include <random>
 #include <thread>
 
-#include "console/file_groups.h"
+#include "console/files_shared.h"
 #include "console/interruption.h"
 
 namespace quilbex::console {
@@ -43,38 +43,8 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Temporary files are ".quilbex-" + 8 of [0-9a-z] + ".tmp": a name that no DOS program
-// writes, so it never meets a real file of the board, and one a later run knows as its own.
-constexpr std::string_view kTemporaryPrefix = ".quilbex-";
-constexpr std::string_view kTemporarySuffix = ".tmp";
-constexpr std::size_t kTemporaryRandomLength = 8;
-constexpr char kTemporaryDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-constexpr int kTemporaryAttempts = 16;
-
 // Opens what is already there without following a link, blocking or taking a terminal.
 constexpr int kOpenExisting = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-std::string TemporaryNameIn(const std::string& directory) {
-  static std::mt19937_64 generator{std::random_device{}() ^
-                                   static_cast<std::uint64_t>(::getpid())};
-  std::string name = directory + "/" + std::string(kTemporaryPrefix);
-  for (std::size_t i = 0; i < kTemporaryRandomLength; ++i) {
-    name.push_back(kTemporaryDigits[generator() % (sizeof kTemporaryDigits - 1)]);
-  }
-  return name + std::string(kTemporarySuffix);
-}
-
-bool IsTemporaryName(std::string_view name) {
-  if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength + kTemporarySuffix.size() ||
-      name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
-      name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) {
-    return false;
-  }
-  for (char c : name.substr(kTemporaryPrefix.size(), kTemporaryRandomLength)) {
-    if (std::strchr(kTemporaryDigits, c) == nullptr || c == '\0') return false;
-  }
-  return true;
-}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -328,7 +298,7 @@ void Discard(FileReplacement::Prepared& file) {
 FileResult CreateTemporary(FileReplacement::Prepared& file) {
   const std::string directory = DirectoryOf(file.path);
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    file.temporary = TemporaryNameIn(directory);
+    file.temporary = TemporaryNameIn(directory + "/", static_cast<std::uint64_t>(::getpid()));
     {
       SignalsHeld held;  // made and remembered together: a signal removes what was made
       file.fd = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/file_groups.h"
+#include "console/files_shared.h"
 #include "console/interruption.h"
 #include "console/native_name.h"
 
@@ -250,36 +250,6 @@ FileResult WriteAll(HANDLE handle, std::string_view bytes) {
 std::string DirectoryPrefixOf(const std::string& path) {
   std::size_t separator = path.find_last_of("\\/:");
   return separator == std::string::npos ? std::string{} : path.substr(0, separator + 1);
-}
-
-// Temporary files are ".quilbex-" + 8 of [0-9a-z] + ".tmp": a name that no DOS program
-// writes, so it never meets a real file of the board, and one a later run knows as its own.
-constexpr std::string_view kTemporaryPrefix = ".quilbex-";
-constexpr std::string_view kTemporarySuffix = ".tmp";
-constexpr std::size_t kTemporaryRandomLength = 8;
-constexpr char kTemporaryDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-constexpr int kTemporaryAttempts = 16;
-
-std::string TemporaryNameIn(const std::string& prefix) {
-  static std::mt19937_64 generator{std::random_device{}() ^
-                                   static_cast<std::uint64_t>(::GetCurrentProcessId())};
-  std::string name = prefix + std::string(kTemporaryPrefix);
-  for (std::size_t i = 0; i < kTemporaryRandomLength; ++i) {
-    name.push_back(kTemporaryDigits[generator() % (sizeof kTemporaryDigits - 1)]);
-  }
-  return name + std::string(kTemporarySuffix);
-}
-
-bool IsTemporaryName(std::string_view name) {
-  if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength + kTemporarySuffix.size() ||
-      name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
-      name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) {
-    return false;
-  }
-  for (char c : name.substr(kTemporaryPrefix.size(), kTemporaryRandomLength)) {
-    if (std::strchr(kTemporaryDigits, c) == nullptr || c == '\0') return false;
-  }
-  return true;
 }
 
 // A writer's claim on its temporary file: one byte locked far past any end, which the
@@ -529,7 +499,7 @@ void Discard(FileReplacement::Prepared& file) {
 FileResult CreateTemporary(FileReplacement::Prepared& file) {
   const std::string prefix = DirectoryPrefixOf(file.path);
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    file.temporary = TemporaryNameIn(prefix);
+    file.temporary = TemporaryNameIn(prefix, ::GetCurrentProcessId());
     DWORD error = ERROR_SUCCESS;
     {
       SignalsHeld held;  // made and remembered together: an interruption removes what was made

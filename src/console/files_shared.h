@@ -1,17 +1,27 @@
-// The groups of a FileReplacement, kept alike on every host (files_posix.cpp,
-// files_win32.cpp): what each side's Prepared holds differs, what a group means does not.
-// A Prepared has `group` and `path`; `discard` closes and removes one, `put_in_place`
-// moves or rewrites one into place.
+// What files_posix.cpp and files_win32.cpp share beyond files.h: the temporary files'
+// names, and the groups of a FileReplacement. What each side's Prepared holds differs,
+// what a group means does not: a Prepared has `group` and `path`; `discard` closes and
+// removes one, `put_in_place` moves or rewrites one into place.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/files.h"
 #include "console/interruption.h"
 
 namespace quilbex::console {
+
+// Temporary files are ".quilbex-" + 8 of [0-9a-z] + ".tmp": a name that no DOS program
+// writes, so it never meets a real file of the board, and one a later run knows as its own.
+// `prefix` is the directory with its separator; `process` tells runs started at once apart.
+std::string TemporaryNameIn(const std::string& prefix, std::uint64_t process);
+bool IsTemporaryName(std::string_view name);
+// Names tried before giving up (each one taken already).
+constexpr int kTemporaryAttempts = 16;
 
 // Two bulletins of one file name: the later one's bytes are what the file ends with, so an
 // earlier preparation of `path` (`same` compares paths as the host does) is dropped.
