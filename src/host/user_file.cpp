@@ -98,6 +98,13 @@ UserFileReader::UserFileReader(const UserFile& file, std::uint32_t first_record,
   if (!block_) outcome_ = console::Outcome::Failure("Cannot read the user file: out of memory");
 }
 
+void UserFileReader::Restart(std::uint32_t first_record, std::uint32_t end_record) {
+  end_ = std::min(end_record, file_.RecordCount());
+  block_first_ = first_record;
+  block_count_ = 0;
+  next_ = first_record;
+}
+
 bool UserFileReader::Next(const std::uint8_t*& record, std::uint32_t& number) {
   if (!outcome_ || next_ >= end_) return false;
   if (next_ >= block_first_ + block_count_) {

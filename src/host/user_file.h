@@ -71,6 +71,10 @@ class UserFileReader {
   UserFileReader(const UserFile& file, std::uint32_t first_record,
                  std::uint32_t end_record = std::numeric_limits<std::uint32_t>::max());
 
+  // Goes on with records `first_record` up to, not including, `end_record` instead; the
+  // block buffer is kept.
+  void Restart(std::uint32_t first_record, std::uint32_t end_record);
+
   // The next record and its number; false at the end of the range or after a failed
   // read (see outcome()).
   bool Next(const std::uint8_t*& record, std::uint32_t& number);

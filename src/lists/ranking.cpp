@@ -2,6 +2,8 @@
 #include "lists/ranking.h"
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -72,25 +74,70 @@ void OfferUser(RankTables& tables, const config::ConfigRecord& config,
   }
 }
 
-// Ranks records [first, end) into `tables`.
-console::Outcome RankRange(const host::UserFile& file, const config::ConfigRecord& config,
-                           std::uint32_t first, std::uint32_t end, RankTables& tables) {
-  host::UserFileReader reader(file, first, end);
-  const std::uint8_t* record = nullptr;
-  std::uint32_t number = 0;
-  while (reader.Next(record, number)) {
-    OfferUser(tables, config, host::DecodeUserCounts(file.layout(), record), number,
-              [record] { return host::DecodeUserName(record); });
+// The blocks of ranked records, handed out in file order to whichever worker asks next:
+// a worker that starts late takes fewer blocks, and none waits for another.
+class BlockQueue {
+ public:
+  BlockQueue(std::uint32_t first, std::uint32_t end, std::uint32_t per_block)
+      : first_(first), end_(end), per_block_(per_block) {}
+
+  // The next block's number and its records [first, end); false when none is left.
+  bool Take(std::uint32_t& block, std::uint32_t& first, std::uint32_t& end) {
+    block = next_.fetch_add(1, std::memory_order_relaxed);
+    const std::uint64_t start = first_ + std::uint64_t{block} * per_block_;
+    if (start >= end_) return false;
+    first = static_cast<std::uint32_t>(start);
+    end = static_cast<std::uint32_t>(std::min<std::uint64_t>(start + per_block_, end_));
+    return true;
   }
-  return reader.outcome();
+
+ private:
+  std::atomic<std::uint32_t> next_{0};
+  const std::uint32_t first_, end_, per_block_;
+};
+
+// What one worker ranked, and the block it could not read, if any.
+struct WorkerTables {
+  RankTables tables;
+  console::Outcome outcome = console::Outcome::Success();
+  std::uint32_t failed_block = std::numeric_limits<std::uint32_t>::max();
+};
+
+// Ranks the blocks the worker takes; each worker's blocks come in file order, so its
+// tables break ties by record number as one pass would.
+void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
+                BlockQueue& queue, WorkerTables& worker) {
+  host::UserFileReader reader(file, 0, 0);
+  std::uint32_t block = 0, first = 0, end = 0;
+  while (worker.outcome && queue.Take(block, first, end)) {
+    reader.Restart(first, end);
+    const std::uint8_t* record = nullptr;
+    std::uint32_t number = 0;
+    while (reader.Next(record, number)) {
+      OfferUser(worker.tables, config, host::DecodeUserCounts(file.layout(), record), number,
+                [record] { return host::DecodeUserName(record); });
+    }
+    if (!reader.outcome()) {
+      worker.outcome = reader.outcome();
+      worker.failed_block = block;
+    }
+  }
 }
 
-// One range per thread, each of whole blocks; a small file is one range.
-unsigned RangeCount(const host::UserFile& file, std::uint32_t records) {
-  std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
-  std::uint32_t blocks = (records + per_block - 1) / per_block;
+// One worker per processor, up to kMaxRankingThreads, each for at least
+// kMinBlocksPerRange blocks; a small file has one.
+unsigned WorkerCount(std::uint32_t blocks) {
   unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxRankingThreads));
   return std::max(1u, std::min<unsigned>(threads, blocks / kMinBlocksPerRange));
+}
+
+// A before b in a table: the higher value, and on equal values the earlier record.
+bool RanksBefore(const RankEntry& a, const RankEntry& b) {
+  if (b.IsEmpty()) return !a.IsEmpty();
+  if (a.IsEmpty()) return false;
+  if (b.value < a.value) return true;
+  if (a.value < b.value) return false;
+  return a.record_number < b.record_number;
 }
 
 }  // namespace
@@ -116,16 +163,14 @@ void MergeRanked(RankTable& into, const RankTable& from, int list_length) {
     const RankEntry& left = a < n ? into.entries[static_cast<std::size_t>(a)] : nobody;
     const RankEntry& right = b < n ? from.entries[static_cast<std::size_t>(b)] : nobody;
     if (left.IsEmpty() && right.IsEmpty()) break;
-    // Every record of `from` follows those of `into`: on equal values `into`'s stays first,
-    // as in one pass.
-    const bool from_later = !right.IsEmpty() && (left.IsEmpty() || left.value < right.value);
-    const RankTable& source = from_later ? from : into;
-    const RankEntry& entry = from_later ? right : left;
+    const bool take_from = RanksBefore(right, left);
+    const RankTable& source = take_from ? from : into;
+    const RankEntry& entry = take_from ? right : left;
     RankEntry& place = merged.entries[static_cast<std::size_t>(rank - 1)];
     place.value = entry.value;
     place.record_number = entry.record_number;
     merged.names[place.name_slot] = source.names[entry.name_slot];
-    ++(from_later ? b : a);
+    ++(take_from ? b : a);
   }
   into = std::move(merged);
 }
@@ -134,32 +179,33 @@ console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecor
                            RankTables& tables) {
   tables = RankTables{};
   const std::uint32_t first = host::kFirstRankedRecord;
-  const std::uint32_t records = file.RecordCount() > first ? file.RecordCount() - first : 0;
-  const unsigned ranges = RangeCount(file, records);
-  if (ranges == 1) return RankRange(file, config, first, file.RecordCount(), tables);
+  const std::uint32_t end = std::max(first, file.RecordCount());
+  const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
+  BlockQueue queue(first, end, per_block);
+  const unsigned workers = WorkerCount((end - first + per_block - 1) / per_block);
 
-  std::vector<RankTables> range_tables(ranges);
-  std::vector<console::Outcome> outcomes(ranges, console::Outcome::Success());
+  std::vector<WorkerTables> results(workers);
   std::vector<std::thread> threads;
-  auto bound = [&](unsigned range) {
-    return first + static_cast<std::uint32_t>(std::uint64_t{records} * range / ranges);
-  };
-  for (unsigned range = 1; range < ranges; ++range) {
-    threads.emplace_back([&, range] {
-      outcomes[range] = RankRange(file, config, bound(range), bound(range + 1), range_tables[range]);
-    });
+  for (unsigned worker = 1; worker < workers; ++worker) {
+    threads.emplace_back([&, worker] { RankBlocks(file, config, queue, results[worker]); });
   }
-  outcomes[0] = RankRange(file, config, bound(0), bound(1), range_tables[0]);
+  RankBlocks(file, config, queue, results[0]);
   for (std::thread& thread : threads) thread.join();
-  // The first failure in file order is the one reported.
-  for (const console::Outcome& outcome : outcomes) {
-    if (!outcome) return outcome;
+
+  // Every block before the first one that failed was handed out, and so ranked: that
+  // failure is the first in file order, and the one reported.
+  const WorkerTables* failed = nullptr;
+  for (const WorkerTables& result : results) {
+    if (!result.outcome && (failed == nullptr || result.failed_block < failed->failed_block)) {
+      failed = &result;
+    }
   }
-  tables = std::move(range_tables[0]);
-  for (unsigned range = 1; range < ranges; ++range) {
+  if (failed != nullptr) return failed->outcome;
+  tables = std::move(results[0].tables);
+  for (unsigned worker = 1; worker < workers; ++worker) {
     for (int k = 1; k <= config::kSubBulletinCount; ++k) {
       MergeRanked(tables[static_cast<std::size_t>(k - 1)],
-                  range_tables[range][static_cast<std::size_t>(k - 1)],
+                  results[worker].tables[static_cast<std::size_t>(k - 1)],
                   config.ListLength[static_cast<std::size_t>(k - 1)]);
     }
   }

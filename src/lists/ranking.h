@@ -16,8 +16,8 @@ namespace quilbex::lists {
 
 constexpr int kMaxListLength = 255;
 
-// A large file is ranked in ranges at once, each of at least this many blocks of records
-// (4 MiB): on a small board a thread costs more to start than it saves.
+// A large file is ranked by several threads at once, each for at least this many blocks
+// of records (4 MiB): on a small board a thread costs more to start than it saves.
 constexpr std::uint32_t kMinBlocksPerRange = 32;
 
 // A statistic's value as the fraction numerator / denominator (denominator above 0).
@@ -79,14 +79,15 @@ using RankTables = std::array<RankTable, config::kSubBulletinCount>;
 void RankUser(RankTables& tables, const config::ConfigRecord& config,
               const host::UserRecord& user, std::uint32_t record_number);
 
-// Offers the ranks of `from`, a table of later records, to `into`: both end as one pass
-// over both ranges of records would leave `into`.
+// Merges `from` into `into`, two tables of different records, each as one pass over its
+// records in file order leaves it: `into` ends as one pass over both sets would leave it
+// (higher values first, equal values in record order).
 void MergeRanked(RankTable& into, const RankTable& from, int list_length);
 
 // One pass over the user file from record 2 to its last whole record, ranking all five
 // statistics at once and taking the names of the users that enter: each table ends as a
-// pass of its own would leave it. A large file is read in a few ranges at once, one
-// thread each.
+// pass of its own would leave it. A large file is read by a few threads at once, each
+// taking the next block of records in turn.
 console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
                            RankTables& tables);
 

@@ -245,9 +245,9 @@ TEST_F(RankUsersTest, MoreThan32768RecordsAreRankedInFull) {
   }
 }
 
-// A large file is ranked in ranges at once: ties across the ranges' bounds, and each
-// listed name, come out as one pass in file order would leave them.
-TEST_F(RankUsersTest, RangesRankedAtOnceGiveTheOnePassTablesAndNames) {
+// A large file is ranked by several threads at once: ties across the blocks the threads
+// took, and each listed name, come out as one pass in file order would leave them.
+TEST_F(RankUsersTest, ThreadsRankingAtOnceGiveTheOnePassTablesAndNames) {
   std::vector<board::BoardUser> users;
   for (std::uint32_t i = 0; i < 24000; ++i) {
     // Few distinct values, so most ranks tie with users of other ranges.
@@ -257,7 +257,7 @@ TEST_F(RankUsersTest, RangesRankedAtOnceGiveTheOnePassTablesAndNames) {
   testing::WriteTestBoard(users);
   ASSERT_GT(users.size(),
             8u * kMinBlocksPerRange * host::UserFileReader::RecordsPerBlock(host::kEarlyLayout))
-      << "enough blocks for every range there may be";
+      << "enough blocks for every thread there may be";
   for (std::uint8_t length : {std::uint8_t{3}, std::uint8_t{255}}) {
     config::ConfigRecord config = testing::TestBoardConfig();
     config.ListLength.fill(length);
@@ -274,6 +274,7 @@ TEST_F(RankUsersTest, RangesRankedAtOnceGiveTheOnePassTablesAndNames) {
   }
 }
 
+// Whichever table is merged into the other, ties go to the earlier record.
 TEST(MergeRankedTest, LaterRecordsGoBelowEqualValuesAndTheTableKeepsItsLength) {
   struct Case {
     std::vector<std::int64_t> earlier, later;  // offered as records 2, 3, ... and 100, 101, ...
@@ -289,20 +290,24 @@ TEST(MergeRankedTest, LaterRecordsGoBelowEqualValuesAndTheTableKeepsItsLength) {
       {{1}, {1}, 0, {}},
   };
   for (const Case& c : cases) {
-    RankTable into;
-    std::uint32_t record = 2;
-    for (std::int64_t value : c.earlier) InsertRanked(into, c.list_length, {value, 1}, record++, "E" + std::to_string(value));
-    RankTable from;
-    record = 100;
-    for (std::int64_t value : c.later) InsertRanked(from, c.list_length, {value, 1}, record++, "L" + std::to_string(value));
-    MergeRanked(into, from, c.list_length);
-    EXPECT_EQ(RanksOf(into, c.list_length), c.merged);
-    for (int rank = 1; rank <= c.list_length; ++rank) {
-      const RankEntry& entry = into.Rank(rank);
-      if (entry.IsEmpty()) continue;
-      std::string expected = (entry.record_number >= 100 ? "L" : "E") +
-                             std::to_string(entry.value.numerator);
-      EXPECT_EQ(into.Name(rank), expected);
+    for (bool later_into_earlier : {true, false}) {
+      SCOPED_TRACE(later_into_earlier ? "later merged into earlier" : "earlier merged into later");
+      RankTable earlier;
+      std::uint32_t record = 2;
+      for (std::int64_t value : c.earlier) InsertRanked(earlier, c.list_length, {value, 1}, record++, "E" + std::to_string(value));
+      RankTable later;
+      record = 100;
+      for (std::int64_t value : c.later) InsertRanked(later, c.list_length, {value, 1}, record++, "L" + std::to_string(value));
+      RankTable& into = later_into_earlier ? earlier : later;
+      MergeRanked(into, later_into_earlier ? later : earlier, c.list_length);
+      EXPECT_EQ(RanksOf(into, c.list_length), c.merged);
+      for (int rank = 1; rank <= c.list_length; ++rank) {
+        const RankEntry& entry = into.Rank(rank);
+        if (entry.IsEmpty()) continue;
+        std::string expected = (entry.record_number >= 100 ? "L" : "E") +
+                               std::to_string(entry.value.numerator);
+        EXPECT_EQ(into.Name(rank), expected);
+      }
     }
   }
 }
