@@ -163,6 +163,21 @@ HANDLE OpenName(const std::string& path, DWORD access, bool follow_links) {
                        OPEN_EXISTING, flags, nullptr);
 }
 
+// Opens what the link at `path` leads to, which must be a regular file.
+FileResult OpenLinkTarget(const std::string& path, DWORD access, Handle& handle) {
+  Handle followed(OpenName(path, access, true));
+  if (!followed.valid()) {
+    return FileResult::Failure("is a link whose target cannot be opened: " +
+                                   SystemMessage(::GetLastError()),
+                               FileFault::kBrokenLink);
+  }
+  Kind kind = Kind::kFile;
+  if (FileResult checked = KindOf(followed.get(), kind); !checked) return checked;
+  if (kind != Kind::kFile) return NotAFile("a link that leads to a link");
+  handle = Handle(followed.release());
+  return FileResult::Success();
+}
+
 // Opens `path` for `access` when it is a regular file, or a plain symbolic link to one
 // (followed once); anything else is refused before a byte of it is read.
 FileResult OpenRegularFile(const std::string& path, DWORD access, Handle& handle) {
@@ -175,16 +190,7 @@ FileResult OpenRegularFile(const std::string& path, DWORD access, Handle& handle
     handle = Handle(unfollowed.release());
     return FileResult::Success();
   }
-  Handle followed(OpenName(path, access, true));
-  if (!followed.valid()) {
-    return FileResult::Failure("is a link whose target cannot be opened: " +
-                                   SystemMessage(::GetLastError()),
-                               FileFault::kBrokenLink);
-  }
-  if (FileResult checked = KindOf(followed.get(), kind); !checked) return checked;
-  if (kind != Kind::kFile) return NotAFile("a link that leads to a link");
-  handle = Handle(followed.release());
-  return FileResult::Success();
+  return OpenLinkTarget(path, access, handle);
 }
 
 std::string FinalPathOf(HANDLE handle) {
@@ -222,14 +228,10 @@ FileResult ReplacementTarget(const std::string& path, std::string& target, bool&
   Kind kind = Kind::kFile;
   if (FileResult checked = KindOf(unfollowed.get(), kind); !checked) return checked;
   exists = true;
-  Handle followed(OpenName(path, FILE_READ_ATTRIBUTES, true));
-  if (!followed.valid()) {
-    return FileResult::Failure("is a link whose target cannot be opened: " +
-                                   SystemMessage(::GetLastError()),
-                               FileFault::kBrokenLink);
+  Handle followed;
+  if (FileResult opened = OpenLinkTarget(path, FILE_READ_ATTRIBUTES, followed); !opened) {
+    return opened;
   }
-  if (FileResult checked = KindOf(followed.get(), kind); !checked) return checked;
-  if (kind != Kind::kFile) return NotAFile("a link that leads to a link");
   target = FinalPathOf(followed.get());
   if (target.empty()) return LastError();
   return FileResult::Success();
