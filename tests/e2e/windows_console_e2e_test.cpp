@@ -41,19 +41,9 @@ config::ConfigRecord SavedConfig(const ScratchDirectory& directory) {
 void OpenBulletinOne(TmuxSession& session) {
   // Wine's first start in a prefix can take a while.
   ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu", 20000)) << session.Capture();
-  // Wine's console, while it takes the terminal over, now and then drops a key typed the
-  // moment the first screen is drawn: the choice is typed again if it did not arrive.
-  int typed = 0;
-  bool asked = false;
-  while (typed < 3 && !asked) {
-    session.Type("1");
-    ++typed;
-    asked = session.WaitForText("Activate this Bulletin ?", 3000);
-  }
-  ASSERT_TRUE(asked) << session.Capture();
-  // Should a repeated 1 have arrived after all, it answered the question (any key but N
-  // activates).
-  if (typed == 1 || !session.WaitForText("(ex:'ABCDE')", 500)) session.Type("y");
+  session.Type("1");
+  ASSERT_TRUE(session.WaitForText("Activate this Bulletin ?")) << session.Capture();
+  session.Type("y");
   ASSERT_TRUE(session.WaitForText("(ex:'ABCDE')")) << session.Capture();
 }
 

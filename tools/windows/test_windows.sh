@@ -28,12 +28,15 @@ done
 export WINEPREFIX="$windows_build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver=$(dirname "$wine")/wineserver
+command -v wineserver >/dev/null 2>&1 && wineserver=wineserver
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== Making the Wine prefix $WINEPREFIX (once)"
   "$wine" wineboot --init >/dev/null 2>&1 || true
+  # Until the new prefix's own start-up has ended, a console program in a terminal gets
+  # no keys.
+  "$wineserver" -w 2>/dev/null || true
 fi
-wineserver=$(dirname "$wine")/wineserver
-command -v wineserver >/dev/null 2>&1 && wineserver=wineserver
 # One Wine server for every run below, ended at the end.
 "$wineserver" -p 2>/dev/null || true
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
