@@ -13,6 +13,7 @@
 #include "screens/screen_images.h"
 #include "support/board_directory.h"
 #include "support/child_process.h"
+#include "support/config_mode_steps.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
@@ -126,18 +127,7 @@ TEST(ConfigModeEndToEnd, FirstStartRoundTripThroughTheDialogsAndSaveOnQ) {
   EXPECT_EQ(session.CursorColumn(), 21);
 
   // Bulletin 1, with a slip mended by Backspace.
-  session.Type("1");
-  ASSERT_TRUE(session.WaitForText("Activate this Bulletin ?")) << session.Capture();
-  session.Type("y");
-  ASSERT_TRUE(session.WaitForText("(ex:'ABCDE')")) << session.Capture();
-  session.Type("a,c,e");
-  session.Press("Enter");
-  ASSERT_TRUE(session.WaitForText("Without extension !!")) << session.Capture();
-  session.Type("bul9");
-  session.Press("BSpace");
-  session.Type("1");
-  session.Press("Enter");
-  ASSERT_TRUE(session.WaitForText("[1]  Yes   A-/C-E     BUL1")) << session.Capture();
+  ASSERT_NO_FATAL_FAILURE(testing::SetUpBulletinOne(session));
 
   // Home is G: the global dialog, the gallery, a refused header number, the colours.
   session.Press("Home");

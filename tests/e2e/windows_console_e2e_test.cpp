@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/config_record.h"
+#include "support/config_mode_steps.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
@@ -37,15 +38,8 @@ config::ConfigRecord SavedConfig(const ScratchDirectory& directory) {
   return config::DecodeConfigRecord(bytes);
 }
 
-// A first start's main menu, then bulletin 1 activated: the prompt for its sub-bulletins.
-void OpenBulletinOne(TmuxSession& session) {
-  // Wine's first start in a prefix can take a while.
-  ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu", 20000)) << session.Capture();
-  session.Type("1");
-  ASSERT_TRUE(session.WaitForText("Activate this Bulletin ?")) << session.Capture();
-  session.Type("y");
-  ASSERT_TRUE(session.WaitForText("(ex:'ABCDE')")) << session.Capture();
-}
+// Wine's first start in a prefix can take a while.
+constexpr int kFirstScreenWaitMs = 20000;
 
 TEST(WindowsConsoleEndToEnd, MenusDrawnAndFunctionKeysReadThroughTheConsoleAndSavedOnQ) {
   const std::string command = WineCommand("/C");
@@ -53,21 +47,14 @@ TEST(WindowsConsoleEndToEnd, MenusDrawnAndFunctionKeysReadThroughTheConsoleAndSa
   if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   ScratchDirectory directory(false);
   TmuxSession session(command, directory.path());
-  ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu", 20000)) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu", kFirstScreenWaitMs))
+      << session.Capture();
   EXPECT_EQ(session.Row(8), "[1]  No    --/---     N/A");
   EXPECT_EQ(session.Row(18), "Enter your choice \u00BB") << "code page 437 glyphs as Unicode";
   EXPECT_EQ(session.CursorRow(), 18);
   EXPECT_EQ(session.CursorColumn(), 21);
 
-  ASSERT_NO_FATAL_FAILURE(OpenBulletinOne(session));
-  session.Type("a,c,e");
-  session.Press("Enter");
-  ASSERT_TRUE(session.WaitForText("Without extension !!")) << session.Capture();
-  session.Type("bul9");
-  session.Press("BSpace");
-  session.Type("1");
-  session.Press("Enter");
-  ASSERT_TRUE(session.WaitForText("[1]  Yes   A-/C-E     BUL1")) << session.Capture();
+  ASSERT_NO_FATAL_FAILURE(testing::SetUpBulletinOne(session));
   // Delete is S; F7 is A in the sub-bulletin menu; Page Down goes back.
   session.Press("DC");
   ASSERT_TRUE(session.WaitForText("Quilbex - Sub Config Menu")) << session.Capture();
@@ -101,7 +88,9 @@ TEST(WindowsConsoleEndToEnd, CtrlCEndsWith255AndSavesNothing) {
   if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   ScratchDirectory directory(false);
   TmuxSession session(command, directory.path());
-  ASSERT_NO_FATAL_FAILURE(OpenBulletinOne(session));
+  ASSERT_TRUE(session.WaitForText("Quilbex - Main Config Menu", kFirstScreenWaitMs))
+      << session.Capture();
+  ASSERT_NO_FATAL_FAILURE(testing::OpenBulletinOne(session));
   const std::string first_start = testing::ReadBytes(directory.File("QUILBEX.CFG"));
   session.Press("C-c");
   std::optional<int> exit_code = session.WaitForExit();
