@@ -8,6 +8,8 @@
 
 #include "config/config_file.h"
 #include "console/files.h"
+#include "console/interruption.h"
+#include "console/rights.h"
 #include "console/session_lock.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
@@ -20,11 +22,13 @@ namespace quilbex::driver {
 namespace {
 
 // One configuration session per directory, so a second one cannot undo the first's save.
-// False, with the message given, when another session is open here.
-bool OpenSession(console::SessionLock& session, std::ostream& errors) {
+// False, with the message given, when another session is open here, or when none can be
+// opened and `required`.
+bool OpenSession(console::SessionLock& session, std::ostream& errors, bool required = true) {
   if (session.held()) return true;
   console::FileResult taken = session.Acquire(".");
   if (taken) return true;
+  if (!required && taken.fault != console::FileFault::kLockHeld) return true;
   const std::string directory = console::AbsolutePath(".");
   if (taken.fault == console::FileFault::kLockHeld) {
     errors << "Quilbex: a configuration session is already open in " << directory
@@ -144,6 +148,15 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     return 0;
   }
 
+  // Started as root, the board's work is done with its owner's rights, before any of its
+  // files is opened.
+  if (console::FileResult taken = console::TakeRightsOfBoardOwner("."); !taken) {
+    errors << "Quilbex: cannot work on the board in " << console::AbsolutePath(".") << ": "
+           << taken.reason << "; nothing was done.\n";
+    return 2;
+  }
+  if (mode == Mode::kGeneration) console::ReportInterruptionsBeforeWork();
+
   console::SessionLock session;
   config::ConfigRecord config;
   config::LoadResult loaded = config::LoadConfig(config);
@@ -151,8 +164,10 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     case config::LoadStatus::kLoaded:
       break;
     case config::LoadStatus::kMissing: {
-      // A first start goes to configuration mode whatever the command line says.
-      if (!OpenSession(session, errors)) return 2;
+      // A first start goes to configuration mode whatever the command line says. Where no
+      // session can be opened, the save of the defaults says why the directory takes no
+      // files; configuration mode then asks for the session again.
+      if (!OpenSession(session, errors, false)) return 2;
       config = config::CreateDefaultConfig();
       if (console::FileResult saved = config::SaveConfig(config); !saved) {
         errors << "Quilbex: cannot write " << config::kConfigFileName << " (" << loaded.path

@@ -124,7 +124,7 @@ TEST(GenerationRun, WritesEveryActiveBulletinByteForByte) {
   EXPECT_EQ(ReadBytes("BULLETIN/OLD4.MSG"), "old four msg");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("BULLETIN"),
                           std::filesystem::directory_iterator()),
-            8) << "three bulletins of two files, the two old files, nothing else";
+            9) << "three bulletins of two files, the two old files, the lock file, nothing else";
   for (const char* list : kListFileNames) EXPECT_FALSE(Exists(list)) << list;
 }
 
