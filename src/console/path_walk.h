@@ -55,7 +55,7 @@ FileResult OpenDirectory(const std::string& path, int& fd, std::string& reached)
 namespace quilbex::console {
 
 // Why a file could not be made in the directory open at `directory_fd` after `error`:
-// "cannot create files in /srv/bbs/misc (root:root 0755) as user bbs: Permission denied"
+// "Permission denied: cannot create files in /srv/bbs/misc (root:root 0755) as user bbs"
 // where permission
 // was lacking, the OS reason otherwise.
 FileResult CannotCreateIn(int directory_fd, const std::string& directory, int error);

@@ -239,9 +239,9 @@ FileResult CannotCreateIn(int directory_fd, const std::string& directory, int er
   }
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-  return FileResult::Failure("cannot create files in " + directory + " (" +
+  return FileResult::Failure(std::string(std::strerror(error)) + ": cannot create files in " + directory + " (" +
                              DescribeOwnership(info.st_uid, info.st_gid) + " " + mode + ") as " +
-                             WorkingUser() + ": " + std::strerror(error));
+                             WorkingUser());
 }
 
 }  // namespace quilbex::console
