@@ -16,7 +16,8 @@ inline constexpr const char* kLockFileName = ".quilbex.lock";
 enum class LockRole { kRun = 0, kSession = 1 };
 
 // Opens the lock file of `directory`, made with no rights for others when missing; fails
-// with a reason naming the file when it is not the run's user's alone.
+// with a reason naming the file when others may open it (it must belong to the run's user
+// or the directory's owner, with no rights for group or others).
 FileResult OpenLockFile(const std::string& directory, int& fd);
 
 // Takes `role`'s lock on the open lock file `fd` of `directory`, waiting at most

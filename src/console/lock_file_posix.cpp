@@ -13,6 +13,7 @@
 
 #include "console/host_users.h"
 #include "console/path_walk.h"
+#include "console/rights.h"
 
 namespace quilbex::console {
 
@@ -37,11 +38,20 @@ FileResult OpenLockFileIn(int directory_fd, const std::string& directory, int& f
   walked.directory_fd = ::dup(directory_fd);
   walked.name = kLockFileName;
   if (FileResult opened = OpenRegularFile(walked, O_RDWR, fd); !opened) {
+    // Only who may write the board may open it: no advice for anyone else.
+    if (errno == EACCES) {
+      return FileResult::Failure("its lock file " + path + " cannot be opened as " + WorkingUser() +
+                                 ": " + opened.reason + "; only the board's owner can lock the board");
+    }
     return FileResult::Failure("its lock file " + path + " cannot be opened: " + opened.reason +
                                "; remove it, and the next run makes it anew");
   }
+  // The run's user's, or that of the directory's owner, who may write the board anyway.
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0) {
+  struct stat directory_info {};
+  if (::fstat(fd, &info) == 0 && ::fstat(directory_fd, &directory_info) == 0 &&
+      (info.st_uid == ::geteuid() || info.st_uid == directory_info.st_uid) &&
+      (info.st_mode & 077) == 0) {
     return FileResult::Success();
   }
   char mode[8];
@@ -50,8 +60,7 @@ FileResult OpenLockFileIn(int directory_fd, const std::string& directory, int& f
   fd = -1;
   return FileResult::Failure("its lock file " + path + " (" +
                              DescribeOwnership(info.st_uid, info.st_gid) + " " + mode +
-                             ") is not " + DescribeUser(::geteuid()) +
-                             "'s alone, so others could hold it; remove it, and the next run "
+                             ") may be opened by others, so they could hold it; remove it, and the next run "
                              "makes it anew");
 }
 
