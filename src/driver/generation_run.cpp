@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/dos_path.h"
@@ -44,23 +45,29 @@ int ShowFailure(console::Console& console, const std::string& message) {
 }
 
 // Takes the lock of every directory the run writes, its own besides, in the order of
-// their paths (two runs then never wait for each other in a ring); "" when all are held.
+// where their paths lead (two runs then never wait for each other in a ring); "" when all
+// are held. Each is locked by the path as given, so that its links are followed only as
+// far as the run may follow them.
 std::string LockDirectories(const std::vector<std::string>& directories,
                             std::vector<std::unique_ptr<console::DirectoryLock>>& locks) {
-  std::vector<std::string> ordered;
-  for (const std::string& directory : directories) ordered.push_back(console::AbsolutePath(directory));
+  std::vector<std::pair<std::string, std::string>> ordered;  // where it leads, as given
+  for (const std::string& directory : directories) {
+    ordered.emplace_back(console::AbsolutePath(directory), directory);
+  }
   std::sort(ordered.begin(), ordered.end());
-  ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
-  for (const std::string& directory : ordered) {
+  ordered.erase(std::unique(ordered.begin(), ordered.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                ordered.end());
+  for (const auto& [absolute, directory] : ordered) {
     auto lock = std::make_unique<console::DirectoryLock>();
     console::FileResult locked = lock->Acquire(directory, kDirectoryLockWait);
     if (locked.fault == console::FileFault::kLockTimedOut) {
-      return "another Quilbex run has held the lock on " + directory + " for " +
+      return "another Quilbex run has held the lock on " + absolute + " for " +
              std::to_string(kDirectoryLockWait.count()) +
              " s; nothing was written. If no run is working there, look for one that is "
              "stuck (a process named quilbex) and end it";
     }
-    if (!locked) return "cannot lock " + directory + ": " + locked.reason + "; nothing was written";
+    if (!locked) return "cannot lock " + absolute + ": " + locked.reason + "; nothing was written";
     locks.push_back(std::move(lock));
   }
   return {};

@@ -405,7 +405,25 @@ void PutDelIntoTheBulletinPath(const Scene& scene) {
   testing::WriteBytes(path, bytes);
 }
 
-const std::vector<std::string> kNothing = {};
+// On a board of root's: the bulletin directory named one level down, in the board user's
+// BULLETIN, where she swaps it for a link to a directory of root's.
+void PlantLinkedBulletinSubdirectory(const Scene& scene) {
+  const std::string path = scene.At("board/RENEGADE.DAT");
+  std::string bytes = testing::ReadBytes(path);
+  const std::string old_name = "BULLETIN\\";
+  const std::string new_name = "BULLETIN\\M\\";
+  const std::size_t at = bytes.find(old_name);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(static_cast<unsigned char>(bytes[at - 1]), old_name.size());
+  bytes[at - 1] = static_cast<char>(new_name.size());
+  bytes.replace(at, new_name.size(), new_name);
+  testing::WriteBytes(path, bytes);
+  PlantLink(scene.At(kRootDirectory), scene.At("board/BULLETIN/M"), kBoardUser);
+}
+
+void ExpectNothingMadeInRootsDirectory(const Scene& scene) {
+  EXPECT_EQ(testing::SortedNames(scene.At(kRootDirectory)), std::vector<std::string>{"keep"});
+}
 
 const RootCase kRootCases[] = {
     // The board user's link at a bulletin, at root's file: the run works as her, and may
@@ -438,6 +456,10 @@ const RootCase kRootCases[] = {
        PlantLink(s.At(kRootDirectory), s.At("board/BULLETIN"), kBoardUser);
      },
      Generation, {2, {"Permission denied: cannot create files in", "as user 64001"}, {}}},
+    {"LinkedBulletinDirectoryOnARootBoard", Owner::kRoot, true, PlantLinkedBulletinSubdirectory,
+     Generation,
+     {2, {"cannot lock ", "is a link to ", "the link is user 64001's, its target user root's"}, {}},
+     ExpectNothingMadeInRootsDirectory},
     // A .MSG that cannot be replaced leaves its .ANS as it was.
     {"ImmutableMsg", Owner::kBoardUser, true, MakeMsgImmutable, Generation,
      {2, {"Bulletin 1 file", "TOP.MSG", "TOP.ANS and ", "TOP.MSG were left as they were"}, {kRatioAns, kRatioMsg}},
