@@ -318,7 +318,8 @@ Ended TwoConfigurationsOneBulletinDirectory(const Scene& scene) {
   ChildOptions held{scene.At(kBoard),
                     {"-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat2", "-e",
                      "inject=renameat2:delay_exit=400000", QUILBEX_BINARY},
-                    {}, {}, {}};
+                    // The leak checker of a sanitizer build cannot work under ptrace.
+                    {"ASAN_OPTIONS=detect_leaks=0"}, {}, {}};
   testing::ChildProcess first(held, "/usr/bin/strace");
   // Once A's first file is in place, B starts.
   const std::string first_ans = testing::ReadBytes(scene.At(kTopAns));
