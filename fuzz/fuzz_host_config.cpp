@@ -11,7 +11,7 @@
 
 #include "config/config_record.h"
 #include "fuzz_directory.h"
-#include "console/files.h"
+#include "files/files.h"
 #include "host/board_layout.h"
 #include "host/host_config.h"
 

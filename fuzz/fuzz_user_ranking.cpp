@@ -15,9 +15,9 @@
 
 #include "board/board_writer.h"
 #include "config/config_record.h"
-#include "console/bytes.h"
+#include "base/bytes.h"
 #include "fuzz_directory.h"
-#include "console/files.h"
+#include "files/files.h"
 #include "host/board_layout.h"
 #include "host/user_file.h"
 #include "host/user_record.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/clock.h"
+#include "process/clock.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "driver/program.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/clock.h"
+#include "process/clock.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "console/console_win32.h"
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace quilbex::console {
 

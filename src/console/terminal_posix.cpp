@@ -18,7 +18,7 @@
 #include <iterator>
 #include <string>
 
-#include "console/interruption.h"
+#include "process/interruption.h"
 #include "console/key_decoder.h"
 #include "console/terminal_presenter.h"
 

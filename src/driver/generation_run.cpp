@@ -1,9 +1,9 @@
 // The generation run.
 #include "driver/generation_run.h"
 
-#include "console/files.h"
-#include "console/interruption.h"
-#include "console/outcome.h"
+#include "files/files.h"
+#include "process/interruption.h"
+#include "base/outcome.h"
 #include "host/host_config.h"
 #include "lists/ranking.h"
 #include "output/bulletin_writer.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "console/files.h"
-#include "console/session_lock.h"
+#include "files/files.h"
+#include "files/session_lock.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
 #include "driver/version.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "config/config_record.h"
-#include "console/bytes.h"
-#include "console/files.h"
-#include "console/outcome.h"
+#include "base/bytes.h"
+#include "files/files.h"
+#include "base/outcome.h"
 #include "host/board_layout.h"
 
 namespace quilbex::host {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "config/config_record.h"
-#include "console/outcome.h"
+#include "base/outcome.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
 #include "host/user_record.h"

@@ -11,7 +11,7 @@
 #include "menus/menu_heading.h"
 #include "menus/sub_bulletin_menu.h"
 #include "menus/write_line_in_attr.h"
-#include "console/dos_path.h"
+#include "dos_names/dos_path.h"
 
 namespace quilbex::menus {
 

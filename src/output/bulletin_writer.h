@@ -3,7 +3,7 @@
 #pragma once
 
 #include "config/config_record.h"
-#include "console/outcome.h"
+#include "base/outcome.h"
 #include "host/host_config.h"
 #include "output/list_text.h"
 

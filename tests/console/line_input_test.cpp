@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/clock.h"
+#include "process/clock.h"
 #include "console/keyboard.h"
 
 namespace quilbex::console {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/clock.h"
+#include "process/clock.h"
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/keyboard.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "board/board_writer.h"
-#include "console/text_file.h"
+#include "base/text_file.h"
 #include "lists/ranking.h"
 #include "output/color_sequence.h"
 #include "output/header_box.h"

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "console/clock.h"
+#include "process/clock.h"
 #include "console/keyboard.h"
 #include "screens/screen_view.h"
 

@@ -1,5 +1,5 @@
 // File operations on POSIX paths: the POSIX side of files.h.
-#include "console/files.h"
+#include "files/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,8 +16,8 @@
 #include <random>
 #include <thread>
 
-#include "console/files_shared.h"
-#include "console/interruption.h"
+#include "files/files_shared.h"
+#include "process/interruption.h"
 
 namespace quilbex::console {
 

@@ -1,10 +1,10 @@
 // DOS file names mapped onto the host's file system: drives, separators, case.
-#include "console/dos_path.h"
+#include "dos_names/dos_path.h"
 
 #include <filesystem>
 #include <vector>
 
-#include "console/dos_path_native.h"
+#include "dos_names/dos_path_native.h"
 
 namespace quilbex::console {
 

@@ -5,7 +5,7 @@
 // So "held" is a lock that the handler takes before it cleans up and never gives back: it
 // waits for the steps in hand, and the run stops at the next one until the process ends.
 // Being an ordinary thread, the handler may allocate and use the wide file API.
-#include "console/interruption.h"
+#include "process/interruption.h"
 
 #include <windows.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/native_name.h"
+#include "dos_names/native_name.h"
 
 namespace quilbex::console {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/files.h"
+#include "files/files.h"
 
 namespace quilbex::console {
 

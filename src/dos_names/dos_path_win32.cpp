@@ -3,8 +3,8 @@
 // directory as on POSIX.
 #include <windows.h>
 
-#include "console/dos_path_native.h"
-#include "console/native_name.h"
+#include "dos_names/dos_path_native.h"
+#include "dos_names/native_name.h"
 
 namespace quilbex::console {
 

@@ -1,5 +1,5 @@
 // Whole-file writes that never leave half a file, reads, and the run lock.
-#include "console/files.h"
+#include "files/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/session_lock.h"
+#include "files/session_lock.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::console {

@@ -1,11 +1,11 @@
 // The parts of files.h that are the same on every host: the temporary files' names,
 // moving an open file, reading a whole one, replacing one, and letting go of a lock.
-#include "console/files.h"
+#include "files/files.h"
 
 #include <cstring>
 #include <random>
 
-#include "console/files_shared.h"
+#include "files/files_shared.h"
 
 namespace quilbex::console {
 

@@ -1,5 +1,5 @@
 // The DOS line-reading rule.
-#include "console/text_file.h"
+#include "base/text_file.h"
 
 #include <gtest/gtest.h>
 

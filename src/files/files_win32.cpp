@@ -1,7 +1,7 @@
 // File operations on Windows paths: the Windows side of files.h. Names go to the wide
 // API (native_name.h); every input is checked to be a plain file on a disk before a byte
 // of it is read, and whatever a file name leads to is looked at before it is replaced.
-#include "console/files.h"
+#include "files/files.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "console/files_shared.h"
-#include "console/interruption.h"
-#include "console/native_name.h"
+#include "files/files_shared.h"
+#include "process/interruption.h"
+#include "dos_names/native_name.h"
 
 namespace quilbex::console {
 

@@ -6,7 +6,7 @@
 // (a session of another user or logon is seen too), and Windows drops the name with the
 // last handle, however the session ended. The holder keeps accepting on its pipe, so that
 // a refused session can ask the pipe for the holder's process, as POSIX asks the socket.
-#include "console/session_lock.h"
+#include "files/session_lock.h"
 
 #include <windows.h>
 
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/native_name.h"
+#include "dos_names/native_name.h"
 
 namespace quilbex::console {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/files.h"
-#include "console/interruption.h"
+#include "files/files.h"
+#include "process/interruption.h"
 
 namespace quilbex::console {
 

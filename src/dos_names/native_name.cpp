@@ -1,10 +1,10 @@
 // File names between the program's bytes and UTF-16.
-#include "console/native_name.h"
+#include "dos_names/native_name.h"
 
 #include <cstdint>
 #include <optional>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace quilbex::console {
 

@@ -1,5 +1,5 @@
 // The real clock.
-#include "console/clock.h"
+#include "process/clock.h"
 
 #include <chrono>
 #include <thread>

@@ -1,7 +1,7 @@
 // One configuration session per directory on Windows: a second one is refused whatever
 // spelling of the directory it uses, told which process holds it every time it asks, and
 // let in once the first has gone.
-#include "console/session_lock.h"
+#include "files/session_lock.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -5,7 +5,7 @@
 // written while signals are held and only then marked in use, so the handler never reads a
 // half-written path; it unlinks each slot in use with unlink(2), writes its report with
 // write(2), and the caller ends with _exit.
-#include "console/interruption.h"
+#include "process/interruption.h"
 
 #include <limits.h>
 #include <signal.h>

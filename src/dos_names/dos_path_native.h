@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/dos_path.h"
+#include "dos_names/dos_path.h"
 
 namespace quilbex::console {
 

@@ -1,5 +1,5 @@
 // DOS names on Windows: drive letters are real; a drive whose variable is set maps to it.
-#include "console/dos_path.h"
+#include "dos_names/dos_path.h"
 
 #include <gtest/gtest.h>
 

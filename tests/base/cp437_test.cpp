@@ -1,5 +1,5 @@
 // Code page 437 glyphs to UTF-8 and back.
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 #include <gtest/gtest.h>
 

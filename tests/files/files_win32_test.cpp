@@ -1,6 +1,6 @@
 // The Windows file layer: what a name leads to is looked at before a byte is read or a file
 // replaced; replaces are whole; the directory lock excludes a second run and leaves nothing.
-#include "console/files.h"
+#include "files/files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/interruption.h"
+#include "process/interruption.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,5 @@
 // File names between the program's bytes and UTF-16.
-#include "console/native_name.h"
+#include "dos_names/native_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // DOS file names resolved onto the POSIX file system.
-#include "console/dos_path.h"
+#include "dos_names/dos_path.h"
 
 #include <gtest/gtest.h>
 

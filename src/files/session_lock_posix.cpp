@@ -3,7 +3,7 @@
 // The lock is a Unix socket bound to a name in Linux's abstract namespace, made of the
 // directory's device and inode: a name no file stands for, whatever path spelling
 // reaches the directory, and the kernel drops it with the last descriptor.
-#include "console/session_lock.h"
+#include "files/session_lock.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

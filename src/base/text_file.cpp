@@ -1,5 +1,5 @@
 // Reading text the way DOS programs read it.
-#include "console/text_file.h"
+#include "base/text_file.h"
 
 #include <algorithm>
 

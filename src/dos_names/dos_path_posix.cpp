@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "console/dos_path_native.h"
+#include "dos_names/dos_path_native.h"
 
 namespace quilbex::console {
 
