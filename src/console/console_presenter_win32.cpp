@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/console_win32.h"
 #include "base/cp437.h"
+#include "console/console_win32.h"
 
 namespace quilbex::console {
 

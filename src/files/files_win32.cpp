@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "dos_names/native_name.h"
 #include "files/files_shared.h"
 #include "process/interruption.h"
-#include "dos_names/native_name.h"
 
 namespace quilbex::console {
 

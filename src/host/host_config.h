@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "config/config_record.h"
 #include "base/bytes.h"
-#include "files/files.h"
 #include "base/outcome.h"
+#include "config/config_record.h"
+#include "files/files.h"
 #include "host/board_layout.h"
 
 namespace quilbex::host {

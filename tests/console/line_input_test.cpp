@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "process/clock.h"
 #include "console/keyboard.h"
+#include "process/clock.h"
 
 namespace quilbex::console {
 namespace {
