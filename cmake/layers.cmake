@@ -1,6 +1,6 @@
 # The layers of the program: one static library per folder of src/, quilbex_<folder>,
 # linked only to the layers it names. A source that calls into a layer it does not name
-# fails to link, and the layering test (tests/layering_test.cpp) fails when a source
+# fails to link (quilbex_<folder>_links, below), and the layering test (tests/layering_test.cpp) fails when a source
 # includes a header of a layer it does not name, directly or through the layers below.
 #
 # A new folder src/<name> is one line, after the layers it uses:
@@ -44,6 +44,13 @@ function(quilbex_add_layer name)
     target_link_libraries(quilbex_${name} PUBLIC quilbex_${dependency})
   endforeach()
   target_compile_options(quilbex_${name} PRIVATE ${QUILBEX_WARNINGS})
+  # The whole layer linked into a program with only the layers it names: a call into any
+  # other fails here, whatever order the program's own link line puts the layers in.
+  if(NOT WIN32 AND NOT QUILBEX_FUZZ)
+    add_executable(quilbex_${name}_links ${CMAKE_SOURCE_DIR}/cmake/layer_links.cpp)
+    target_link_libraries(quilbex_${name}_links PRIVATE
+      -Wl,--whole-archive quilbex_${name} -Wl,--no-whole-archive)
+  endif()
   if(QUILBEX_FUZZ)
     # Clang needs more constant-evaluation steps than its default for the screen images.
     target_compile_options(quilbex_${name} PRIVATE
