@@ -6,16 +6,17 @@
 #include <filesystem>
 #include <string>
 
+#include "base/outcome.h"
 #include "config/config_file.h"
-#include "console/files.h"
-#include "console/interruption.h"
-#include "console/rights.h"
-#include "console/session_lock.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
 #include "driver/version.h"
+#include "files/files.h"
+#include "files/session_lock.h"
 #include "host/board_layout.h"
 #include "menus/main_menu.h"
+#include "process/interruption.h"
+#include "process/rights.h"
 
 namespace quilbex::driver {
 
@@ -150,9 +151,9 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
 
   // Started as root, the board's work is done with its owner's rights, before any of its
   // files is opened.
-  if (console::FileResult taken = console::TakeRightsOfBoardOwner("."); !taken) {
+  if (console::Outcome taken = console::TakeRightsOfBoardOwner("."); !taken) {
     errors << "Quilbex: cannot work on the board in " << console::AbsolutePath(".") << ": "
-           << taken.reason << "; nothing was done.\n";
+           << taken.message << "; nothing was done.\n";
     return 2;
   }
   if (mode == Mode::kGeneration) console::ReportInterruptionsBeforeWork();

@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/lock_file.h"
+#include "files/lock_file.h"
 #include "support/board_directory.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "console/lock_file.h"
+#include "files/lock_file.h"
 #include "host/board_layout.h"
 #include "support/temp_dir.h"
 

@@ -1,9 +1,0 @@
-// The Windows side of ReportInterruptionsBeforeWork (interruption.h): Ctrl-C and a closed
-// console end a run there before its work the way they always did.
-#include "console/interruption.h"
-
-namespace quilbex::console {
-
-void ReportInterruptionsBeforeWork() {}
-
-}  // namespace quilbex::console

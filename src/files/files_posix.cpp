@@ -1,0 +1,660 @@
+// File operations on POSIX paths: the POSIX side of files.h.
+#include "files/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "files/files_shared.h"
+#include "files/lock_file.h"
+#include "files/path_walk.h"
+#include "process/interruption.h"
+#include "process/rights.h"
+
+namespace quilbex::console {
+
+namespace {
+
+FileResult WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return FileResult::FromErrno();
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return FileResult::Success();
+}
+
+// Opens what is already there without following a link, blocking or taking a terminal.
+constexpr int kOpenExisting = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the regular file `info` at `path` holds exactly `bytes`. A file that cannot be
+// read counts as different: it is then replaced.
+bool HoldsBytes(int directory_fd, const std::string& name, const struct stat& info,
+                std::string_view bytes) {
+  if (static_cast<std::uint64_t>(info.st_size) != bytes.size()) return false;
+  int fd = -1;
+  if (!OpenRegularFileAt(directory_fd, name, O_RDONLY, fd)) return false;
+  struct stat opened {};
+  bool same = ::fstat(fd, &opened) == 0 && SameFile(opened, info) && S_ISREG(opened.st_mode);
+  std::string held(bytes.size(), '\0');
+  std::size_t got = 0;
+  while (same && got < held.size()) {
+    ssize_t n = ::read(fd, held.data() + got, held.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) same = false;
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return same && held == bytes;
+}
+
+// Removes the temporary files that earlier runs killed on the spot left in `directory`:
+// only regular files of that name, never through a link, and only those whose lock no
+// live run holds. A writer that loses a fresh file to this finds it unlinked and takes
+// another name.
+void SweepLeftovers(int directory_fd_held) {
+  int listed = ::openat(directory_fd_held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* listing = ::fdopendir(listed);
+  if (listing == nullptr) {
+    ::close(listed);
+    return;
+  }
+  const int directory_fd = ::dirfd(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    struct stat info {};
+    if (::fstatat(directory_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    int fd = ::openat(directory_fd, entry->d_name, O_RDONLY | kOpenExisting);
+    if (fd < 0) continue;
+    struct stat opened {};
+    struct stat again {};
+    if (::fstat(fd, &opened) == 0 && SameFile(opened, info) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(directory_fd, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(again, info)) {
+      ::unlinkat(directory_fd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(listing);
+}
+
+// The mode a new file gets: what the sysop's umask leaves of rw-r--r--.
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0644 & ~mask;
+}
+
+// What stands at a name instead of a file, in a sysop's words.
+const char* DescribeKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a directory";
+  return "a special file";
+}
+
+// The target a symbolic link names, or "" when `path` is no link.
+std::string ReadLinkTarget(const std::string& path) {
+  struct stat link_info {};
+  if (::lstat(path.c_str(), &link_info) != 0 || !S_ISLNK(link_info.st_mode)) return "";
+  char target[PATH_MAX];
+  ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+  if (length <= 0) return "?";
+  return std::string(target, static_cast<std::size_t>(length));
+}
+
+// "is a FIFO, not a file", or "is a link to /dev/zero, a character device, not a file".
+FileResult DescribeNotAFile(const std::string& path, mode_t mode) {
+  std::string target = ReadLinkTarget(path);
+  std::string what = target.empty() ? std::string("is ") : "is a link to " + target + ", ";
+  return FileResult::Failure(what + DescribeKind(mode) + ", not a file", FileFault::kNotAFile);
+}
+
+// What stands at `path` (`mode`) when it is no file, for a file that is to be replaced.
+FileResult RefuseToReplace(const std::string& path, mode_t mode) {
+  FileResult refused = DescribeNotAFile(path, mode);
+  refused.reason += "; it was left as it is";
+  return refused;
+}
+
+}  // namespace
+
+FileResult FileResult::FromErrno() { return Failure(std::strerror(errno)); }
+
+FileResult InputFile::Open(const std::string& path) {
+  Close();
+  WalkedPath walked;
+  if (FileResult found = WalkPath(path, walked); !found) return found;
+  if (!walked.exists) return FileResult::Failure(std::strerror(ENOENT), FileFault::kMissing);
+  // A device is never opened (the open of some devices acts: a tape rewinds).
+  if (!S_ISREG(walked.info.st_mode)) return DescribeNotAFile(path, walked.info.st_mode);
+  if (FileResult opened = OpenRegularFile(walked, O_RDONLY, fd_); !opened) {
+    if (errno == EACCES) opened.reason += " (as " + WorkingUser() + ")";
+    return opened;
+  }
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) {
+    FileResult failed = FileResult::FromErrno();
+    Close();
+    return failed;
+  }
+  position_bytes_ = 0;
+  size_at_open_bytes_ = static_cast<std::uint64_t>(info.st_size);
+  return FileResult::Success();
+}
+
+FileResult InputFile::Size(std::uint64_t& size_bytes) const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return FileResult::FromErrno();
+  size_bytes = static_cast<std::uint64_t>(info.st_size);
+  return FileResult::Success();
+}
+
+FileResult InputFile::Seek(std::uint64_t offset_bytes) {
+  if (::lseek(fd_, static_cast<off_t>(offset_bytes), SEEK_SET) < 0) {
+    return FileResult::FromErrno();
+  }
+  position_bytes_ = offset_bytes;
+  return FileResult::Success();
+}
+
+namespace {
+
+// Calls read_some(at, wanted, done) until `count` bytes are in, `left_bytes` (what the file
+// held at the open from where the read starts) are read, the file ends or a read fails; an
+// interrupted read is tried again.
+template <typename ReadSome>
+FileResult ReadUntilFull(void* buffer, std::size_t count, std::uint64_t left_bytes,
+                         std::size_t& got, ReadSome read_some) {
+  got = 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_bytes));
+  auto* bytes = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = read_some(bytes + got, count - got, got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FileResult::FromErrno();
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return FileResult::Success();
+}
+
+std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes) {
+  return size_bytes > offset_bytes ? size_bytes - offset_bytes : 0;
+}
+
+}  // namespace
+
+FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+  FileResult read = ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, position_bytes_), got,
+                                  [this](char* at, std::size_t wanted, std::size_t) {
+                                    return ::read(fd_, at, wanted);
+                                  });
+  position_bytes_ += got;
+  return read;
+}
+
+FileResult InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
+                             std::size_t& got) const {
+  return ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, offset), got,
+                       [this, offset](char* at, std::size_t wanted, std::size_t done) {
+                         return ::pread(fd_, at, wanted, static_cast<off_t>(offset + done));
+                       });
+}
+
+void InputFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+struct FileReplacement::Prepared {
+  int group = 0;
+  std::string path;       // the file replaced, as reached: its links followed
+  int directory_fd = -1;  // the directory that holds it, for every step by name there
+  std::string name;       // its name in that directory
+  std::string temporary;  // the new bytes (its path); empty when rewritten in place
+  std::string temporary_name;
+  std::string bytes;      // kept only for a rewrite in place
+  std::string old_bytes;  // what a rewrite in place overwrites, to put back
+  bool existed = false;
+  int fd = -1;
+  int slot = -1;  // in the table of temporary files a signal removes
+  // How it was put in place, so that it can be taken back.
+  enum class Placed { kNot, kExchanged, kRenamed, kCreated, kRewritten } placed = Placed::kNot;
+};
+
+namespace {
+
+// Closes and removes what was prepared; the old file stays.
+void Discard(FileReplacement::Prepared& file) {
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
+  if (!file.temporary.empty()) ::unlinkat(file.directory_fd, file.temporary_name.c_str(), 0);
+  file.temporary.clear();
+  ForgetTemporaryFile(file.slot);
+  file.slot = -1;
+  if (file.directory_fd >= 0) ::close(file.directory_fd);
+  file.directory_fd = -1;
+}
+
+// Removes a temporary file this run made but cannot use, and its claim on it.
+void DropTemporary(FileReplacement::Prepared& file) {
+  ::unlinkat(file.directory_fd, file.temporary_name.c_str(), 0);
+  ::close(file.fd);
+  file.fd = -1;
+  ForgetTemporaryFile(file.slot);
+  file.slot = -1;
+}
+
+// A new temporary file beside `file.path`, made with O_EXCL | O_NOFOLLOW (never through
+// anything that stands at the name) and locked, so that no later run's sweep takes it.
+// Whatever fails after it was made removes it again.
+FileResult CreateTemporary(FileReplacement::Prepared& file, const std::string& directory) {
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    file.temporary_name = TemporaryNameIn("", static_cast<std::uint64_t>(::getpid()));
+    file.temporary = directory + "/" + file.temporary_name;
+    {
+      SignalsHeld held;  // made and remembered together: a signal removes what was made
+      file.fd = ::openat(file.directory_fd, file.temporary_name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (file.fd >= 0) file.slot = RememberTemporaryFile(file.temporary);
+    }
+    if (file.fd < 0) {
+      const int error = errno;
+      if (error == EEXIST) continue;
+      file.temporary.clear();
+      return CannotCreateIn(file.directory_fd, directory, error);
+    }
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      if (error == EWOULDBLOCK) {
+        // Another run's sweep holds it and removes it: our claim on it goes.
+        ::close(file.fd);
+        file.fd = -1;
+        ForgetTemporaryFile(file.slot);
+        file.slot = -1;
+        continue;
+      }
+      DropTemporary(file);
+      file.temporary.clear();
+      if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
+        return FileResult::Failure("the file system of " + directory + " does not lock files");
+      }
+      return FileResult::Failure(std::string("cannot lock a new file there: ") + std::strerror(error));
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+      const int error = errno;
+      DropTemporary(file);
+      file.temporary.clear();
+      return FileResult::Failure(std::string("cannot look at a new file there: ") + std::strerror(error));
+    }
+    if (info.st_nlink > 0) return FileResult::Success();
+    // Another run's sweep removed it before the lock: our claim on it goes.
+    ::close(file.fd);
+    file.fd = -1;
+    ForgetTemporaryFile(file.slot);
+    file.slot = -1;
+  }
+  file.temporary.clear();
+  return FileResult::Failure(std::strerror(EEXIST));
+}
+
+FileResult WriteAllAt(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return FileResult::FromErrno();
+    done += static_cast<std::size_t>(written);
+  }
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) {
+    return FileResult::FromErrno();
+  }
+  return FileResult::Success();
+}
+
+// Opens a file of several hard links for a rewrite in place at the commit, with room for
+// the new bytes taken now, so that the rewrite does not run out of disk half-way; its old
+// bytes are kept to be put back when the rest of its group fails.
+FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& info,
+                          std::string_view bytes) {
+  if (FileResult opened = OpenRegularFileAt(file.directory_fd, file.name, O_RDWR, file.fd); !opened) {
+    return opened;
+  }
+  struct stat opened {};
+  if (::fstat(file.fd, &opened) != 0) return FileResult::FromErrno();
+  if (!SameFile(opened, info)) return RefuseToReplace(file.path, opened.st_mode);
+  file.old_bytes.assign(static_cast<std::size_t>(opened.st_size), '\0');
+  std::size_t got = 0;
+  while (got < file.old_bytes.size()) {
+    ssize_t n = ::pread(file.fd, file.old_bytes.data() + got, file.old_bytes.size() - got,
+                        static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FileResult::FromErrno();
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  file.old_bytes.resize(got);
+  if (!bytes.empty() &&
+      ::fallocate(file.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+      errno != EOPNOTSUPP) {
+    return FileResult::FromErrno();
+  }
+  file.bytes = std::string(bytes);
+  return FileResult::Success();
+}
+
+// renameat2 with `flags` in one directory; -1 and errno EINVAL where the host has none.
+int RenameWithFlags(int directory_fd, const std::string& from, const std::string& to, unsigned flags) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
+  return ::renameat2(directory_fd, from.c_str(), directory_fd, to.c_str(), flags);
+#elif defined(SYS_renameat2)
+  return static_cast<int>(::syscall(SYS_renameat2, directory_fd, from.c_str(), directory_fd, to.c_str(), flags));
+#else
+  static_cast<void>(directory_fd), static_cast<void>(from), static_cast<void>(to), static_cast<void>(flags);
+  errno = EINVAL;
+  return -1;
+#endif
+}
+
+// Whether a renameat2 failure says the file system does not have that kind of rename.
+bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// Puts one prepared file in place. An old file is exchanged with the new one, so that it
+// can be put back until the whole group is in; where the file system cannot exchange, it
+// is renamed over as before.
+FileResult Place(FileReplacement::Prepared& file) {
+  using Placed = FileReplacement::Prepared::Placed;
+  if (file.temporary.empty()) {
+    FileResult rewritten = WriteAllAt(file.fd, file.bytes);
+    // A rewrite that failed half-way gets its old bytes back.
+    if (!rewritten) WriteAllAt(file.fd, file.old_bytes);
+    if (rewritten) file.placed = Placed::kRewritten;
+    return rewritten;
+  }
+  const char* from = file.temporary_name.c_str();
+  if (file.existed) {
+    if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_EXCHANGE) == 0) {
+      file.placed = Placed::kExchanged;
+      return FileResult::Success();
+    }
+    if (!Unsupported(errno) && errno != ENOENT) return FileResult::FromErrno();
+  } else {
+    if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_NOREPLACE) == 0) {
+      file.placed = Placed::kCreated;
+      return FileResult::Success();
+    }
+    if (!Unsupported(errno) && errno != EEXIST) return FileResult::FromErrno();
+  }
+  if (::renameat(file.directory_fd, from, file.directory_fd, file.name.c_str()) != 0) {
+    return FileResult::FromErrno();
+  }
+  file.placed = Placed::kRenamed;
+  return FileResult::Success();
+}
+
+// Takes back what Place did; false where that cannot be done.
+bool TakeBack(FileReplacement::Prepared& file) {
+  using Placed = FileReplacement::Prepared::Placed;
+  switch (file.placed) {
+    case Placed::kNot:
+      return true;
+    case Placed::kExchanged:
+      if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_EXCHANGE) != 0) return false;
+      break;
+    case Placed::kCreated: {
+      // Only the file this run put there is removed.
+      struct stat ours {};
+      struct stat there {};
+      if (::fstat(file.fd, &ours) != 0 ||
+          ::fstatat(file.directory_fd, file.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !SameFile(ours, there) || ::unlinkat(file.directory_fd, file.name.c_str(), 0) != 0) {
+        return false;
+      }
+      file.temporary.clear();
+      break;
+    }
+    case Placed::kRewritten:
+      if (!WriteAllAt(file.fd, file.old_bytes)) return false;
+      break;
+    case Placed::kRenamed:
+      return false;
+  }
+  file.placed = Placed::kNot;
+  return true;
+}
+
+// A file that stays in place: the old file it was exchanged with goes, and the report of an
+// interruption names it.
+void Keep(FileReplacement::Prepared& file) {
+  using Placed = FileReplacement::Prepared::Placed;
+  if (file.placed == Placed::kCreated || file.placed == Placed::kRenamed) file.temporary.clear();
+  NoteReplacedFile(file.path);
+  Discard(file);  // after an exchange the temporary name holds the old file
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// Puts a group in place whole: when one of its files fails, those already in place get
+// their old files back, and the failure says which files stayed as they were.
+std::vector<FileReplacement::Failure> PutGroupInPlace(std::vector<FileReplacement::Prepared*>& files) {
+  std::size_t placed = 0;
+  FileResult failed;
+  for (; placed < files.size(); ++placed) {
+    failed = Place(*files[placed]);
+    if (!failed) break;
+  }
+  if (placed == files.size()) {
+    for (FileReplacement::Prepared* file : files) Keep(*file);
+    return {};
+  }
+  std::vector<std::string> kept_old;
+  std::vector<std::string> replaced;
+  for (std::size_t i = placed; i-- > 0;) {
+    if (!TakeBack(*files[i])) replaced.insert(replaced.begin(), files[i]->path);
+  }
+  for (FileReplacement::Prepared* file : files) {
+    if (file->placed == FileReplacement::Prepared::Placed::kNot) {
+      kept_old.push_back(file->path);
+      Discard(*file);
+    } else {
+      Keep(*file);
+    }
+  }
+  FileReplacement::Failure failure{files[placed]->group, files[placed]->path, failed.reason};
+  if (files.size() > 1 && replaced.empty()) {
+    failure.reason += "; " + JoinNames(kept_old) + (kept_old.size() > 1 ? " were" : " was") +
+                      " left as they were";
+  } else if (!replaced.empty()) {
+    failure.reason += "; " + JoinNames(replaced) + (replaced.size() > 1 ? " were" : " was") +
+                      " already replaced (this file system cannot put the old one back), " +
+                      JoinNames(kept_old) + (kept_old.size() > 1 ? " were" : " was") +
+                      " left as they were";
+  }
+  return {failure};
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement() = default;
+
+FileReplacement::~FileReplacement() {
+  for (Prepared& file : prepared_) Discard(file);
+}
+
+FileResult FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes,
+                                    bool& unchanged) {
+  unchanged = false;
+  WalkedPath walked;
+  if (FileResult found = WalkPath(path, walked); !found) {
+    found.reason += "; it was left as it is";
+    return found;
+  }
+  Prepared file;
+  file.group = group;
+  file.path = walked.Path();
+  file.name = walked.name;
+  const std::string directory = walked.directory.empty() ? "." : walked.directory;
+  auto same = [](const std::string& a, const std::string& b) { return a == b; };
+  DropEarlierPreparation(prepared_, file.path, Discard, same);
+  file.directory_fd = walked.directory_fd;
+  walked.directory_fd = -1;
+  if (FirstVisit(swept_directories_, directory, same)) SweepLeftovers(file.directory_fd);
+  const struct stat old_info = walked.info;
+  file.existed = walked.exists;
+  FileResult result;
+  if (file.existed && !S_ISREG(old_info.st_mode)) {
+    result = RefuseToReplace(path, old_info.st_mode);
+  } else if (file.existed && HoldsBytes(file.directory_fd, file.name, old_info, bytes)) {
+    unchanged = true;  // its date tells the board's callers whether something is new
+    Discard(file);
+    return FileResult::Success();
+  } else if (file.existed && old_info.st_nlink > 1) {
+    result = OpenForRewrite(file, old_info, bytes);
+  } else {
+    result = CreateTemporary(file, directory);
+    if (result) result = WriteAll(file.fd, bytes);
+    // The board reads the file as the user it runs as: owner first (where allowed: only
+    // root may give a file away), then the mode, which a change of owner may clear.
+    uid_t owner = static_cast<uid_t>(-1);
+    gid_t group_id = static_cast<gid_t>(-1);
+    mode_t mode = NewFileMode();
+    struct stat directory_info {};
+    if (file.existed) {
+      owner = old_info.st_uid;
+      group_id = old_info.st_gid;
+      mode = old_info.st_mode & 07777;
+    } else if (new_files_readable_ && ::fstat(file.directory_fd, &directory_info) == 0) {
+      group_id = directory_info.st_gid;
+      mode = 0644;
+    }
+    if (result && (file.existed || new_files_readable_) && ::fchown(file.fd, owner, group_id) != 0 &&
+        errno != EPERM) {
+      result = FileResult::FromErrno();
+    }
+    if (result && ::fchmod(file.fd, mode) != 0) result = FileResult::FromErrno();
+  }
+  if (!result) {
+    Discard(file);
+    return result;
+  }
+  prepared_.push_back(std::move(file));
+  return FileResult::Success();
+}
+
+void FileReplacement::Abandon(int group) { DropGroup(prepared_, group, Discard); }
+
+std::vector<FileReplacement::Failure> FileReplacement::Commit() {
+  // No bulletin is renamed before its bytes are on the disk, or a crash could leave it
+  // empty. Write-back of every file is started first, then all are waited for (the waits
+  // overlap), and only then is each file synced: the first sync commits what all of them
+  // changed, and the others find it done. The whole costs about one wait.
+  for (int flags : {SYNC_FILE_RANGE_WRITE,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER}) {
+    for (const Prepared& file : prepared_) {
+      if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, static_cast<unsigned>(flags));
+    }
+  }
+  std::vector<FileResult> durable(prepared_.size());
+  for (std::size_t i = 0; i < prepared_.size(); ++i) {
+    if (!prepared_[i].temporary.empty() && ::fsync(prepared_[i].fd) != 0) {
+      durable[i] = FileResult::FromErrno();
+    }
+  }
+  return PutEachGroupInPlace(prepared_, durable, Discard, PutGroupInPlace);
+}
+
+FileResult WriteFile(const std::string& path, std::string_view bytes) {
+  // Whatever stands at the name (a link, a FIFO, another user's file) goes first, and the
+  // file is made anew: nothing is ever written through it.
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return RefuseToReplace(path, info.st_mode);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FileResult::FromErrno();
+  }
+  int fd = -1;
+  {
+    SignalsHeld held;  // a list file is this run's own: a signal removes it
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) RememberTemporaryFile(path);
+  }
+  if (fd < 0) return FileResult::FromErrno();
+  FileResult result = WriteAll(fd, bytes);
+  if (::close(fd) != 0 && result) result = FileResult::FromErrno();
+  return result;
+}
+
+FileResult EraseFile(const std::string& path) {
+  ForgetTemporaryFile(path);
+  if (::unlink(path.c_str()) != 0) return FileResult::FromErrno();
+  return FileResult::Success();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    std::string absolute = resolved;
+    std::free(resolved);
+    return absolute;
+  }
+  if (!path.empty() && path.front() == '/') return path;
+  char current[PATH_MAX];
+  if (::getcwd(current, sizeof current) == nullptr) return path;
+  return std::string(current) + "/" + path;
+}
+
+FileResult DirectoryLock::Acquire(const std::string& directory,
+                                  std::chrono::milliseconds wait_bound) {
+  Release();
+  if (FileResult opened = OpenLockFile(directory, fd_); !opened) return opened;
+  FileResult taken = TakeLock(fd_, AbsolutePath(directory), LockRole::kRun, wait_bound);
+  if (!taken) Release();
+  return taken;
+}
+
+void DirectoryLock::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace quilbex::console

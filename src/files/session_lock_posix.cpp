@@ -1,0 +1,65 @@
+// One configuration session per directory: the POSIX side of session_lock.h.
+//
+// The lock is the second byte of the directory's lock file (lock_file.h): only who may
+// write the board's files can open it, it holds across network namespaces, and the kernel
+// drops the lock with the last descriptor. The holder writes its process and user into
+// the file, so a refused session can tell the sysop where the other one is.
+#include "files/session_lock.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "files/lock_file.h"
+
+namespace quilbex::console {
+
+namespace {
+
+// "held by process 1234 of user 1000", as the holder wrote it.
+std::string DescribeHolder(int fd) {
+  char text[64] = {};
+  ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+  long process = 0;
+  long user = 0;
+  if (got > 0 && std::sscanf(text, "%ld %ld", &process, &user) == 2 && process > 0) {
+    return "held by process " + std::to_string(process) + " of user " + std::to_string(user);
+  }
+  return "held by another process";
+}
+
+}  // namespace
+
+SessionLock::~SessionLock() { Release(); }
+
+FileResult SessionLock::Acquire(const std::string& directory) {
+  Release();
+  int fd = -1;
+  if (FileResult opened = OpenLockFile(directory, fd); !opened) return opened;
+  FileResult taken = TakeLock(fd, AbsolutePath(directory), LockRole::kSession, std::chrono::milliseconds{0});
+  if (!taken) {
+    if (taken.fault == FileFault::kLockHeld) taken.reason = DescribeHolder(fd);
+    ::close(fd);
+    return taken;
+  }
+  const std::string holder = std::to_string(::getpid()) + " " + std::to_string(::geteuid()) + "\n";
+  if (::ftruncate(fd, 0) == 0) {
+    ssize_t written = ::pwrite(fd, holder.data(), holder.size(), 0);
+    (void)written;  // only for the message of a refused session
+  }
+  fd_ = fd;
+  return FileResult::Success();
+}
+
+void SessionLock::Release() {
+  if (fd_ >= 0) {
+    if (::ftruncate(fd_, 0) != 0) {
+      // Only the message of a later refused session would name a gone process.
+    }
+    ::close(fd_);
+  }
+  fd_ = -1;
+}
+
+}  // namespace quilbex::console
