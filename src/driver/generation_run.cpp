@@ -61,6 +61,10 @@ std::string LockDirectories(const std::vector<std::string>& directories,
   for (const auto& [absolute, directory] : ordered) {
     auto lock = std::make_unique<console::DirectoryLock>();
     console::FileResult locked = lock->Acquire(directory, kDirectoryLockWait);
+    // A generation run writes nothing into its own directory: one that takes no files
+    // (and so holds no lock file yet) is no fault, and the bulletin directory's lock
+    // still keeps two runs apart.
+    if (locked.fault == console::FileFault::kCannotCreate && directory == ".") continue;
     if (locked.fault == console::FileFault::kLockTimedOut) {
       return "another Quilbex run has held the lock on " + absolute + " for " +
              std::to_string(kDirectoryLockWait.count()) +

@@ -19,6 +19,7 @@ enum class FileFault {
   kNotAFile,      // a FIFO, device, socket or directory where a file was expected
   kLockTimedOut,  // another process held a lock for the whole bound
   kLockHeld,      // another process holds a lock that is not waited for
+  kCannotCreate,  // the directory takes no new file from this user (rights, read-only)
 };
 
 struct FileResult {

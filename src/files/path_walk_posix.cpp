@@ -234,6 +234,7 @@ namespace quilbex::console {
 
 FileResult CannotCreateIn(int directory_fd, const std::string& directory, int error) {
   struct stat info {};
+  if (error == EROFS) return FileResult::Failure(std::strerror(error), FileFault::kCannotCreate);
   if ((error != EACCES && error != EPERM) || ::fstat(directory_fd, &info) != 0) {
     return FileResult::Failure(std::strerror(error));
   }
@@ -241,7 +242,8 @@ FileResult CannotCreateIn(int directory_fd, const std::string& directory, int er
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
   return FileResult::Failure(std::string(std::strerror(error)) + ": cannot create files in " + directory + " (" +
                              DescribeOwnership(info.st_uid, info.st_gid) + " " + mode + ") as " +
-                             WorkingUser());
+                             WorkingUser(),
+                             FileFault::kCannotCreate);
 }
 
 }  // namespace quilbex::console

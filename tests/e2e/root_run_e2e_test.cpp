@@ -506,6 +506,15 @@ const RootCase kRootCases[] = {
     {"NoLocksOfTheTemporaryFiles", Owner::kBoardUser, false, NoPlant,
      [](const Scene& s) { return RunGeneration(s, Fault("lock:3+:ENOLCK")); },
      {2, {"Bulletin 1 file", "Bulletin 2 file", "BULLETIN does not lock files"}, {}}},
+    // A generation run writes nothing into its own directory: one that takes no files,
+    // and holds no lock file yet, is no fault.
+    {"CurrentDirectoryThatTakesNoFiles", Owner::kBoardUser, false,
+     [](const Scene& s) {
+       fs::remove(s.At(std::string("board/") + console::kLockFileName));
+       fs::permissions(s.At(kBoard), fs::perms(0555));
+     },
+     Generation, {0, {}, kBulletins},
+     [](const Scene& s) { fs::permissions(s.At(kBoard), fs::perms(0755)); }},
     {"DelInTheBulletinPath", Owner::kBoardUser, false, PutDelIntoTheBulletinPath, Generation,
      {2, {"holds the control character 127"}, {}}},
     {"SigtermWhileWaitingForTheLock", Owner::kBoardUser, false, NoPlant,
