@@ -289,6 +289,28 @@ Ended SessionsOfTheSecondUser(const Scene& scene) {
   return ended;
 }
 
+// A session held, then a second one started in a network namespace of its own.
+Ended SecondSessionInAnotherNetworkNamespace(const Scene& scene) {
+  Ended ended;
+  if (!testing::TmuxAvailable() || !fs::exists("/usr/bin/unshare")) {
+    ADD_FAILURE() << "tmux and unshare are needed";
+    return ended;
+  }
+  testing::TmuxSession first(QUILBEX_BINARY + std::string(" /C"), scene.At(kBoard));
+  EXPECT_TRUE(first.WaitForText("Quilbex - Main Config Menu", 10000)) << first.Capture();
+  {
+    testing::TmuxSession second("/usr/bin/unshare -n " + std::string(QUILBEX_BINARY) + " /C",
+                                scene.At(kBoard));
+    EXPECT_EQ(second.WaitForExit(kRunTimeoutMs), std::optional<int>(2)) << second.Capture();
+    EXPECT_TRUE(second.WaitForText("a configuration session is already open")) << second.Capture();
+  }
+  first.Type("q");
+  std::optional<int> code = first.WaitForExit(kRunTimeoutMs);
+  ended.exit.exited = code.has_value();
+  ended.exit.exit_code = code.value_or(-1);
+  return ended;
+}
+
 // SIGTERM while the run waits for the lock that the board user's other run holds.
 Ended SigtermWhileWaitingForTheLock(const Scene& scene) {
   const uid_t owner = ::geteuid() != 0 ? ::geteuid() : scene.owner == Owner::kBoardUser ? kBoardUser : 0;
@@ -499,6 +521,8 @@ const RootCase kRootCases[] = {
      WithTheSecondUsersLocks, {0, {}, kBulletins}},
     {"SecondUsersSessionsKeepNobodyOut", Owner::kBoardUser, true, NoPlant, SessionsOfTheSecondUser,
      {0, {}, {}}},
+    {"SecondSessionInAnotherNetworkNamespace", Owner::kBoardUser, true, NoPlant,
+     SecondSessionInAnotherNetworkNamespace, {0, {}, {}}},
     // A file system without locks: the run says so, and leaves no temporary file.
     {"NoLocksFromTheSecondOn", Owner::kBoardUser, false, NoPlant,
      [](const Scene& s) { return RunGeneration(s, Fault("lock:2+:ENOLCK")); },
