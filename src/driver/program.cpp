@@ -149,6 +149,7 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     return 0;
   }
 
+  if (mode == Mode::kGeneration) console::ReportInterruptionsBeforeWork();
   // Started as root, the board's work is done with its owner's rights, before any of its
   // files is opened.
   if (console::Outcome taken = console::TakeRightsOfBoardOwner("."); !taken) {
@@ -156,7 +157,6 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
            << taken.message << "; nothing was done.\n";
     return 2;
   }
-  if (mode == Mode::kGeneration) console::ReportInterruptionsBeforeWork();
 
   console::SessionLock session;
   config::ConfigRecord config;

@@ -329,6 +329,23 @@ Ended SigtermWhileWaitingForTheLock(const Scene& scene) {
   return ended;
 }
 
+// SIGTERM the moment the run takes the board user's rights, before it opens a board file.
+Ended SigtermBeforeAnythingIsTouched(const Scene& scene) {
+  Ended ended;
+  if (!fs::exists("/usr/bin/strace")) {
+    ADD_FAILURE() << "strace is needed";
+    return ended;
+  }
+  ChildOptions options{scene.At(kBoard),
+                       {"-f", "-qq", "-o", "/dev/null", "-e", "trace=setuid", "-e",
+                        "inject=setuid:signal=SIGTERM", QUILBEX_BINARY},
+                       {"ASAN_OPTIONS=detect_leaks=0"}, {}, {}};
+  testing::ChildProcess traced(options, "/usr/bin/strace");
+  ended.exit = traced.Wait(kRunTimeoutMs).value_or(testing::ChildExit{});
+  ended.errors = traced.Errors();
+  return ended;
+}
+
 // Two configuration directories whose host records name one bulletin directory: run A
 // held at each rename under strace, run B started meanwhile.
 Ended TwoConfigurationsOneBulletinDirectory(const Scene& scene) {
@@ -543,6 +560,9 @@ const RootCase kRootCases[] = {
      {2, {"holds the control character 127"}, {}}},
     {"SigtermWhileWaitingForTheLock", Owner::kBoardUser, false, NoPlant,
      SigtermWhileWaitingForTheLock, {128 + SIGTERM, {"Quilbex: interrupted by SIGTERM"}, {}}},
+    {"SigtermBeforeAnythingIsTouched", Owner::kBoardUser, true, NoPlant,
+     SigtermBeforeAnythingIsTouched,
+     {128 + SIGTERM, {"Quilbex: interrupted by SIGTERM before anything was written"}, {}}},
     {"Umask077OnTheFirstNight", Owner::kBoardUser, true, RemoveBulletins, GenerationUnderUmask077,
      {0, {}, kBulletins}, ExpectReadableBulletins},
 };
