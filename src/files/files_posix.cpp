@@ -40,9 +40,6 @@ FileResult WriteAll(int fd, std::string_view bytes) {
   return FileResult::Success();
 }
 
-// Opens what is already there without following a link, blocking or taking a terminal.
-constexpr int kOpenExisting = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -88,8 +85,8 @@ void SweepLeftovers(int directory_fd_held) {
         !S_ISREG(info.st_mode)) {
       continue;
     }
-    int fd = ::openat(directory_fd, entry->d_name, O_RDONLY | kOpenExisting);
-    if (fd < 0) continue;
+    int fd = -1;
+    if (!OpenRegularFileAt(directory_fd, entry->d_name, O_RDONLY, fd)) continue;
     struct stat opened {};
     struct stat again {};
     if (::fstat(fd, &opened) == 0 && SameFile(opened, info) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
