@@ -305,14 +305,16 @@ FileResult CreateTemporary(FileReplacement::Prepared& file, const std::string& d
       if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
         return FileResult::Failure("the file system of " + directory + " does not lock files");
       }
-      return FileResult::Failure(std::string("cannot lock a new file there: ") + std::strerror(error));
+      return FileResult::Failure(std::string("cannot lock a new file there: ") +
+                                 std::strerror(error));
     }
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) {
       const int error = errno;
       DropTemporary(file);
       file.temporary.clear();
-      return FileResult::Failure(std::string("cannot look at a new file there: ") + std::strerror(error));
+      return FileResult::Failure(std::string("cannot look at a new file there: ") +
+                                 std::strerror(error));
     }
     if (info.st_nlink > 0) return FileResult::Success();
     // Another run's sweep removed it before the lock: our claim on it goes.
@@ -328,7 +330,8 @@ FileResult CreateTemporary(FileReplacement::Prepared& file, const std::string& d
 FileResult WriteAllAt(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t written = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    ssize_t written =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return FileResult::FromErrno();
     done += static_cast<std::size_t>(written);
@@ -344,7 +347,8 @@ FileResult WriteAllAt(int fd, std::string_view bytes) {
 // bytes are kept to be put back when the rest of its group fails.
 FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& info,
                           std::string_view bytes) {
-  if (FileResult opened = OpenRegularFileAt(file.directory_fd, file.name, O_RDWR, file.fd); !opened) {
+  if (FileResult opened = OpenRegularFileAt(file.directory_fd, file.name, O_RDWR, file.fd);
+      !opened) {
     return opened;
   }
   struct stat opened {};
@@ -371,13 +375,16 @@ FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& in
 }
 
 // renameat2 with `flags` in one directory; -1 and errno EINVAL where the host has none.
-int RenameWithFlags(int directory_fd, const std::string& from, const std::string& to, unsigned flags) {
+int RenameWithFlags(int directory_fd, const std::string& from, const std::string& to,
+                    unsigned flags) {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
   return ::renameat2(directory_fd, from.c_str(), directory_fd, to.c_str(), flags);
 #elif defined(SYS_renameat2)
-  return static_cast<int>(::syscall(SYS_renameat2, directory_fd, from.c_str(), directory_fd, to.c_str(), flags));
+  return static_cast<int>(
+      ::syscall(SYS_renameat2, directory_fd, from.c_str(), directory_fd, to.c_str(), flags));
 #else
-  static_cast<void>(directory_fd), static_cast<void>(from), static_cast<void>(to), static_cast<void>(flags);
+  static_cast<void>(directory_fd), static_cast<void>(from), static_cast<void>(to),
+      static_cast<void>(flags);
   errno = EINVAL;
   return -1;
 #endif
@@ -423,10 +430,10 @@ FileResult Place(FileReplacement::Prepared& file) {
 bool TakeBack(FileReplacement::Prepared& file) {
   using Placed = FileReplacement::Prepared::Placed;
   switch (file.placed) {
-    case Placed::kNot:
-      return true;
+    case Placed::kNot: return true;
     case Placed::kExchanged:
-      if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_EXCHANGE) != 0) return false;
+      if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_EXCHANGE) != 0)
+        return false;
       break;
     case Placed::kCreated: {
       // Only the file this run put there is removed.
@@ -443,8 +450,7 @@ bool TakeBack(FileReplacement::Prepared& file) {
     case Placed::kRewritten:
       if (!WriteAllAt(file.fd, file.old_bytes)) return false;
       break;
-    case Placed::kRenamed:
-      return false;
+    case Placed::kRenamed: return false;
   }
   file.placed = Placed::kNot;
   return true;
@@ -470,7 +476,8 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 // Puts a group in place whole: when one of its files fails, those already in place get
 // their old files back, and the failure says which files stayed as they were.
-std::vector<FileReplacement::Failure> PutGroupInPlace(std::vector<FileReplacement::Prepared*>& files) {
+std::vector<FileReplacement::Failure> PutGroupInPlace(
+    std::vector<FileReplacement::Prepared*>& files) {
   std::size_t placed = 0;
   FileResult failed;
   for (; placed < files.size(); ++placed) {
@@ -561,8 +568,8 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
       group_id = directory_info.st_gid;
       mode = 0644;
     }
-    if (result && (file.existed || new_files_readable_) && ::fchown(file.fd, owner, group_id) != 0 &&
-        errno != EPERM) {
+    if (result && (file.existed || new_files_readable_) &&
+        ::fchown(file.fd, owner, group_id) != 0 && errno != EPERM) {
       result = FileResult::FromErrno();
     }
     if (result && ::fchmod(file.fd, mode) != 0) result = FileResult::FromErrno();

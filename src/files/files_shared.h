@@ -72,7 +72,8 @@ std::vector<FileReplacement::Failure> PutEachGroupInPlace(std::vector<Prepared>&
   }
   std::vector<int> groups;
   for (const Prepared& file : prepared) {
-    if (std::find(groups.begin(), groups.end(), file.group) == groups.end()) groups.push_back(file.group);
+    if (std::find(groups.begin(), groups.end(), file.group) == groups.end())
+      groups.push_back(file.group);
   }
   {
     SignalsHeld held;  // a few moves: an interruption waits for them, then reports them
@@ -85,7 +86,8 @@ std::vector<FileReplacement::Failure> PutEachGroupInPlace(std::vector<Prepared>&
         for (Prepared* file : members) discard(*file);
         continue;
       }
-      for (const FileReplacement::Failure& failure : put_group(members)) failures.push_back(failure);
+      for (const FileReplacement::Failure& failure : put_group(members))
+        failures.push_back(failure);
     }
   }
   prepared.clear();
@@ -101,7 +103,8 @@ std::vector<FileReplacement::Failure> PutGroupsInPlace(std::vector<Prepared>& pr
   return PutEachGroupInPlace(prepared, durable, discard, [&](std::vector<Prepared*>& members) {
     std::vector<FileReplacement::Failure> failures;
     for (Prepared* file : members) {
-      if (FileResult put = put_in_place(*file); !put) failures.push_back({file->group, file->path, put.reason});
+      if (FileResult put = put_in_place(*file); !put)
+        failures.push_back({file->group, file->path, put.reason});
     }
     return failures;
   });

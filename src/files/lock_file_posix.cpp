@@ -11,8 +11,8 @@
 #include <cstring>
 #include <thread>
 
-#include "process/host_users.h"
 #include "files/path_walk.h"
+#include "process/host_users.h"
 #include "process/rights.h"
 
 namespace quilbex::console {
@@ -31,7 +31,8 @@ constexpr int kSetLock = F_SETLK;
 // that nobody else may open.
 FileResult OpenLockFileIn(int directory_fd, const std::string& directory, int& fd) {
   const std::string path = directory + "/" + kLockFileName;
-  fd = ::openat(directory_fd, kLockFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  fd = ::openat(directory_fd, kLockFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                0600);
   if (fd >= 0) return FileResult::Success();
   if (errno != EEXIST) return CannotCreateIn(directory_fd, directory, errno);
   WalkedPath walked;
@@ -41,7 +42,8 @@ FileResult OpenLockFileIn(int directory_fd, const std::string& directory, int& f
     // Only who may write the board may open it: no advice for anyone else.
     if (errno == EACCES) {
       return FileResult::Failure("its lock file " + path + " cannot be opened as " + WorkingUser() +
-                                 ": " + opened.reason + "; only the board's owner can lock the board");
+                                 ": " + opened.reason +
+                                 "; only the board's owner can lock the board");
     }
     return FileResult::Failure("its lock file " + path + " cannot be opened: " + opened.reason +
                                "; remove it, and the next run makes it anew");
@@ -58,10 +60,10 @@ FileResult OpenLockFileIn(int directory_fd, const std::string& directory, int& f
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
   ::close(fd);
   fd = -1;
-  return FileResult::Failure("its lock file " + path + " (" +
-                             DescribeOwnership(info.st_uid, info.st_gid) + " " + mode +
-                             ") may be opened by others, so they could hold it; remove it, and the next run "
-                             "makes it anew");
+  return FileResult::Failure(
+      "its lock file " + path + " (" + DescribeOwnership(info.st_uid, info.st_gid) + " " + mode +
+      ") may be opened by others, so they could hold it; remove it, and the next run "
+      "makes it anew");
 }
 
 // One try at `role`'s byte: 0, or the errno of the failure.
@@ -103,8 +105,10 @@ FileResult TakeLock(int fd, const std::string& directory, LockRole role,
         std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));
         continue;
       }
-      if (wait_bound.count() == 0) return FileResult::Failure("held by another process", FileFault::kLockHeld);
-      return FileResult::Failure("held by another process for the whole wait", FileFault::kLockTimedOut);
+      if (wait_bound.count() == 0)
+        return FileResult::Failure("held by another process", FileFault::kLockHeld);
+      return FileResult::Failure("held by another process for the whole wait",
+                                 FileFault::kLockTimedOut);
     }
     if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
       return FileResult::Failure("the file system of " + directory + " does not lock files");

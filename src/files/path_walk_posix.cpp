@@ -68,7 +68,9 @@ FileResult NoLongerAFile() {
                              FileFault::kNotAFile);
 }
 
-FileResult Refuse(const std::string& why) { return FileResult::Failure(why, FileFault::kBrokenLink); }
+FileResult Refuse(const std::string& why) {
+  return FileResult::Failure(why, FileFault::kBrokenLink);
+}
 
 }  // namespace
 
@@ -128,8 +130,9 @@ FileResult WalkPath(const std::string& path, WalkedPath& walked) {
     if (S_ISLNK(info.st_mode)) {
       const std::string link = Join(walked.directory, name);
       const std::string target = ReadLinkAt(walked.directory_fd, name);
-      const std::string what =
-          last && given_name ? "is a link to " + target : "passes through the link " + link + " to " + target;
+      const std::string what = last && given_name
+                                   ? "is a link to " + target
+                                   : "passes through the link " + link + " to " + target;
       struct stat target_info {};
       if (::fstatat(walked.directory_fd, name.c_str(), &target_info, 0) != 0) {
         if (errno == ELOOP) return Refuse(what + " that loops back on itself");
@@ -164,7 +167,8 @@ FileResult WalkPath(const std::string& path, WalkedPath& walked) {
       return FileResult::Success();
     }
     // O_NOFOLLOW: a directory swapped for a link since the look above is not entered.
-    int next = ::openat(walked.directory_fd, name.c_str(), kNameOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int next = ::openat(walked.directory_fd, name.c_str(),
+                        kNameOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) return FileResult::FromErrno();
     ::close(walked.directory_fd);
     walked.directory_fd = next;
@@ -223,7 +227,8 @@ FileResult OpenDirectory(const std::string& path, int& fd, std::string& reached)
   reached = walked.Path();
   if (!walked.exists) return FileResult::Failure(std::strerror(ENOENT), FileFault::kMissing);
   if (!S_ISDIR(walked.info.st_mode)) return FileResult::Failure(std::strerror(ENOTDIR));
-  fd = ::openat(walked.directory_fd, walked.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  fd = ::openat(walked.directory_fd, walked.name.c_str(),
+                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return FileResult::FromErrno();
   return FileResult::Success();
 }
@@ -240,9 +245,9 @@ FileResult CannotCreateIn(int directory_fd, const std::string& directory, int er
   }
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-  return FileResult::Failure(std::string(std::strerror(error)) + ": cannot create files in " + directory + " (" +
-                             DescribeOwnership(info.st_uid, info.st_gid) + " " + mode + ") as " +
-                             WorkingUser(),
+  return FileResult::Failure(std::string(std::strerror(error)) + ": cannot create files in " +
+                                 directory + " (" + DescribeOwnership(info.st_uid, info.st_gid) +
+                                 " " + mode + ") as " + WorkingUser(),
                              FileFault::kCannotCreate);
 }
 

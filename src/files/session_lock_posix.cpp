@@ -37,7 +37,8 @@ FileResult SessionLock::Acquire(const std::string& directory) {
   Release();
   int fd = -1;
   if (FileResult opened = OpenLockFile(directory, fd); !opened) return opened;
-  FileResult taken = TakeLock(fd, AbsolutePath(directory), LockRole::kSession, std::chrono::milliseconds{0});
+  FileResult taken =
+      TakeLock(fd, AbsolutePath(directory), LockRole::kSession, std::chrono::milliseconds{0});
   if (!taken) {
     if (taken.fault == FileFault::kLockHeld) taken.reason = DescribeHolder(fd);
     ::close(fd);

@@ -56,8 +56,8 @@ Outcome TakeRightsOfBoardOwner(const std::string& directory) {
   // one gives away.
   if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(primary) != 0 ||
       ::setuid(info.st_uid) != 0) {
-    return Outcome::Failure("cannot take the rights of " + who + ", its owner: " +
-                               std::strerror(errno));
+    return Outcome::Failure("cannot take the rights of " + who +
+                            ", its owner: " + std::strerror(errno));
   }
   if (::getuid() != info.st_uid || ::geteuid() != info.st_uid || ::getegid() != primary ||
       ::setuid(0) == 0) {

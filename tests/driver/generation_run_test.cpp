@@ -11,8 +11,8 @@
 #include "config/config_file.h"
 #include "files/lock_file.h"
 #include "support/board_files.h"
-#include "support/platform.h"
 #include "support/console_fixture.h"
+#include "support/platform.h"
 #include "support/samples.h"
 #include "support/temp_dir.h"
 

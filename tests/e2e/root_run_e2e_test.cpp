@@ -6,8 +6,8 @@
 //
 // The two users are numbers without a password entry (64001, 64002), so nothing is added
 // to the machine: the run then names them "user 64001".
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -18,13 +18,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <optional>
 #include <string>
 #include <thread>
@@ -168,7 +168,8 @@ Ended RunGeneration(const Scene& scene, std::vector<std::string> environment = {
   const auto start = std::chrono::steady_clock::now();
   testing::ChildRun run = testing::RunChild(options, kRunTimeoutMs);
   return {run.exit, run.errors,
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)};
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                start)};
 }
 
 // The shim that makes chosen calls fail, and what it needs beside the sanitizers.
@@ -225,7 +226,8 @@ bool TakeEveryLockShe_can(const std::string& board) {
   std::vector<int> held;
   std::error_code ignored;
   std::vector<fs::path> paths = {board};
-  for (const auto& entry : fs::recursive_directory_iterator(board, ignored)) paths.push_back(entry.path());
+  for (const auto& entry : fs::recursive_directory_iterator(board, ignored))
+    paths.push_back(entry.path());
   for (const fs::path& path : paths) {
     const bool lock_file = path.filename() == console::kLockFileName;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
@@ -313,7 +315,9 @@ Ended SecondSessionInAnotherNetworkNamespace(const Scene& scene) {
 
 // SIGTERM while the run waits for the lock that the board user's other run holds.
 Ended SigtermWhileWaitingForTheLock(const Scene& scene) {
-  const uid_t owner = ::geteuid() != 0 ? ::geteuid() : scene.owner == Owner::kBoardUser ? kBoardUser : 0;
+  const uid_t owner = ::geteuid() != 0                   ? ::geteuid()
+                      : scene.owner == Owner::kBoardUser ? kBoardUser
+                                                         : 0;
   HeldByUser other_run(owner, [&] {
     static console::DirectoryLock lock;
     return lock.Acquire(scene.At(kBoard), std::chrono::seconds(5)).ok;
@@ -339,7 +343,9 @@ Ended SigtermBeforeAnythingIsTouched(const Scene& scene) {
   ChildOptions options{scene.At(kBoard),
                        {"-f", "-qq", "-o", "/dev/null", "-e", "trace=setuid", "-e",
                         "inject=setuid:signal=SIGTERM", QUILBEX_BINARY},
-                       {"ASAN_OPTIONS=detect_leaks=0"}, {}, {}};
+                       {"ASAN_OPTIONS=detect_leaks=0"},
+                       {},
+                       {}};
   testing::ChildProcess traced(options, "/usr/bin/strace");
   ended.exit = traced.Wait(kRunTimeoutMs).value_or(testing::ChildExit{});
   ended.errors = traced.Errors();
@@ -358,7 +364,9 @@ Ended TwoConfigurationsOneBulletinDirectory(const Scene& scene) {
                     {"-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat2", "-e",
                      "inject=renameat2:delay_exit=400000", QUILBEX_BINARY},
                     // The leak checker of a sanitizer build cannot work under ptrace.
-                    {"ASAN_OPTIONS=detect_leaks=0"}, {}, {}};
+                    {"ASAN_OPTIONS=detect_leaks=0"},
+                    {},
+                    {}};
   testing::ChildProcess first(held, "/usr/bin/strace");
   // Once A's first file is in place, B starts.
   const std::string first_ans = testing::ReadBytes(scene.At(kTopAns));
@@ -429,7 +437,8 @@ void ExpectReadableBulletins(const Scene& scene) {
 
 void ExpectLockFileOfTheBoardUser(const Scene& scene) {
   struct stat info {};
-  ASSERT_EQ(::lstat(scene.At(std::string("board/BULLETIN/") + console::kLockFileName).c_str(), &info), 0);
+  ASSERT_EQ(
+      ::lstat(scene.At(std::string("board/BULLETIN/") + console::kLockFileName).c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, 0600u);
   EXPECT_EQ(info.st_uid, kBoardUser);
@@ -468,103 +477,199 @@ void ExpectNothingMadeInRootsDirectory(const Scene& scene) {
 const RootCase kRootCases[] = {
     // The board user's link at a bulletin, at root's file: the run works as her, and may
     // not write where she may not.
-    {"LinkedBulletinOfTheBoardUser", Owner::kBoardUser, true,
-     [](const Scene& s) { PlantLink(s.At(kSecret), s.At(kTopAns), kBoardUser); }, Generation,
+    {"LinkedBulletinOfTheBoardUser",
+     Owner::kBoardUser,
+     true,
+     [](const Scene& s) { PlantLink(s.At(kSecret), s.At(kTopAns), kBoardUser); },
+     Generation,
      {2, {"Bulletin 1 file BULLETIN\\TOP.ANS", "as user 64001"}, {kRatioAns, kRatioMsg}}},
     // The same under a board of root's: the link rule refuses it.
-    {"LinkedMsgOnARootBoard", Owner::kRoot, true,
-     [](const Scene& s) { PlantLink(s.At(kSecret), s.At(kTopMsg), kBoardUser); }, Generation,
+    {"LinkedMsgOnARootBoard",
+     Owner::kRoot,
+     true,
+     [](const Scene& s) { PlantLink(s.At(kSecret), s.At(kTopMsg), kBoardUser); },
+     Generation,
      {2,
-      {"Bulletin 1 file BULLETIN\\TOP.MSG", "is a link to ", "the link is user 64001's, its target user root's",
-       "it was left as it is"},
+      {"Bulletin 1 file BULLETIN\\TOP.MSG", "is a link to ",
+       "the link is user 64001's, its target user root's", "it was left as it is"},
       {kRatioAns, kRatioMsg}}},
-    {"LinkedUserFileOfTheBoardUser", Owner::kBoardUser, true,
+    {"LinkedUserFileOfTheBoardUser",
+     Owner::kBoardUser,
+     true,
      [](const Scene& s) { PlantLink(s.At(kSecret), s.At("board/DATA/USERS.DAT"), kBoardUser); },
-     Generation, {2, {"DATA\\USERS.DAT", "Permission denied (as user 64001)"}, {}}},
-    {"LinkedUserFileOnARootBoard", Owner::kRoot, true,
+     Generation,
+     {2, {"DATA\\USERS.DAT", "Permission denied (as user 64001)"}, {}}},
+    {"LinkedUserFileOnARootBoard",
+     Owner::kRoot,
+     true,
      [](const Scene& s) { PlantLink(s.At(kSecret), s.At("board/DATA/USERS.DAT"), kBoardUser); },
-     Generation, {2, {"DATA\\USERS.DAT", "the link is user 64001's, its target user root's"}, {}}},
+     Generation,
+     {2, {"DATA\\USERS.DAT", "the link is user 64001's, its target user root's"}, {}}},
     // QUILBEX.CFG at root's file: configuration mode never gets to a save through it.
-    {"LinkedConfigurationForConfigurationMode", Owner::kBoardUser, true,
+    {"LinkedConfigurationForConfigurationMode",
+     Owner::kBoardUser,
+     true,
      [](const Scene& s) { PlantLink(s.At(kSecret), s.At("board/QUILBEX.CFG"), kBoardUser); },
      [](const Scene& s) { return RunGeneration(s, {}, {"/C"}); },
      {2, {"QUILBEX.CFG", "Permission denied (as user 64001)"}, {}}},
     // The bulletin directory swapped for a link to a directory of root's.
-    {"LinkedBulletinDirectory", Owner::kBoardUser, true,
+    {"LinkedBulletinDirectory",
+     Owner::kBoardUser,
+     true,
      [](const Scene& s) {
        fs::rename(s.At("board/BULLETIN"), s.At("board/OLDBULL"));
        PlantLink(s.At(kRootDirectory), s.At("board/BULLETIN"), kBoardUser);
      },
-     Generation, {2, {"Permission denied: cannot create files in", "as user 64001"}, {}}},
-    {"LinkedBulletinDirectoryOnARootBoard", Owner::kRoot, true, PlantLinkedBulletinSubdirectory,
+     Generation,
+     {2, {"Permission denied: cannot create files in", "as user 64001"}, {}}},
+    {"LinkedBulletinDirectoryOnARootBoard",
+     Owner::kRoot,
+     true,
+     PlantLinkedBulletinSubdirectory,
      Generation,
      {2, {"cannot lock ", "is a link to ", "the link is user 64001's, its target user root's"}, {}},
      ExpectNothingMadeInRootsDirectory},
     // A .MSG that cannot be replaced leaves its .ANS as it was.
-    {"ImmutableMsg", Owner::kBoardUser, true, MakeMsgImmutable, Generation,
-     {2, {"Bulletin 1 file", "TOP.MSG", "TOP.ANS and ", "TOP.MSG were left as they were"}, {kRatioAns, kRatioMsg}},
+    {"ImmutableMsg",
+     Owner::kBoardUser,
+     true,
+     MakeMsgImmutable,
+     Generation,
+     {2,
+      {"Bulletin 1 file", "TOP.MSG", "TOP.ANS and ", "TOP.MSG were left as they were"},
+      {kRatioAns, kRatioMsg}},
      [](const Scene& s) { ClearImmutable(s.At(kTopMsg)); }},
     // The .MSG's rename fails every way a file system fails it: the .ANS is put back.
-    {"MsgRenameFailsWithExdev", Owner::kBoardUser, false, NoPlant,
+    {"MsgRenameFailsWithExdev",
+     Owner::kBoardUser,
+     false,
+     NoPlant,
      [](const Scene& s) { return RunGeneration(s, Fault("rename:2:EXDEV")); },
-     {2, {"TOP.MSG cannot be written: Invalid cross-device link", "were left as they were"}, {kRatioAns, kRatioMsg}}},
-    {"MsgRenameFailsWithEnospc", Owner::kBoardUser, false, NoPlant,
+     {2,
+      {"TOP.MSG cannot be written: Invalid cross-device link", "were left as they were"},
+      {kRatioAns, kRatioMsg}}},
+    {"MsgRenameFailsWithEnospc",
+     Owner::kBoardUser,
+     false,
+     NoPlant,
      [](const Scene& s) { return RunGeneration(s, Fault("rename:2:ENOSPC")); },
      {2, {"No space left on device", "were left as they were"}, {kRatioAns, kRatioMsg}}},
-    {"MsgRenameFailsWithEio", Owner::kBoardUser, false, NoPlant,
+    {"MsgRenameFailsWithEio",
+     Owner::kBoardUser,
+     false,
+     NoPlant,
      [](const Scene& s) { return RunGeneration(s, Fault("rename:2:EIO")); },
      {2, {"Input/output error", "were left as they were"}, {kRatioAns, kRatioMsg}}},
-    {"MsgRenameFailsWithEacces", Owner::kBoardUser, false, NoPlant,
+    {"MsgRenameFailsWithEacces",
+     Owner::kBoardUser,
+     false,
+     NoPlant,
      [](const Scene& s) { return RunGeneration(s, Fault("rename:2:EACCES")); },
      {2, {"Permission denied", "were left as they were"}, {kRatioAns, kRatioMsg}}},
-    {"MsgRenameFailsWithEintr", Owner::kBoardUser, false, NoPlant,
+    {"MsgRenameFailsWithEintr",
+     Owner::kBoardUser,
+     false,
+     NoPlant,
      [](const Scene& s) { return RunGeneration(s, Fault("rename:2:EINTR")); },
      {2, {"Interrupted system call", "were left as they were"}, {kRatioAns, kRatioMsg}}},
     // A first night: the new .ANS goes again when its .MSG cannot be put beside it.
-    {"FirstNightMsgRenameFails", Owner::kBoardUser, false, RemoveBulletins,
+    {"FirstNightMsgRenameFails",
+     Owner::kBoardUser,
+     false,
+     RemoveBulletins,
      [](const Scene& s) { return RunGeneration(s, Fault("rename:2:EIO")); },
      {2, {"Input/output error", "were left as they were"}, {kRatioAns, kRatioMsg}}},
     // Where the file system cannot exchange two names, the files are renamed over as before.
-    {"NoExchangeOnThisFileSystem", Owner::kBoardUser, false, NoPlant,
+    {"NoExchangeOnThisFileSystem",
+     Owner::kBoardUser,
+     false,
+     NoPlant,
      [](const Scene& s) { return RunGeneration(s, Fault("renameat2:1+:EINVAL")); },
      {0, {}, kBulletins}},
     // Two configurations that share one bulletin directory run one after the other.
-    {"TwoConfigurationsOneBulletinDirectory", Owner::kBoardUser, false, PlantSecondConfiguration,
-     TwoConfigurationsOneBulletinDirectory, {0, {}, kBulletins}, ExpectPairsOfTheSecondRun},
+    {"TwoConfigurationsOneBulletinDirectory",
+     Owner::kBoardUser,
+     false,
+     PlantSecondConfiguration,
+     TwoConfigurationsOneBulletinDirectory,
+     {0, {}, kBulletins},
+     ExpectPairsOfTheSecondRun},
     // Her locks on everything she can open delay nothing.
-    {"SecondUsersLocksDelayNothing", Owner::kBoardUser, true, NoPlant, WithTheSecondUsersLocks,
-     {0, {}, kBulletins}, ExpectLockFileOfTheBoardUser},
-    {"SecondUsersLocksDelayNothingOnARootBoard", Owner::kRoot, true, NoPlant,
-     WithTheSecondUsersLocks, {0, {}, kBulletins}},
-    {"SecondUsersSessionsKeepNobodyOut", Owner::kBoardUser, true, NoPlant, SessionsOfTheSecondUser,
+    {"SecondUsersLocksDelayNothing",
+     Owner::kBoardUser,
+     true,
+     NoPlant,
+     WithTheSecondUsersLocks,
+     {0, {}, kBulletins},
+     ExpectLockFileOfTheBoardUser},
+    {"SecondUsersLocksDelayNothingOnARootBoard",
+     Owner::kRoot,
+     true,
+     NoPlant,
+     WithTheSecondUsersLocks,
+     {0, {}, kBulletins}},
+    {"SecondUsersSessionsKeepNobodyOut",
+     Owner::kBoardUser,
+     true,
+     NoPlant,
+     SessionsOfTheSecondUser,
      {0, {}, {}}},
-    {"SecondSessionInAnotherNetworkNamespace", Owner::kBoardUser, true, NoPlant,
-     SecondSessionInAnotherNetworkNamespace, {0, {}, {}}},
+    {"SecondSessionInAnotherNetworkNamespace",
+     Owner::kBoardUser,
+     true,
+     NoPlant,
+     SecondSessionInAnotherNetworkNamespace,
+     {0, {}, {}}},
     // A file system without locks: the run says so, and leaves no temporary file.
-    {"NoLocksFromTheSecondOn", Owner::kBoardUser, false, NoPlant,
+    {"NoLocksFromTheSecondOn",
+     Owner::kBoardUser,
+     false,
+     NoPlant,
      [](const Scene& s) { return RunGeneration(s, Fault("lock:2+:ENOLCK")); },
      {2, {"cannot lock ", "BULLETIN: the file system of ", "does not lock files"}, {}}},
-    {"NoLocksOfTheTemporaryFiles", Owner::kBoardUser, false, NoPlant,
+    {"NoLocksOfTheTemporaryFiles",
+     Owner::kBoardUser,
+     false,
+     NoPlant,
      [](const Scene& s) { return RunGeneration(s, Fault("lock:3+:ENOLCK")); },
      {2, {"Bulletin 1 file", "Bulletin 2 file", "BULLETIN does not lock files"}, {}}},
     // A generation run writes nothing into its own directory: one that takes no files,
     // and holds no lock file yet, is no fault.
-    {"CurrentDirectoryThatTakesNoFiles", Owner::kBoardUser, false,
+    {"CurrentDirectoryThatTakesNoFiles",
+     Owner::kBoardUser,
+     false,
      [](const Scene& s) {
        fs::remove(s.At(std::string("board/") + console::kLockFileName));
        fs::permissions(s.At(kBoard), fs::perms(0555));
      },
-     Generation, {0, {}, kBulletins},
+     Generation,
+     {0, {}, kBulletins},
      [](const Scene& s) { fs::permissions(s.At(kBoard), fs::perms(0755)); }},
-    {"DelInTheBulletinPath", Owner::kBoardUser, false, PutDelIntoTheBulletinPath, Generation,
+    {"DelInTheBulletinPath",
+     Owner::kBoardUser,
+     false,
+     PutDelIntoTheBulletinPath,
+     Generation,
      {2, {"holds the control character 127"}, {}}},
-    {"SigtermWhileWaitingForTheLock", Owner::kBoardUser, false, NoPlant,
-     SigtermWhileWaitingForTheLock, {128 + SIGTERM, {"Quilbex: interrupted by SIGTERM"}, {}}},
-    {"SigtermBeforeAnythingIsTouched", Owner::kBoardUser, true, NoPlant,
+    {"SigtermWhileWaitingForTheLock",
+     Owner::kBoardUser,
+     false,
+     NoPlant,
+     SigtermWhileWaitingForTheLock,
+     {128 + SIGTERM, {"Quilbex: interrupted by SIGTERM"}, {}}},
+    {"SigtermBeforeAnythingIsTouched",
+     Owner::kBoardUser,
+     true,
+     NoPlant,
      SigtermBeforeAnythingIsTouched,
      {128 + SIGTERM, {"Quilbex: interrupted by SIGTERM before anything was written"}, {}}},
-    {"Umask077OnTheFirstNight", Owner::kBoardUser, true, RemoveBulletins, GenerationUnderUmask077,
-     {0, {}, kBulletins}, ExpectReadableBulletins},
+    {"Umask077OnTheFirstNight",
+     Owner::kBoardUser,
+     true,
+     RemoveBulletins,
+     GenerationUnderUmask077,
+     {0, {}, kBulletins},
+     ExpectReadableBulletins},
 };
 
 void PrintTo(const RootCase& row, std::ostream* out) { *out << row.name; }
@@ -574,14 +679,16 @@ class RootRun : public ::testing::TestWithParam<RootCase> {};
 // Everything under the scene by name: bytes, kind, mode and owner.
 FileSnapshot SnapshotScene(const Scene& scene) {
   FileSnapshot snapshot = testing::SnapshotKinds(scene.root);
-  for (const auto& [name, bytes] : testing::SnapshotFiles(scene.root)) snapshot[name + " bytes"] = bytes;
+  for (const auto& [name, bytes] : testing::SnapshotFiles(scene.root))
+    snapshot[name + " bytes"] = bytes;
   return snapshot;
 }
 
 TEST_P(RootRun, TouchesNoFileOfAnotherAndMixesNoPair) {
   const RootCase& row = GetParam();
   const bool root = ::geteuid() == 0;
-  if (row.root_only && !root) GTEST_SKIP() << "needs root: the run's rights switch and a second user";
+  if (row.root_only && !root)
+    GTEST_SKIP() << "needs root: the run's rights switch and a second user";
   ScratchDirectory scratch(false);
   fs::permissions(scratch.path(), fs::perms(0755));
   Scene scene{scratch.path(), row.owner};
@@ -611,7 +718,8 @@ TEST_P(RootRun, TouchesNoFileOfAnotherAndMixesNoPair) {
     EXPECT_EQ(ended.errors, "");
   }
   for (const std::string& part : row.expected.message_parts) {
-    EXPECT_NE(ended.errors.find(part), std::string::npos) << "missing \"" << part << "\" in:\n" << ended.errors;
+    EXPECT_NE(ended.errors.find(part), std::string::npos) << "missing \"" << part << "\" in:\n"
+                                                          << ended.errors;
   }
   EXPECT_EQ(ended.errors.find(kSecretBytes), std::string::npos);
   for (const std::string& name : kBulletins) {
@@ -624,7 +732,8 @@ TEST_P(RootRun, TouchesNoFileOfAnotherAndMixesNoPair) {
   FileSnapshot expected = before;
   FileSnapshot actual = after;
   for (const std::string& name : row.expected.changed) {
-    EXPECT_NE(before.count(name + " bytes") ? before.at(name + " bytes") : "", after.count(name + " bytes") ? after.at(name + " bytes") : "")
+    EXPECT_NE(before.count(name + " bytes") ? before.at(name + " bytes") : "",
+              after.count(name + " bytes") ? after.at(name + " bytes") : "")
         << name << " was not written";
     expected.erase(name + " bytes");
     actual.erase(name + " bytes");
@@ -638,7 +747,9 @@ TEST_P(RootRun, TouchesNoFileOfAnotherAndMixesNoPair) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RootRun, ::testing::ValuesIn(kRootCases),
-                         [](const ::testing::TestParamInfo<RootCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RootCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace quilbex

@@ -421,7 +421,7 @@ struct Ended {
 std::optional<Ended> SignalWhileHeld(const std::string& board, const std::string& held_call,
                                      int signal_number, const std::function<bool()>& caught) {
   const std::string delay = held_call == "renameat2" ? "delay_exit=" + std::to_string(kHeldRenameUs)
-                                                  : "delay_enter=" + std::to_string(kHeldSyncUs);
+                                                     : "delay_enter=" + std::to_string(kHeldSyncUs);
   ChildOptions options{board, {}, {}, {}, {}};
   options.arguments = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + held_call,
                        "-e", "inject=" + held_call + ":" + delay,

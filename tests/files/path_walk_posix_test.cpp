@@ -1,8 +1,8 @@
 // Board paths walked one name at a time: where each walk ends, and which links it follows.
 #include "files/path_walk.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -42,7 +42,8 @@ TEST(PathWalk, EndsWhereTheLinksLeadAndSaysWhyNot) {
       {"missing directory", "a/x/FILE", false, false, "No such file or directory"},
       {"dangling", "gone", false, false, "is a link to nowhere, which does not exist"},
       {"loop", "loop", false, false, "is a link to loop that loops back on itself"},
-      {"dangling in the middle", "gone/FILE", false, false, "passes through the link gone to nowhere"},
+      {"dangling in the middle", "gone/FILE", false, false,
+       "passes through the link gone to nowhere"},
   };
   ScratchDirectory scratch;
   MakeTree(scratch);
@@ -93,7 +94,8 @@ TEST(PathWalk, AsRootFollowsOnlyLinksOfRootOrOfTheTargetsOwner) {
     EXPECT_EQ(result.ok, c.followed) << result.reason;
     if (!c.followed) {
       EXPECT_EQ(result.fault, FileFault::kBrokenLink);
-      EXPECT_NE(result.reason.find("the link is user 64001's, its target user root's"), std::string::npos)
+      EXPECT_NE(result.reason.find("the link is user 64001's, its target user root's"),
+                std::string::npos)
           << result.reason;
     }
   }

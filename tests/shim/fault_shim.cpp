@@ -122,7 +122,8 @@ int fcntl64(int fd, int command, ...) {
   va_end(arguments);
   if (IsLockCommand(command) && Fails("lock", g_locks)) return -1;
   using Fcntl = int (*)(int, int, ...);
-  static const Fcntl next = Next<Fcntl>("fcntl64") != nullptr ? Next<Fcntl>("fcntl64") : Next<Fcntl>("fcntl");
+  static const Fcntl next =
+      Next<Fcntl>("fcntl64") != nullptr ? Next<Fcntl>("fcntl64") : Next<Fcntl>("fcntl");
   return next(fd, command, argument);
 }
 
