@@ -118,6 +118,25 @@ else
   echo "(skipped: no samples in $samples)"
 fi
 
+echo "== Boards with code page 437 names: the real drive C: on Windows, QUILBEX_DRIVE_C on Linux"
+# Directory, host file and bulletin names with bytes of 128 and above, the directories made
+# in UTF-8 as today's emulators make them; the same seed gives the same board on both sides.
+drive_c=$WINEPREFIX/drive_c
+for seed in 1 2 3 4 5 6 7 8; do
+  linux=$work/cp437-$seed-linux
+  windows=$work/cp437-$seed-windows
+  "$linux_build/make_board" "$linux" 60 --cp437 $seed >/dev/null
+  "$linux_build/make_board" "$windows" 60 --cp437 $seed >/dev/null
+  top=$(cd "$windows" && ls | grep -vx QUILBEX.CFG)
+  rm -rf "${drive_c:?}/$top"
+  mv "$windows/$top" "$drive_c/"
+  [ "$(run_linux "$linux" "$linux")" = 0 ] || fail "Linux run on board $seed: $(cat "$linux.err")"
+  [ "$(run_windows "$windows" "")" = 0 ] || fail "Windows run on board $seed: $(cat "$windows.err")"
+  same_tree "$linux/$top" "$drive_c/$top" || fail "code page 437 board $seed: Windows and Linux differ"
+  [ "$(cd "$linux/$top" && find . -name '*.ANS' | wc -l)" -eq 5 ] || fail "board $seed: not five bulletins"
+  rm -rf "${drive_c:?}/$top"
+done
+
 echo "== A linked bulletin, exit codes"
 board=$work/demo-windows
 mkdir -p "$work/shared"
