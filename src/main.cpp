@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   console::Screen screen;
   console::SystemClock clock;
   console::Console console(screen, terminal.keyboard(), clock, terminal.presenter(),
-                           terminal.interactive(), terminal.size(), terminal.keys_from_terminal());
+                           terminal.interactive(), terminal.size(), terminal.keys_from_terminal(),
+                           terminal.errors_kept());
   int exit_code = driver::RunProgram(arguments, console, std::cout, std::cerr);
   std::cout.flush();
   terminal.Finish(screen);

@@ -13,6 +13,7 @@
 
 #include "console/console_win32.h"
 #include "console/interruption.h"
+#include "console/stream_use.h"
 
 namespace quilbex::console {
 
@@ -106,19 +107,31 @@ struct TerminalSession::State {
     State& state_;
   };
 
+  // The console's own mode, kept once for every way out.
+  bool SaveInputMode() {
+    if (g_input_mode_changed) return true;
+    DWORD mode = 0;
+    if (!::GetConsoleMode(input, &mode)) return false;
+    g_saved.input = input;
+    g_saved.input_mode = mode;
+    g_input_mode_changed = true;
+    return true;
+  }
+
+  // QuickEdit off while the program owns the console: a click that selects text would
+  // freeze every write to the console, and so a scheduled run with the directory lock held.
+  void TurnQuickEditOff() {
+    if (!keys_from_console || !SaveInputMode()) return;
+    ::SetConsoleMode(input, (g_saved.input_mode | ENABLE_EXTENDED_FLAGS) & ~ENABLE_QUICK_EDIT_MODE);
+  }
+
   // Keys one by one without echo; Ctrl-C stays the system's, so it reaches the control
   // handler also while no key is being read.
   void TakeKeyboard() {
     if (keyboard_taken) return;
     keyboard_taken = true;
-    DWORD mode = 0;
-    if (!::GetConsoleMode(input, &mode)) return;
-    g_saved.input = input;
-    g_saved.input_mode = mode;
-    g_input_mode_changed = true;
-    DWORD raw = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
-                (mode & ENABLE_QUICK_EDIT_MODE);
-    ::SetConsoleMode(input, raw);
+    if (!SaveInputMode()) return;
+    ::SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   }
 
   void Present(const Screen& screen) {
@@ -160,6 +173,7 @@ TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {
     ::SetConsoleOutputCP(kProgramCodePage);
     ::SetConsoleCP(kProgramCodePage);
   }
+  state_->TurnQuickEditOff();
   ::SetConsoleCtrlHandler(EndOnControlEvent, TRUE);
 }
 
@@ -171,6 +185,10 @@ TerminalSession::~TerminalSession() {
 bool TerminalSession::interactive() const { return state_->interactive; }
 
 bool TerminalSession::keys_from_terminal() const { return state_->keys_from_console; }
+
+bool TerminalSession::errors_kept() const {
+  return DecideStreamUse(StandardStreamKind(1), StandardStreamKind(2)).messages_to_errors;
+}
 
 TerminalSize TerminalSession::size() const { return QueryWindowSize(state_->output); }
 

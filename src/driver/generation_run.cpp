@@ -77,7 +77,7 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
     ShowCompletion(console);
   } else {
     final_row = ShowFailure(console, outcome.message);
-    if (!console.interactive()) errors << "Quilbex: " << outcome.message << "\n";
+    if (console.messages_to_errors()) errors << "Quilbex: " << outcome.message << "\n";
   }
   console.MoveTo(1, 1);
   // Nobody watches a scheduled event: no pause without a terminal.

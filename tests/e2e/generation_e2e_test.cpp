@@ -82,6 +82,16 @@ TEST_F(OnTerminal, FailureStandsWhereTheCompletionWouldAndExitsWith2) {
   EXPECT_EQ(session.Capture().find("OutPut Completed"), std::string::npos);
 }
 
+TEST_F(OnTerminal, AFailureOnTheTerminalIsAlsoInTheLogThatStandardErrorGoesTo) {
+  ScratchDirectory scratch;
+  WriteBoardAndConfig(/*with_host_path=*/false);
+  TmuxSession session(std::string(QUILBEX_BINARY) + " 2>>QUILBEX.LOG", scratch.path());
+  ASSERT_TRUE(session.WaitForText("No host configuration file is set")) << session.Capture();
+  EXPECT_EQ(session.WaitForExit(), 2);
+  EXPECT_NE(testing::ReadBytes(scratch.File("QUILBEX.LOG")).find("No host configuration file is set"),
+            std::string::npos);
+}
+
 TEST_F(OnTerminal, UnrecognisedOptionPrintsTheMessageAndOneEmptyRow) {
   ScratchDirectory scratch;
   WriteBoardAndConfig();

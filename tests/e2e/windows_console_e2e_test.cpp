@@ -30,6 +30,14 @@ std::string WineCommand(const std::string& arguments) {
          "' '" + binary + "' " + arguments;
 }
 
+// The Windows name of a POSIX path: Wine's drive Z: is the POSIX root.
+std::string WindowsName(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + path;
+}
+
 config::ConfigRecord SavedConfig(const ScratchDirectory& directory) {
   std::string file = testing::ReadBytes(directory.File("QUILBEX.CFG"));
   config::ConfigRecordBytes bytes{};
@@ -97,6 +105,32 @@ TEST(WindowsConsoleEndToEnd, CtrlCEndsWith255AndSavesNothing) {
   ASSERT_TRUE(exit_code.has_value()) << session.Capture();
   EXPECT_EQ(*exit_code, 255);
   EXPECT_EQ(testing::ReadBytes(directory.File("QUILBEX.CFG")), first_start);
+}
+
+// The scheduled line of the README, in a console as the Task Scheduler's cmd has one: the
+// failure is drawn on the screen and kept in the log.
+TEST(WindowsConsoleEndToEnd, TheScheduledLineKeepsAFailureInItsLog) {
+  const char* binary = std::getenv("QUILBEX_WINDOWS_BINARY");
+  if (WineCommand("").empty()) GTEST_SKIP() << "no Windows build to run (tools/windows/test_windows.sh)";
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory directory(false);
+  config::ConfigRecord config = config::CreateDefaultConfig();
+  config.HostConfigPath.Assign("NOHOST.DAT");
+  config::ConfigRecordBytes bytes = config::EncodeConfigRecord(config);
+  testing::WriteBytes(directory.File("QUILBEX.CFG"), std::string(bytes.begin(), bytes.end()));
+  const std::string board = WindowsName(directory.path());
+  const std::string line = "cd /d " + board + " && " + WindowsName(binary) + " 2>>" + board +
+                           "\\QUILBEX.LOG";
+  const std::string command = std::string("trap true INT; WINEDEBUG=-all WINEPREFIX='") +
+                              std::getenv("WINEPREFIX") + "' '" + std::getenv("QUILBEX_WINE") +
+                              "' cmd /c '" + line + "'";
+  TmuxSession session(command, directory.path());
+  ASSERT_TRUE(session.WaitForText("NOHOST.DAT", kFirstScreenWaitMs)) << session.Capture();
+  std::optional<int> exit_code = session.WaitForExit();
+  ASSERT_TRUE(exit_code.has_value()) << session.Capture();
+  EXPECT_EQ(*exit_code, 2);
+  const std::string log = testing::ReadBytes(directory.File("QUILBEX.LOG"));
+  EXPECT_NE(log.find("NOHOST.DAT"), std::string::npos) << "log: " << log;
 }
 
 }  // namespace
