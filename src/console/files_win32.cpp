@@ -28,8 +28,12 @@ namespace {
 constexpr char kLockFileName[] = ".quilbex.lock";
 // A replace that meets a reader of the old file (a caller's session showing the bulletin)
 // is tried again for about this long.
-constexpr int kSharingRetries = 20;
-constexpr DWORD kSharingRetryMs = 100;
+// How long a replace waits for a reader of the old bulletin that shares neither its
+// removal nor its writing (a caller at modem speed holds one for tens of seconds), and for
+// access denied (a virus scanner, a delete still pending), trying every kRetryMs.
+constexpr std::chrono::seconds kReaderWait{120};
+constexpr std::chrono::seconds kAccessDeniedWait{2};
+constexpr DWORD kRetryMs = 100;
 
 std::wstring WidePath(const std::string& path) {
   std::u16string name = NameToUtf16(path);
@@ -233,7 +237,9 @@ FileResult ReplacementTarget(const std::string& path, std::string& target, bool&
     return opened;
   }
   target = FinalPathOf(followed.get());
-  if (target.empty()) return LastError();
+  // Some redirectors, shared folders of virtual machines and RAM disks cannot say it: the
+  // name as opened then stands for the file.
+  if (target.empty()) target = path;
   return FileResult::Success();
 }
 
@@ -338,38 +344,36 @@ DWORD SharingErrorOfRemoval(const std::wstring& target) {
   return IsSharingError(error) ? error : ERROR_SUCCESS;
 }
 
-// Puts the temporary file in place of `target`. ReplaceFileW keeps the old file's
-// attributes, owner and access rights on the new one.
+// One try at putting the temporary file in place of `target`. ReplaceFileW keeps the old
+// file's attributes, owner and access rights on the new one. `error` is the system's code
+// on a failure.
 FileResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& target, bool exists,
-                         bool& temporary_holds_only_copy) {
+                         bool& temporary_holds_only_copy, DWORD& error) {
   temporary_holds_only_copy = false;
-  for (int attempt = 0;; ++attempt) {
-    BOOL done = FALSE;
-    DWORD busy = exists ? SharingErrorOfRemoval(target) : ERROR_SUCCESS;
-    if (busy != ERROR_SUCCESS) {
-      ::SetLastError(busy);
-    } else if (exists) {
-      done = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                            REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                            nullptr, nullptr);
-    } else {
-      done = ::MoveFileExW(temporary.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    }
-    if (done) return FileResult::Success();
-    DWORD error = ::GetLastError();
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-      // The old file is gone and the new bytes are still under the temporary name.
-      if (::MoveFileExW(temporary.c_str(), target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return FileResult::Success();
-      }
-      temporary_holds_only_copy = true;
-      return LastError();
-    }
-    if (!IsSharingError(error) || attempt + 1 >= kSharingRetries) return SystemFailure(error);
-    ::Sleep(kSharingRetryMs);
+  BOOL done = FALSE;
+  DWORD busy = exists ? SharingErrorOfRemoval(target) : ERROR_SUCCESS;
+  if (busy != ERROR_SUCCESS) {
+    ::SetLastError(busy);
+  } else if (exists) {
+    done = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                          nullptr, nullptr);
+  } else {
+    done = ::MoveFileExW(temporary.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
+  if (done) return FileResult::Success();
+  error = ::GetLastError();
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+    // The old file is gone and the new bytes are still under the temporary name.
+    if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return FileResult::Success();
+    }
+    error = ::GetLastError();
+    temporary_holds_only_copy = true;
+  }
+  return SystemFailure(error);
 }
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
@@ -577,9 +581,25 @@ FileResult RewriteInPlace(const FileReplacement::Prepared& file) {
   return FileResult::Success();
 }
 
-// Puts one prepared file in place: moved over the old one, or rewritten in place. Called
-// with interruptions held, so the file and its note in the report change together.
-FileResult PutInPlace(FileReplacement::Prepared& file) {
+// The old file rewritten with the new bytes, whole on the disk already, through a handle
+// that shares everything: a caller's reader that shares writing keeps reading, as a second
+// hard link would. Fails with the reader's sharing violation when it does not share it.
+FileResult RewriteHeldFile(const FileReplacement::Prepared& file) {
+  Handle held;
+  if (FileResult opened = OpenRegularFile(file.path, GENERIC_WRITE, held); !opened) return opened;
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(held.get(), start, nullptr, FILE_BEGIN)) return LastError();
+  if (FileResult written = WriteAll(held.get(), file.bytes); !written) return written;
+  if (!::SetEndOfFile(held.get()) || !::FlushFileBuffers(held.get())) return LastError();
+  return FileResult::Success();
+}
+
+// One try at putting a prepared file in place: moved over the old one, or rewritten in
+// place. Called with interruptions held, so the file and its note in the report change
+// together. `passing` when what stopped it may pass (a reader holding the old file, a
+// scanner looking at it): the file is then kept prepared, to be tried again.
+FileResult TryPutInPlace(FileReplacement::Prepared& file, DWORD& passing) {
+  passing = ERROR_SUCCESS;
   FileResult result;
   if (file.temporary.empty()) {
     result = RewriteInPlace(file);
@@ -587,12 +607,25 @@ FileResult PutInPlace(FileReplacement::Prepared& file) {
     // The move opens the new file by its name, which ReplaceFileW does not share with a
     // handle still open; the claim goes with the handle. Should another run's sweep take
     // the file just then, the move fails and the old file stays.
-    ::CloseHandle(file.handle);
+    if (file.handle != INVALID_HANDLE_VALUE) ::CloseHandle(file.handle);
     file.handle = INVALID_HANDLE_VALUE;
     bool temporary_holds_only_copy = false;
+    DWORD error = ERROR_SUCCESS;
     result = MoveIntoPlace(FullPath(WidePath(file.temporary)), FullPath(WidePath(file.path)),
-                           file.exists, temporary_holds_only_copy);
-    if (result || temporary_holds_only_copy) {
+                           file.exists, temporary_holds_only_copy, error);
+    bool rewritten = false;
+    if (!result && !temporary_holds_only_copy && IsSharingError(error)) {
+      rewritten = RewriteHeldFile(file).ok;
+      if (!rewritten) {
+        passing = error;
+        return result;
+      }
+      result = FileResult::Success();
+    } else if (!result && !temporary_holds_only_copy && error == ERROR_ACCESS_DENIED) {
+      passing = error;
+      return result;
+    }
+    if ((result && !rewritten) || temporary_holds_only_copy) {
       // Moved, or the only copy of the new bytes: it is not removed.
       ForgetTemporaryFile(file.slot);
       file.slot = -1;
@@ -604,6 +637,48 @@ FileResult PutInPlace(FileReplacement::Prepared& file) {
   file.temporary.clear();
   Discard(file);
   return result;
+}
+
+// Files that a reader held at the first try, tried again while the other bulletins are in
+// place already. A caller at modem speed holds a bulletin for tens of seconds; a virus
+// scanner or a pending delete (access denied) only for a moment. One that is still held at
+// its bound keeps its old bytes and is reported.
+void PutHeldFilesInPlace(std::vector<FileReplacement::Prepared>& held,
+                         std::vector<FileReplacement::Failure>& failures) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!held.empty()) {
+    ::Sleep(kRetryMs);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    for (auto file = held.begin(); file != held.end();) {
+      DWORD passing = ERROR_SUCCESS;
+      FileResult put;
+      {
+        SignalsHeld signals;
+        put = TryPutInPlace(*file, passing);
+      }
+      if (put) {
+        file = held.erase(file);
+        continue;
+      }
+      const bool reader = IsSharingError(passing);
+      const auto bound = reader ? kReaderWait : kAccessDeniedWait;
+      if (passing != ERROR_SUCCESS && waited < bound) {
+        ++file;
+        continue;
+      }
+      if (passing != ERROR_SUCCESS) {
+        put.reason += reader ? "; another program (a caller reading it?) held it open for " +
+                                   std::to_string(kReaderWait.count()) +
+                                   " s, and it keeps its old contents"
+                             : "; it keeps its old contents";
+        ::DeleteFileW(WidePath(file->temporary).c_str());
+        file->temporary.clear();
+        Discard(*file);
+      }
+      failures.push_back({file->group, file->path, put.reason});
+      file = held.erase(file);
+    }
+  }
 }
 
 // "; it was left as it is" after what stands at a name that is no file.
@@ -649,7 +724,11 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   // ReplaceFileW gives the new file the old one's attributes, owner and access rights at
   // the commit; a new file takes the directory's, as one that the board makes.
   FileResult result = file.exists && links > 1 ? OpenForRewrite(file, bytes) : CreateTemporary(file);
-  if (result && !file.temporary.empty()) result = WriteAll(file.handle, bytes);
+  if (result && !file.temporary.empty()) {
+    result = WriteAll(file.handle, bytes);
+    // Kept for a rewrite in place, should a caller's reader hold the old file at the commit.
+    file.bytes = std::string(bytes);
+  }
   if (!result) {
     Discard(file);
     return result;
@@ -686,7 +765,19 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
     if (flush_errors[i] != ERROR_SUCCESS) durable[i] = SystemFailure(flush_errors[i]);
   }
-  return PutGroupsInPlace(prepared_, durable, Discard, PutInPlace);
+  // A file that a reader holds waits until the others are in place, then is tried again.
+  std::vector<Prepared> held;
+  auto put_in_place = [&held](Prepared& file) {
+    DWORD passing = ERROR_SUCCESS;
+    FileResult put = TryPutInPlace(file, passing);
+    if (put || passing == ERROR_SUCCESS) return put;
+    held.push_back(std::move(file));
+    file = Prepared{};
+    return FileResult::Success();
+  };
+  std::vector<Failure> failures = PutGroupsInPlace(prepared_, durable, Discard, put_in_place);
+  PutHeldFilesInPlace(held, failures);
+  return failures;
 }
 
 FileResult WriteFile(const std::string& path, std::string_view bytes) {

@@ -248,6 +248,55 @@ TEST(WindowsFiles, AReaderOfTheOldFileDelaysTheReplaceOnly) {
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
 }
 
+// A caller's reader that shares writing (as most do) does not hold up the night: the old
+// file is rewritten in place once the new bytes are whole, and the reader reads on.
+TEST(WindowsFiles, AReaderThatSharesWritingGetsTheNewBytesInPlace) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "old bulletin");
+  HANDLE reader = ::CreateFileW(L"BULL1.ANS", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const auto start = std::chrono::steady_clock::now();
+  FileResult written = WriteFileAtomically("BULL1.ANS", "new");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "no waiting";
+  EXPECT_TRUE(written.ok) << written.reason;
+  char seen[16] = {};
+  DWORD got = 0;
+  EXPECT_TRUE(::ReadFile(reader, seen, sizeof seen, &got, nullptr));
+  ::CloseHandle(reader);
+  EXPECT_EQ(std::string(seen, got), "new") << "the reader's own handle sees the new bytes";
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), "new");
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
+}
+
+// A reader that shares neither removal nor writing holds only its own bulletin: the others
+// are put in place at once, and it is replaced when the reader lets go, seconds later.
+TEST(WindowsFiles, AReaderThatSharesNothingHoldsOnlyItsBulletinUntilItLetsGo) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "old 1");
+  WriteBytes("BULL2.ANS", "old 2");
+  HANDLE reader = ::CreateFileW(L"BULL1.ANS", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::atomic<bool> others_were_in_place{false};
+  std::thread lets_go([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    others_were_in_place = ReadBytes("BULL2.ANS") == "new 2";
+    ::CloseHandle(reader);
+  });
+  FileReplacement replacement;
+  bool unchanged = false;
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new 1", unchanged).ok);
+  ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new 2", unchanged).ok);
+  std::vector<FileReplacement::Failure> failures = replacement.Commit();
+  lets_go.join();
+  EXPECT_TRUE(failures.empty()) << failures.front().reason;
+  EXPECT_TRUE(others_were_in_place);
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), "new 1");
+  EXPECT_EQ(ReadBytes("BULL2.ANS"), "new 2");
+  EXPECT_EQ(SortedNames("."), (std::vector<std::string>{"BULL1.ANS", "BULL2.ANS"}));
+}
+
 // Ctrl-C in the middle of the writes: the handler waits for the step in hand, removes
 // every temporary file, even those still open, and says what was already replaced.
 TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheTemporaryFilesAndReports) {
