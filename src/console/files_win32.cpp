@@ -68,10 +68,23 @@ FileResult LastError() { return SystemFailure(::GetLastError()); }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+// The digit of COM1 or LPT1 as Windows reads it: 0-9, and the superscripts ¹ ² ³ (in
+// UTF-8, or the code page 437 byte of ², 0xFD), which it takes for the same ports.
+bool IsPortDigit(std::string_view rest) {
+  if (rest.size() == 1) return (rest[0] >= '0' && rest[0] <= '9') || rest[0] == '\xFD';
+  return rest == "\xC2\xB9" || rest == "\xC2\xB2" || rest == "\xC2\xB3";
+}
+
 // CON, PRN, AUX, NUL, COM0-9, LPT0-9 (with any extension) name devices in every
 // directory; CONIN$ and CONOUT$ the console. Opening one may wait on it or change it.
 bool IsDeviceName(const std::string& path) {
-  if (path.rfind("\\\\.\\", 0) == 0) return true;  // \\.\PIPE\..., \\.\PhysicalDrive0
+  // \\.\PIPE\..., \\.\PhysicalDrive0 are devices; \\.\C:\BBS\... is a plain path.
+  if (path.rfind("\\\\.\\", 0) == 0) {
+    const bool drive_path = path.size() >= 7 && path[5] == ':' &&
+                            (path[6] == '\\' || path[6] == '/') &&
+                            ((path[4] >= 'A' && path[4] <= 'Z') || (path[4] >= 'a' && path[4] <= 'z'));
+    if (!drive_path) return true;
+  }
   std::size_t start = path.find_last_of("\\/:");
   std::string base = path.substr(start == std::string::npos ? 0 : start + 1);
   base = base.substr(0, base.find('.'));
@@ -81,8 +94,8 @@ bool IsDeviceName(const std::string& path) {
       base == "CONOUT$") {
     return true;
   }
-  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
-         base[3] >= '0' && base[3] <= '9';
+  return (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
+         IsPortDigit(std::string_view(base).substr(3));
 }
 
 // "is a device, not a file", as the POSIX side words it.
@@ -830,6 +843,22 @@ std::string AbsolutePath(const std::string& path) {
 // that waited on the removed file finds, once it has the lock, that the name no longer
 // leads to its file, and starts over on a new one. One left by a run that was ended on the
 // spot holds no lock: the next run takes it over and removes it at the end.
+namespace {
+
+// A read-only file cannot be removed; its holder takes the attribute off first.
+void ClearReadOnly(HANDLE handle) {
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    return;
+  }
+  basic.FileAttributes &= ~DWORD{FILE_ATTRIBUTE_READONLY};
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+}
+
+}  // namespace
+
 FileResult DirectoryLock::Acquire(const std::string& directory,
                                   std::chrono::milliseconds wait_bound) {
   using Clock = std::chrono::steady_clock;
@@ -847,17 +876,33 @@ FileResult DirectoryLock::Acquire(const std::string& directory,
                               nullptr));
     if (!lock.valid()) {
       const DWORD error = ::GetLastError();
-      // The last holder's file is still being removed; a file that stays unopenable (no
+      // A read-only lock file left by a run that ended outright (or by a copy of the board)
+      // is taken over, or every later night would wait for it in vain.
+      const DWORD attributes = ::GetFileAttributesW(name.c_str());
+      if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+          ::SetFileAttributesW(name.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+        continue;
+      }
+      // The last holder's file is still being removed, or another program holds it open
+      // without sharing it: waited for as a live run is. A file that stays unopenable (no
       // rights to it) is not waited on past the bound.
-      if (error == ERROR_ACCESS_DENIED && FileExists(path) && Clock::now() < deadline) {
+      const bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+      if ((busy || (error == ERROR_ACCESS_DENIED && FileExists(path))) && Clock::now() < deadline) {
         ::Sleep(10);
         continue;
+      }
+      if (busy) {
+        return FileResult::Failure("held by another process for the whole wait",
+                                   FileFault::kLockTimedOut);
       }
       return SystemFailure(error);
     }
     Kind kind = Kind::kFile;
     if (FileResult checked = KindOf(lock.get(), kind); !checked) return checked;
     if (kind != Kind::kFile) return NotAFile("a link");
+    ClearReadOnly(lock.get());  // so that its holder can remove it
     for (;;) {
       OVERLAPPED whole{};
       if (::LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
@@ -882,11 +927,15 @@ FileResult DirectoryLock::Acquire(const std::string& directory,
     if (removed || !at_name.valid() || !SameFile(lock.get(), at_name.get())) continue;
     fd_ = AdoptHandle(lock.release(), _O_RDWR | _O_BINARY);
     if (fd_ < 0) return FileResult::Failure("too many open files");
+    // Ctrl-C ends the process without this object's release: the lock file goes then too.
+    cleanup_slot_ = RememberTemporaryFile(path);
     return FileResult::Success();
   }
 }
 
 void DirectoryLock::Release() {
+  ForgetTemporaryFile(cleanup_slot_);
+  cleanup_slot_ = -1;
   if (fd_ < 0) return;
   FILE_DISPOSITION_INFO remove{};
   remove.DeleteFile = TRUE;

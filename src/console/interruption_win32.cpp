@@ -59,7 +59,7 @@ const char* InterruptionName(int signal_number, bool from_keyboard) {
   switch (signal_number) {
     case SIGINT: return from_keyboard ? "Ctrl-C" : "SIGINT";
     case SIGBREAK: return "Ctrl-Break";
-    case SIGTERM: return "the closing of its console window";
+    case SIGTERM: return "the closing of its console window or the shutdown of Windows";
     default: return "an interruption";
   }
 }

@@ -50,23 +50,33 @@ void RestoreConsole() {
   }
 }
 
-// Ctrl-C and Ctrl-Break end the run at once as a user break; a closed console window as
-// a hang-up does on POSIX. Either way the run's temporary files go and its report on the
-// bulletins is written (interruption.h), after the file steps in hand.
+// The one way out after an interruption: the console put back, the run's temporary files
+// and lock file removed and its report written, then the process ended. TerminateProcess,
+// not ExitProcess: that would run the library's exit code on this thread, which can wait
+// for ever on a lock that a thread of the run held when it was stopped.
+[[noreturn]] void LeaveAfterInterruption(int signal_number, bool from_keyboard, UINT exit_code) {
+  RestoreConsole();
+  CleanUpInterruptedRun(signal_number, from_keyboard);
+  ::TerminateProcess(::GetCurrentProcess(), exit_code);
+  for (;;) ::Sleep(INFINITE);  // not reached: the process is ending
+}
+
+// Ctrl-C and Ctrl-Break end the run at once as a user break; a closed console window or
+// the shutdown of Windows as a hang-up does on POSIX. Either way the run's temporary files
+// go and its report on the bulletins is written (interruption.h), after the file steps in
+// hand. A logoff is not the end of this run: a scheduled run outside the session of the
+// user who logs off gets that event too.
 BOOL WINAPI EndOnControlEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
-      RestoreConsole();
-      CleanUpInterruptedRun(SIGINT, true);
-      ::ExitProcess(255);
+      LeaveAfterInterruption(SIGINT, true, 255);
     case CTRL_BREAK_EVENT:
-      RestoreConsole();
-      CleanUpInterruptedRun(SIGBREAK, true);
-      ::ExitProcess(255);
+      LeaveAfterInterruption(SIGBREAK, true, 255);
     case CTRL_CLOSE_EVENT:
-      RestoreConsole();
-      CleanUpInterruptedRun(SIGTERM, false);
-      ::ExitProcess(128 + 1);
+    case CTRL_SHUTDOWN_EVENT:
+      LeaveAfterInterruption(SIGTERM, false, 128 + 1);
+    case CTRL_LOGOFF_EVENT:
+      return TRUE;
     default:
       return FALSE;
   }

@@ -57,13 +57,13 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
     return 2;
   }
 
+  // A signal from here on, the splash included, removes this run's temporary files and
+  // says which bulletins were already replaced.
+  console::BeginReportingInterruptions();
   screens::ShowScreenImage(console, screens::SplashScreen());
   console.MoveTo(1, 1);
   console.Present();
 
-  // A signal from here on removes this run's temporary files and says which bulletins
-  // were already replaced.
-  console::BeginReportingInterruptions();
   host::HostDirectories directories;
   console::Outcome outcome = host::ReadHostConfig(config, directories);
   // The lists are composed once, in memory, and every bulletin is made from them.

@@ -191,7 +191,7 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
 // A bulletin or QUILBEX.CFG is only ever replaced whole, so what was not yet replaced
 // keeps its old bytes.
 void ReportInternalFault(const char* what, std::ostream& errors) {
-  errors << "\nQuilbex: stopped by an internal fault (" << what
+  errors << "Quilbex: stopped by an internal fault (" << what
          << "); the work was not finished, and the files it had not yet replaced keep "
             "their old contents.\n";
 }

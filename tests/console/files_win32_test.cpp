@@ -39,6 +39,9 @@ TEST(WindowsFiles, DevicesAndDirectoriesAreRefusedBeforeAnyRead) {
       {"DATA\\AUX.DAT", "device"}, {"COM1", "device"},       {"LPT1.TXT", "device"},
       {"CONIN$", "device"},        {"\\\\.\\NUL", "device"}, {"DATA", "a directory"},
       {".", "a directory"},
+      // Windows takes the superscript digits for the ports too: a modem must not be opened.
+      {"COM\xFD", "device"},       {"COM\xC2\xB2", "device"},  {"lpt\xC2\xB9.txt", "device"},
+      {"DATA\\COM\xC2\xB3.ANS", "device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,6 +377,67 @@ TEST(WindowsFiles, ASecondLockWaitsAndNothingIsLeftBehind) {
   EXPECT_TRUE(after_crash.Acquire(".", std::chrono::seconds(5)).ok);
   after_crash.Release();
   EXPECT_TRUE(SortedNames(".").empty());
+}
+
+// A name through \\.\ with a drive is a plain file, not a device.
+TEST(WindowsFiles, ADrivePathThroughTheDevicePrefixIsAFile) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "bulletin");
+  const std::string name = "\\\\.\\" + testing::Resolved("BULL1.ANS");
+  std::string bytes;
+  FileResult read = ReadFileBytes(name, bytes);
+  EXPECT_TRUE(read.ok) << name << ": " << read.reason;
+  EXPECT_EQ(bytes, "bulletin");
+}
+
+// Lock files that a run ended outright, a copy of the board or another program left in
+// the way: each is waited for or taken over as a live run's would be, never failed at once.
+TEST(WindowsFiles, ALockFileInTheWayIsTakenOverOrWaitedFor) {
+  ScratchDirectory scratch;
+  WriteBytes(".quilbex.lock", "");
+  ASSERT_TRUE(::SetFileAttributesW(L".quilbex.lock", FILE_ATTRIBUTE_READONLY));
+  DirectoryLock read_only;
+  const auto start = std::chrono::steady_clock::now();
+  FileResult taken = read_only.Acquire(".", std::chrono::seconds(5));
+  EXPECT_TRUE(taken.ok) << taken.reason;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  read_only.Release();
+  EXPECT_TRUE(SortedNames(".").empty()) << "the lock file goes with its holder";
+
+  // Held open without sharing by some other program (a backup, an editor) for a second.
+  HANDLE other = ::CreateFileW(L".quilbex.lock", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  std::thread lets_go([other] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::CloseHandle(other);
+  });
+  DirectoryLock after_other;
+  taken = after_other.Acquire(".", std::chrono::seconds(5));
+  lets_go.join();
+  EXPECT_TRUE(taken.ok) << taken.reason;
+  after_other.Release();
+  EXPECT_TRUE(SortedNames(".").empty());
+}
+
+// Ctrl-C ends the process without the lock's release: the lock file goes all the same, as
+// the holder of it removes it.
+TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheLockFile) {
+  const std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / "quilbex-interrupted-lock-test";
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directory(directory);
+  EXPECT_EXIT(
+      {
+        std::filesystem::current_path(directory);
+        DirectoryLock lock;
+        if (!lock.Acquire(".", std::chrono::seconds(5)).ok) ::ExitProcess(3);
+        CleanUpInterruptedRun(SIGINT, true);
+        ::TerminateProcess(::GetCurrentProcess(), 255);
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_TRUE(SortedNames(directory.string()).empty()) << "no .quilbex.lock left";
+  std::filesystem::remove_all(directory);
 }
 
 TEST(WindowsFiles, LocksTakenInTurnNeverOverlap) {
