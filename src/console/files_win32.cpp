@@ -652,6 +652,13 @@ FileResult TryPutInPlace(FileReplacement::Prepared& file, DWORD& passing) {
   return result;
 }
 
+// "; it is read-only ..." when that is why a replace was refused.
+std::string ReadOnlyHint(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) return {};
+  return "; it is read-only: clear that (attrib -r) for the run to replace it";
+}
+
 // Files that a reader held at the first try, tried again while the other bulletins are in
 // place already. A caller at modem speed holds a bulletin for tens of seconds; a virus
 // scanner or a pending delete (access denied) only for a moment. One that is still held at
@@ -683,7 +690,7 @@ void PutHeldFilesInPlace(std::vector<FileReplacement::Prepared>& held,
         put.reason += reader ? "; another program (a caller reading it?) held it open for " +
                                    std::to_string(kReaderWait.count()) +
                                    " s, and it keeps its old contents"
-                             : "; it keeps its old contents";
+                             : ReadOnlyHint(file->path) + "; it keeps its old contents";
         ::DeleteFileW(WidePath(file->temporary).c_str());
         file->temporary.clear();
         Discard(*file);

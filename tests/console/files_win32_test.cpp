@@ -379,6 +379,19 @@ TEST(WindowsFiles, ASecondLockWaitsAndNothingIsLeftBehind) {
   EXPECT_TRUE(SortedNames(".").empty());
 }
 
+// A read-only bulletin is not replaced, and the message says why and what to do.
+TEST(WindowsFiles, AReadOnlyBulletinIsKeptAndTheMessageSaysSo) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "old");
+  ASSERT_TRUE(::SetFileAttributesW(L"BULL1.ANS", FILE_ATTRIBUTE_READONLY));
+  FileResult written = WriteFileAtomically("BULL1.ANS", "new");
+  ::SetFileAttributesW(L"BULL1.ANS", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_FALSE(written.ok);
+  EXPECT_NE(written.reason.find("read-only"), std::string::npos) << written.reason;
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), "old");
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
+}
+
 // A name through \\.\ with a drive is a plain file, not a device.
 TEST(WindowsFiles, ADrivePathThroughTheDevicePrefixIsAFile) {
   ScratchDirectory scratch;
