@@ -35,9 +35,36 @@ constexpr std::chrono::seconds kReaderWait{120};
 constexpr std::chrono::seconds kAccessDeniedWait{2};
 constexpr DWORD kRetryMs = 100;
 
+// A path past what the plain file API takes (MAX_PATH less room for a file name, as
+// CreateDirectoryW counts) gets the \\?\ prefix, which lifts the limit where the manifest's
+// longPathAware does not (long paths not enabled in Windows). The prefix turns off the
+// system's tidying of the name, so the full path is made first.
+std::wstring LongPathForm(std::wstring name) {
+  constexpr std::size_t kPlainLimit = MAX_PATH - 12;
+  if (name.size() < kPlainLimit || name.rfind(L"\\\\?\\", 0) == 0 || name.rfind(L"\\\\.\\", 0) == 0) {
+    return name;
+  }
+  DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return name;
+  std::wstring full(size, L'\0');
+  size = ::GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return name;
+  full.resize(size);
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return name;
+}
+
+// A name without its \\?\ prefix.
+std::wstring PlainForm(const std::wstring& name) {
+  if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + name.substr(8);
+  if (name.rfind(L"\\\\?\\", 0) == 0) return name.substr(4);
+  return name;
+}
+
 std::wstring WidePath(const std::string& path) {
   std::u16string name = NameToUtf16(path);
-  return std::wstring(name.begin(), name.end());
+  return LongPathForm(std::wstring(name.begin(), name.end()));
 }
 
 std::string SystemMessage(DWORD code) {
@@ -368,9 +395,14 @@ FileResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& targ
   if (busy != ERROR_SUCCESS) {
     ::SetLastError(busy);
   } else if (exists) {
-    done = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                          nullptr, nullptr);
+    constexpr DWORD kFlags = REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
+    done = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, kFlags, nullptr, nullptr);
+    // 32-bit Wine's ReplaceFileW refuses \\?\ names that the rest of the API takes: the
+    // plain names then, which it takes at any length.
+    if (!done && ::GetLastError() == ERROR_INVALID_NAME && target.rfind(L"\\\\?\\", 0) == 0) {
+      done = ::ReplaceFileW(PlainForm(target).c_str(), PlainForm(temporary).c_str(), nullptr,
+                            kFlags, nullptr, nullptr);
+    }
   } else {
     done = ::MoveFileExW(temporary.c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);

@@ -392,6 +392,28 @@ TEST(WindowsFiles, AReadOnlyBulletinIsKeptAndTheMessageSaysSo) {
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
 }
 
+// A board deep below a long path: past 260 characters every file is still read, replaced
+// and found unchanged.
+TEST(WindowsFiles, PathsLongerThan260CharactersWork) {
+  ScratchDirectory scratch;
+  std::string directory = std::filesystem::current_path().string();
+  while (directory.size() < 300) directory += "\\" + std::string(40, 'D');
+  ASSERT_TRUE(std::filesystem::create_directories(std::filesystem::path(u"\\\\?\\") += directory));
+  const std::string bulletin = directory + "\\BULL1.ANS";
+  for (const char* bytes : {"first", "second", "second"}) {
+    SCOPED_TRACE(bytes);
+    FileResult written = WriteFileAtomically(bulletin, bytes);
+    ASSERT_TRUE(written.ok) << written.reason;
+    std::string read;
+    FileResult got = ReadFileBytes(bulletin, read);
+    ASSERT_TRUE(got.ok) << got.reason;
+    EXPECT_EQ(read, bytes);
+  }
+  DirectoryLock lock;
+  FileResult locked = lock.Acquire(directory, std::chrono::seconds(1));
+  EXPECT_TRUE(locked.ok) << locked.reason;
+}
+
 // A name through \\.\ with a drive is a plain file, not a device.
 TEST(WindowsFiles, ADrivePathThroughTheDevicePrefixIsAFile) {
   ScratchDirectory scratch;
