@@ -5,6 +5,7 @@
 
 #include "console/clock.h"
 #include "console/console.h"
+#include "console/error_stream.h"
 #include "console/terminal.h"
 #include "driver/program.h"
 
@@ -17,8 +18,12 @@ int main(int argc, char** argv) {
   console::Console console(screen, terminal.keyboard(), clock, terminal.presenter(),
                            terminal.interactive(), terminal.size(), terminal.keys_from_terminal(),
                            terminal.errors_kept());
-  int exit_code = driver::RunProgram(arguments, console, std::cout, std::cerr);
+  // Messages are code page 437 text, as the screen is; the error stream hands them on in
+  // the host's own encoding.
+  console::ErrorStream errors;
+  int exit_code = driver::RunProgram(arguments, console, std::cout, errors.stream());
   std::cout.flush();
+  errors.stream().flush();
   terminal.Finish(screen);
   return exit_code;
 }

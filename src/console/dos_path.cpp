@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/dos_path_native.h"
+#include "console/native_name.h"
 
 namespace quilbex::console {
 
@@ -67,6 +68,8 @@ std::string AbsoluteDirectory(const std::string& directory) {
   if (directory.empty() || directory == ".") return Utf8Of(current);
   return Utf8Of(current / given);
 }
+
+std::string PathInMessage(const std::string& host_path) { return Utf8ToCp437(host_path); }
 
 std::string DriveVariableName(char letter) {
   return std::string("QUILBEX_DRIVE_") + UpperAscii(letter);

@@ -1,6 +1,7 @@
 // The generation run.
 #include "driver/generation_run.h"
 
+#include "console/dos_path.h"
 #include "console/files.h"
 #include "console/interruption.h"
 #include "console/outcome.h"
@@ -44,7 +45,7 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   // Two runs in one directory would write the same bulletins: the second waits here.
   console::DirectoryLock lock;
   if (console::FileResult locked = lock.Acquire(".", kDirectoryLockWait); !locked) {
-    const std::string directory = console::AbsolutePath(".");
+    const std::string directory = console::PathInMessage(console::AbsolutePath("."));
     if (locked.fault == console::FileFault::kLockTimedOut) {
       errors << "Quilbex: another Quilbex run has held the lock on " << directory << " for "
              << kDirectoryLockWait.count()

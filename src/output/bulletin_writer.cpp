@@ -31,7 +31,7 @@ BulletinFile BulletinFileOf(const host::HostDirectories& directories,
 
 std::string Describe(int bulletin, const BulletinFile& file) {
   return "Bulletin " + std::to_string(bulletin) + " file " + file.dos_name +
-         (file.resolved.ok ? " (" + file.resolved.path + ")" : std::string{});
+         (file.resolved.ok ? " (" + console::PathInMessage(file.resolved.path) + ")" : std::string{});
 }
 
 // "... is a FIFO, not a file; it was left as it is", or "... cannot be written: <reason>".
@@ -65,7 +65,9 @@ std::string DescribeCommitFailure(const config::ConfigRecord& config,
     file = message;
   }
   const std::string led_to =
-      file.resolved.path == failure.path ? std::string{} : ", which leads to " + failure.path;
+      file.resolved.path == failure.path
+          ? std::string{}
+          : ", which leads to " + console::PathInMessage(failure.path);
   return Describe(failure.group, file) + led_to + " cannot be written: " + failure.reason;
 }
 

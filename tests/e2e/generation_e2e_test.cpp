@@ -92,6 +92,29 @@ TEST_F(OnTerminal, AFailureOnTheTerminalIsAlsoInTheLogThatStandardErrorGoesTo) {
             std::string::npos);
 }
 
+// A bulletin named with an accented letter (CAF\x82, as /C stores é): the screen and the
+// log each name it in their own encoding, stored name and resolved path alike.
+TEST_F(OnTerminal, AnAccentedNameIsShownAndLoggedInOneEncodingEach) {
+  ScratchDirectory scratch;
+  WriteBoardAndConfig();
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.Active[0] = 1;
+  config.FileName[0].Assign("CAF\x82");
+  config.Contents[0] = config::kAllContents;
+  ASSERT_TRUE(config::SaveConfig(config));
+  std::filesystem::create_directories("BULLETIN/CAF\xC3\xA9.ANS");  // in the way
+  TmuxSession session(std::string(QUILBEX_BINARY) + " 2>>QUILBEX.LOG", scratch.path());
+  ASSERT_TRUE(session.WaitForText("CAF\u00E9.ANS")) << session.Capture();
+  EXPECT_EQ(session.WaitForExit(), 2);
+  const std::string shown = session.Capture();
+  EXPECT_EQ(shown.find("\u251C"), std::string::npos) << "no UTF-8 read as code page 437: " << shown;
+  const std::string log = testing::ReadBytes(scratch.File("QUILBEX.LOG"));
+  EXPECT_NE(log.find("CAF\xC3\xA9.ANS ("), std::string::npos) << log;
+  EXPECT_NE(log.find("/BULLETIN/CAF\xC3\xA9.ANS)"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\x82'), std::string::npos) << "no raw code page 437 byte: " << log;
+  EXPECT_EQ(log.find("\xE2\x94\x9C"), std::string::npos) << log;
+}
+
 TEST_F(OnTerminal, UnrecognisedOptionPrintsTheMessageAndOneEmptyRow) {
   ScratchDirectory scratch;
   WriteBoardAndConfig();

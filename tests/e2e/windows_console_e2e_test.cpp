@@ -108,14 +108,15 @@ TEST(WindowsConsoleEndToEnd, CtrlCEndsWith255AndSavesNothing) {
 }
 
 // The scheduled line of the README, in a console as the Task Scheduler's cmd has one: the
-// failure is drawn on the screen and kept in the log.
+// failure is drawn on the screen and kept in the log, in UTF-8 there (the host file's name
+// holds 0x82, é).
 TEST(WindowsConsoleEndToEnd, TheScheduledLineKeepsAFailureInItsLog) {
   const char* binary = std::getenv("QUILBEX_WINDOWS_BINARY");
   if (WineCommand("").empty()) GTEST_SKIP() << "no Windows build to run (tools/windows/test_windows.sh)";
   if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   ScratchDirectory directory(false);
   config::ConfigRecord config = config::CreateDefaultConfig();
-  config.HostConfigPath.Assign("NOHOST.DAT");
+  config.HostConfigPath.Assign("NOHOST\x82.DAT");
   config::ConfigRecordBytes bytes = config::EncodeConfigRecord(config);
   testing::WriteBytes(directory.File("QUILBEX.CFG"), std::string(bytes.begin(), bytes.end()));
   const std::string board = WindowsName(directory.path());
@@ -125,12 +126,15 @@ TEST(WindowsConsoleEndToEnd, TheScheduledLineKeepsAFailureInItsLog) {
                               std::getenv("WINEPREFIX") + "' '" + std::getenv("QUILBEX_WINE") +
                               "' cmd /c '" + line + "'";
   TmuxSession session(command, directory.path());
-  ASSERT_TRUE(session.WaitForText("NOHOST.DAT", kFirstScreenWaitMs)) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("NOHOST\u00E9.DAT", kFirstScreenWaitMs)) << session.Capture();
   std::optional<int> exit_code = session.WaitForExit();
   ASSERT_TRUE(exit_code.has_value()) << session.Capture();
   EXPECT_EQ(*exit_code, 2);
   const std::string log = testing::ReadBytes(directory.File("QUILBEX.LOG"));
-  EXPECT_NE(log.find("NOHOST.DAT"), std::string::npos) << "log: " << log;
+  EXPECT_NE(log.find("NOHOST\xC3\xA9.DAT ("), std::string::npos) << "log: " << log;
+  EXPECT_NE(log.find("NOHOST\xC3\xA9.DAT)"), std::string::npos) << "log: " << log;
+  EXPECT_EQ(log.find('\x82'), std::string::npos) << "log: " << log;
+  EXPECT_EQ(log.find("\xE2\x94\x9C"), std::string::npos) << "log: " << log;
 }
 
 }  // namespace
