@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "console/clock.h"
 #include "console/console.h"
-#include "console/error_stream.h"
 #include "console/terminal.h"
 #include "driver/program.h"
+#include "process/clock.h"
+#include "process/error_stream.h"
 
 int main(int argc, char** argv) {
   using namespace quilbex;

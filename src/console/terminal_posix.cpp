@@ -18,10 +18,10 @@
 #include <iterator>
 #include <string>
 
-#include "console/interruption.h"
 #include "console/key_decoder.h"
-#include "console/stream_use.h"
 #include "console/terminal_presenter.h"
+#include "process/interruption.h"
+#include "process/stream_use.h"
 
 namespace quilbex::console {
 

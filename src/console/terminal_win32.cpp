@@ -12,8 +12,8 @@
 #include <iostream>
 
 #include "console/console_win32.h"
-#include "console/interruption.h"
-#include "console/stream_use.h"
+#include "process/interruption.h"
+#include "process/stream_use.h"
 
 namespace quilbex::console {
 

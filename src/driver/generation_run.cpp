@@ -1,14 +1,14 @@
 // The generation run.
 #include "driver/generation_run.h"
 
-#include "console/dos_path.h"
-#include "console/files.h"
-#include "console/interruption.h"
-#include "console/outcome.h"
+#include "base/outcome.h"
+#include "dos_names/dos_path.h"
+#include "files/files.h"
 #include "host/host_config.h"
 #include "lists/ranking.h"
 #include "output/bulletin_writer.h"
 #include "output/list_text.h"
+#include "process/interruption.h"
 #include "screens/screen_images.h"
 
 namespace quilbex::driver {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "board/board_writer.h"
-#include "console/native_name.h"
+#include "dos_names/native_name.h"
 
 namespace quilbex::board {
 
