@@ -102,116 +102,117 @@ same_tree() {
   done <"$work/left"
 }
 
+# Each Windows build in turn.
 for windows_build in $windows_builds; do
-program=$(program_of "$windows_build")
-name=$(basename "$program")
-if [ "$name" = quilbex32.exe ]; then wine=$wine32; objdump=i686-w64-mingw32-objdump
-else wine=$wine64; objdump=x86_64-w64-mingw32-objdump; fi
-work=$scratch/${name%.exe}
-mkdir "$work"
-echo "==== $program"
+  program=$(program_of "$windows_build")
+  name=$(basename "$program")
+  if [ "$name" = quilbex32.exe ]; then wine=$wine32; objdump=i686-w64-mingw32-objdump
+  else wine=$wine64; objdump=x86_64-w64-mingw32-objdump; fi
+  work=$scratch/${name%.exe}
+  mkdir "$work"
+  echo "==== $program"
 
-echo "== $name is one file: it needs only Windows' own DLLs"
-imports=$($objdump -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
-for dll in $imports; do
-  case $(echo "$dll" | tr '[:upper:]' '[:lower:]') in
-    kernel32.dll | advapi32.dll | msvcrt.dll) ;;
-    *) fail "$name needs $dll beside it" ;;
-  esac
-done
-[ -n "$imports" ] || fail "no imports read from $name"
-# Stripped, with its version and its manifest: what Explorer and Windows read from it.
-$objdump -h "$program" | grep -q '\.debug' && fail "$name holds debug information"
-grep -q longPathAware "$program" || fail "$name has no manifest with longPathAware"
-version=$(sed -n 's/^project(quilbex VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
-strings -el "$program" >"$work/strings"
-grep -qx ProductVersion "$work/strings" || fail "$name has no version resource"
-grep -qx "$version" "$work/strings" || fail "$name does not carry the version $version"
-
-echo "== The suite of the build"
-QUILBEX_SAMPLES=$(windows_name "$(cd "$samples" 2>/dev/null && pwd || echo /nonexistent)") \
-  "$wine" "$windows_build/quilbex_tests.exe" --gtest_brief=1 </dev/null || fail "the suite"
-
-echo "== Demo board: QUILBEX_DRIVE_C honoured"
-"$linux_build/make_board" "$work/demo" 300 --config >/dev/null
-cp -R "$work/demo" "$work/demo-linux"
-cp -R "$work/demo" "$work/demo-windows"
-[ "$(run_linux "$work/demo-linux" "$work/demo-linux")" = 0 ] || fail "Linux demo run: $(cat "$work/demo-linux.err")"
-[ "$(run_windows "$work/demo-windows" "$work/demo-windows")" = 0 ] ||
-  fail "Windows demo run: $(cat "$work/demo-windows.err")"
-same_tree "$work/demo-linux" "$work/demo-windows" || fail "demo board: Windows and Linux differ"
-ls "$work/demo-windows/BULLETIN" | grep -q 'TOPALL.ANS' || fail "demo board: no TOPALL.ANS"
-
-echo "== Real Renegade 1.25 board on the real drive C:"
-if [ -f "$samples/renegade-1.25/USERS.DAT" ]; then
-  # The board names C:\RENEGADE\DATA\ and C:\RENEGADE\MISC\; the configuration names
-  # C:\RENEGADE.DAT, here the board's own.
-  for side in linux windows; do
-    if [ $side = linux ]; then drive=$work/c-linux; else drive=$WINEPREFIX/drive_c; fi
-    rm -rf "$drive/RENEGADE" "$drive/RENEGADE.DAT"
-    mkdir -p "$drive/RENEGADE/DATA" "$drive/RENEGADE/MISC" "$work/real-$side"
-    cp "$samples/renegade-1.25/RENEGADE.DAT" "$drive/RENEGADE.DAT"
-    cp "$samples/renegade-1.25/USERS.DAT" "$drive/RENEGADE/DATA/USERS.DAT"
-    cp "$work/demo/QUILBEX.CFG" "$work/real-$side/"
+  echo "== $name is one file: it needs only Windows' own DLLs"
+  imports=$($objdump -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  for dll in $imports; do
+    case $(echo "$dll" | tr '[:upper:]' '[:lower:]') in
+      kernel32.dll | advapi32.dll | msvcrt.dll) ;;
+      *) fail "$name needs $dll beside it" ;;
+    esac
   done
-  [ "$(run_linux "$work/real-linux" "$work/c-linux")" = 0 ] || fail "Linux 1.25 run: $(cat "$work/real-linux.err")"
-  [ "$(run_windows "$work/real-windows" "")" = 0 ] || fail "Windows 1.25 run: $(cat "$work/real-windows.err")"
-  same_tree "$work/c-linux/RENEGADE/MISC" "$WINEPREFIX/drive_c/RENEGADE/MISC" ||
-    fail "1.25 board: Windows and Linux differ"
-  [ -s "$WINEPREFIX/drive_c/RENEGADE/MISC/TOPALL.ANS" ] || fail "1.25 board: no TOPALL.ANS"
-  rm -rf "$WINEPREFIX/drive_c/RENEGADE" "$WINEPREFIX/drive_c/RENEGADE.DAT"
-else
-  echo "(skipped: no samples in $samples)"
-fi
+  [ -n "$imports" ] || fail "no imports read from $name"
+  # Stripped, with its version and its manifest: what Explorer and Windows read from it.
+  $objdump -h "$program" | grep -q '\.debug' && fail "$name holds debug information"
+  grep -q longPathAware "$program" || fail "$name has no manifest with longPathAware"
+  version=$(sed -n 's/^project(quilbex VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+  strings -el "$program" >"$work/strings"
+  grep -qx ProductVersion "$work/strings" || fail "$name has no version resource"
+  grep -qx "$version" "$work/strings" || fail "$name does not carry the version $version"
 
-echo "== Boards with code page 437 names: the real drive C: on Windows, QUILBEX_DRIVE_C on Linux"
-# Directory, host file and bulletin names with bytes of 128 and above, the directories made
-# in UTF-8 as today's emulators make them; the same seed gives the same board on both sides.
-drive_c=$WINEPREFIX/drive_c
-for seed in 1 2 3 4 5 6 7 8; do
-  linux=$work/cp437-$seed-linux
-  windows=$work/cp437-$seed-windows
-  "$linux_build/make_board" "$linux" 60 --cp437 $seed >/dev/null
-  "$linux_build/make_board" "$windows" 60 --cp437 $seed >/dev/null
-  top=$(cd "$windows" && ls | grep -vx QUILBEX.CFG)
-  rm -rf "${drive_c:?}/$top"
-  mv "$windows/$top" "$drive_c/"
-  [ "$(run_linux "$linux" "$linux")" = 0 ] || fail "Linux run on board $seed: $(cat "$linux.err")"
-  [ "$(run_windows "$windows" "")" = 0 ] || fail "Windows run on board $seed: $(cat "$windows.err")"
-  same_tree "$linux/$top" "$drive_c/$top" || fail "code page 437 board $seed: Windows and Linux differ"
-  [ "$(cd "$linux/$top" && find . -name '*.ANS' | wc -l)" -eq 5 ] || fail "board $seed: not five bulletins"
-  rm -rf "${drive_c:?}/$top"
-done
+  echo "== The suite of the build"
+  QUILBEX_SAMPLES=$(windows_name "$(cd "$samples" 2>/dev/null && pwd || echo /nonexistent)") \
+    "$wine" "$windows_build/quilbex_tests.exe" --gtest_brief=1 </dev/null || fail "the suite"
 
-echo "== A linked bulletin, exit codes"
-board=$work/demo-windows
-mkdir -p "$work/shared"
-mv "$board/BULLETIN/TOPCALLS.ANS" "$work/shared/CALLS.ANS"
-ln -s "$work/shared/CALLS.ANS" "$board/BULLETIN/TOPCALLS.ANS"
-echo stale >"$work/shared/CALLS.ANS"
-# (Wine's ReplaceFileW keeps no POSIX mode: on Windows the old file's access rights stay.)
-echo stale >"$board/BULLETIN/TOPPOSTS.ANS"
-[ "$(run_windows "$board" "$board")" = 0 ] || fail "second Windows run: $(cat "$board.err")"
-[ -L "$board/BULLETIN/TOPCALLS.ANS" ] || fail "the linked bulletin is no longer a link"
-cmp -s "$work/shared/CALLS.ANS" "$work/demo-linux/BULLETIN/TOPCALLS.ANS" ||
-  fail "the file the link leads to did not get the bulletin"
-cmp -s "$board/BULLETIN/TOPPOSTS.ANS" "$work/demo-linux/BULLETIN/TOPPOSTS.ANS" ||
-  fail "the bulletin was not rewritten"
-leftovers=$(cd "$board" && find . -name '.quilbex*' -o -name '*.$$$')
-[ -z "$leftovers" ] || fail "left behind: $leftovers"
-status=$(cd "$board" && "$wine" "$program" /? </dev/null >/dev/null 2>&1 && echo 0 || echo $?)
-[ "$status" = 0 ] || fail "/? ended with $status"
-status=$(cd "$board" && "$wine" "$program" /X </dev/null >/dev/null 2>&1 && echo 0 || echo $?)
-[ "$status" = 1 ] || fail "/X ended with $status"
-rm "$board/RENEGADE.DAT"
-status=$(run_windows "$board" "$board")
-[ "$status" = 2 ] || fail "a missing RENEGADE.DAT ended with $status"
-grep -q 'RENEGADE.DAT' "$board.err" || fail "the message does not name RENEGADE.DAT: $(cat "$board.err")"
+  echo "== Demo board: QUILBEX_DRIVE_C honoured"
+  "$linux_build/make_board" "$work/demo" 300 --config >/dev/null
+  cp -R "$work/demo" "$work/demo-linux"
+  cp -R "$work/demo" "$work/demo-windows"
+  [ "$(run_linux "$work/demo-linux" "$work/demo-linux")" = 0 ] || fail "Linux demo run: $(cat "$work/demo-linux.err")"
+  [ "$(run_windows "$work/demo-windows" "$work/demo-windows")" = 0 ] ||
+    fail "Windows demo run: $(cat "$work/demo-windows.err")"
+  same_tree "$work/demo-linux" "$work/demo-windows" || fail "demo board: Windows and Linux differ"
+  ls "$work/demo-windows/BULLETIN" | grep -q 'TOPALL.ANS' || fail "demo board: no TOPALL.ANS"
 
-echo "== $name /C and the scheduled line under Wine in an 80x25 tmux pane"
-QUILBEX_WINDOWS_BINARY="$program" QUILBEX_WINE="$wine" \
-  "$linux_build/quilbex_tests" --gtest_filter='WindowsConsoleEndToEnd.*' --gtest_brief=1 ||
-  fail "$name in a terminal"
+  echo "== Real Renegade 1.25 board on the real drive C:"
+  if [ -f "$samples/renegade-1.25/USERS.DAT" ]; then
+    # The board names C:\RENEGADE\DATA\ and C:\RENEGADE\MISC\; the configuration names
+    # C:\RENEGADE.DAT, here the board's own.
+    for side in linux windows; do
+      if [ $side = linux ]; then drive=$work/c-linux; else drive=$WINEPREFIX/drive_c; fi
+      rm -rf "$drive/RENEGADE" "$drive/RENEGADE.DAT"
+      mkdir -p "$drive/RENEGADE/DATA" "$drive/RENEGADE/MISC" "$work/real-$side"
+      cp "$samples/renegade-1.25/RENEGADE.DAT" "$drive/RENEGADE.DAT"
+      cp "$samples/renegade-1.25/USERS.DAT" "$drive/RENEGADE/DATA/USERS.DAT"
+      cp "$work/demo/QUILBEX.CFG" "$work/real-$side/"
+    done
+    [ "$(run_linux "$work/real-linux" "$work/c-linux")" = 0 ] || fail "Linux 1.25 run: $(cat "$work/real-linux.err")"
+    [ "$(run_windows "$work/real-windows" "")" = 0 ] || fail "Windows 1.25 run: $(cat "$work/real-windows.err")"
+    same_tree "$work/c-linux/RENEGADE/MISC" "$WINEPREFIX/drive_c/RENEGADE/MISC" ||
+      fail "1.25 board: Windows and Linux differ"
+    [ -s "$WINEPREFIX/drive_c/RENEGADE/MISC/TOPALL.ANS" ] || fail "1.25 board: no TOPALL.ANS"
+    rm -rf "$WINEPREFIX/drive_c/RENEGADE" "$WINEPREFIX/drive_c/RENEGADE.DAT"
+  else
+    echo "(skipped: no samples in $samples)"
+  fi
+
+  echo "== Boards with code page 437 names: the real drive C: on Windows, QUILBEX_DRIVE_C on Linux"
+  # Directory, host file and bulletin names with bytes of 128 and above, the directories made
+  # in UTF-8 as today's emulators make them; the same seed gives the same board on both sides.
+  drive_c=$WINEPREFIX/drive_c
+  for seed in 1 2 3 4 5 6 7 8; do
+    linux=$work/cp437-$seed-linux
+    windows=$work/cp437-$seed-windows
+    "$linux_build/make_board" "$linux" 60 --cp437 $seed >/dev/null
+    "$linux_build/make_board" "$windows" 60 --cp437 $seed >/dev/null
+    top=$(cd "$windows" && ls | grep -vx QUILBEX.CFG)
+    rm -rf "${drive_c:?}/$top"
+    mv "$windows/$top" "$drive_c/"
+    [ "$(run_linux "$linux" "$linux")" = 0 ] || fail "Linux run on board $seed: $(cat "$linux.err")"
+    [ "$(run_windows "$windows" "")" = 0 ] || fail "Windows run on board $seed: $(cat "$windows.err")"
+    same_tree "$linux/$top" "$drive_c/$top" || fail "code page 437 board $seed: Windows and Linux differ"
+    [ "$(cd "$linux/$top" && find . -name '*.ANS' | wc -l)" -eq 5 ] || fail "board $seed: not five bulletins"
+    rm -rf "${drive_c:?}/$top"
+  done
+
+  echo "== A linked bulletin, exit codes"
+  board=$work/demo-windows
+  mkdir -p "$work/shared"
+  mv "$board/BULLETIN/TOPCALLS.ANS" "$work/shared/CALLS.ANS"
+  ln -s "$work/shared/CALLS.ANS" "$board/BULLETIN/TOPCALLS.ANS"
+  echo stale >"$work/shared/CALLS.ANS"
+  # (Wine's ReplaceFileW keeps no POSIX mode: on Windows the old file's access rights stay.)
+  echo stale >"$board/BULLETIN/TOPPOSTS.ANS"
+  [ "$(run_windows "$board" "$board")" = 0 ] || fail "second Windows run: $(cat "$board.err")"
+  [ -L "$board/BULLETIN/TOPCALLS.ANS" ] || fail "the linked bulletin is no longer a link"
+  cmp -s "$work/shared/CALLS.ANS" "$work/demo-linux/BULLETIN/TOPCALLS.ANS" ||
+    fail "the file the link leads to did not get the bulletin"
+  cmp -s "$board/BULLETIN/TOPPOSTS.ANS" "$work/demo-linux/BULLETIN/TOPPOSTS.ANS" ||
+    fail "the bulletin was not rewritten"
+  leftovers=$(cd "$board" && find . -name '.quilbex*' -o -name '*.$$$')
+  [ -z "$leftovers" ] || fail "left behind: $leftovers"
+  status=$(cd "$board" && "$wine" "$program" /? </dev/null >/dev/null 2>&1 && echo 0 || echo $?)
+  [ "$status" = 0 ] || fail "/? ended with $status"
+  status=$(cd "$board" && "$wine" "$program" /X </dev/null >/dev/null 2>&1 && echo 0 || echo $?)
+  [ "$status" = 1 ] || fail "/X ended with $status"
+  rm "$board/RENEGADE.DAT"
+  status=$(run_windows "$board" "$board")
+  [ "$status" = 2 ] || fail "a missing RENEGADE.DAT ended with $status"
+  grep -q 'RENEGADE.DAT' "$board.err" || fail "the message does not name RENEGADE.DAT: $(cat "$board.err")"
+
+  echo "== $name /C and the scheduled line under Wine in an 80x25 tmux pane"
+  QUILBEX_WINDOWS_BINARY="$program" QUILBEX_WINE="$wine" \
+    "$linux_build/quilbex_tests" --gtest_filter='WindowsConsoleEndToEnd.*' --gtest_brief=1 ||
+    fail "$name in a terminal"
 
 done
 
