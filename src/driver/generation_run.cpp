@@ -71,7 +71,6 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   lists::RankTables tables;
   if (outcome) outcome = lists::RankBoardUsers(config, directories, tables);
   if (outcome) outcome = output::WriteBulletins(config, directories, output::ComposeLists(config, tables));
-  console::EndReportingInterruptions();
 
   int final_row = kCompletionRow + 1;
   if (outcome) {
@@ -81,8 +80,10 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
     if (console.messages_to_errors()) errors << "Quilbex: " << outcome.message << "\n";
   }
   console.MoveTo(1, 1);
-  // Nobody watches a scheduled event: no pause without a terminal.
+  // Nobody watches a scheduled event: no pause without a terminal. A break in the pause
+  // still says which bulletins were replaced.
   if (console.interactive()) console.WaitMs(kFinalPauseMs);
+  console::EndReportingInterruptions();
   console.MoveTo(1, final_row);
   return outcome ? 0 : 2;
 }

@@ -115,6 +115,24 @@ TEST_F(OnTerminal, AnAccentedNameIsShownAndLoggedInOneEncodingEach) {
   EXPECT_EQ(log.find("\xE2\x94\x9C"), std::string::npos) << log;
 }
 
+// Ctrl-C in the pause after the completion text, with the splash still up: the bulletins
+// are in place, and the break says so.
+TEST_F(OnTerminal, CtrlCInTheFinalPauseSaysWhichBulletinsWereReplaced) {
+  ScratchDirectory scratch;
+  WriteBoardAndConfig();
+  // The shell around the program gets the interrupt too: it only notes it, and still
+  // reports the program's exit code.
+  TmuxSession session(std::string("trap true INT; ") + QUILBEX_BINARY + " 2>>QUILBEX.LOG",
+                      scratch.path());
+  ASSERT_TRUE(session.WaitForText("OutPut Completed")) << session.Capture();
+  session.Press("C-c");
+  EXPECT_EQ(session.WaitForExit(), 255);
+  const std::string log = testing::ReadBytes(scratch.File("QUILBEX.LOG"));
+  EXPECT_NE(log.find("interrupted by Ctrl-C; already replaced: "), std::string::npos) << log;
+  EXPECT_NE(log.find("TOP.ANS"), std::string::npos) << log;
+  EXPECT_TRUE(Exists("BULLETIN/TOP.MSG"));
+}
+
 TEST_F(OnTerminal, UnrecognisedOptionPrintsTheMessageAndOneEmptyRow) {
   ScratchDirectory scratch;
   WriteBoardAndConfig();

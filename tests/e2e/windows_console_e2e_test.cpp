@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "config/config_file.h"
 #include "config/config_record.h"
+#include "support/board_files.h"
 #include "support/config_mode_steps.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
@@ -135,6 +137,30 @@ TEST(WindowsConsoleEndToEnd, TheScheduledLineKeepsAFailureInItsLog) {
   EXPECT_NE(log.find("NOHOST\xC3\xA9.DAT)"), std::string::npos) << "log: " << log;
   EXPECT_EQ(log.find('\x82'), std::string::npos) << "log: " << log;
   EXPECT_EQ(log.find("\xE2\x94\x9C"), std::string::npos) << "log: " << log;
+}
+
+// Ctrl-C in the pause after the completion text: the control handler ends the run with
+// 255, the report of the bulletins already in place in the log, and no lock file left.
+TEST(WindowsConsoleEndToEnd, CtrlCInTheFinalPauseSaysWhichBulletinsWereReplaced) {
+  const std::string command = WineCommand("2>>QUILBEX.LOG");
+  if (command.empty()) GTEST_SKIP() << "no Windows build to run (tools/windows/test_windows.sh)";
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory directory;
+  testing::WriteTestBoard({{"SYSOP", 1234, 10, 8, 1, 0}, {"ALICE", 99, 5, 200, 29, 0}});
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.Active[0] = 1;
+  config.FileName[0].Assign("TOP");
+  config.Contents[0] = config::kAllContents;
+  ASSERT_TRUE(config::SaveConfig(config));
+  TmuxSession session(command, directory.path());
+  ASSERT_TRUE(session.WaitForText("OutPut Completed", kFirstScreenWaitMs)) << session.Capture();
+  session.Press("C-c");
+  std::optional<int> exit_code = session.WaitForExit();
+  ASSERT_TRUE(exit_code.has_value()) << session.Capture();
+  EXPECT_EQ(*exit_code, 255);
+  const std::string log = testing::ReadBytes(directory.File("QUILBEX.LOG"));
+  EXPECT_NE(log.find("interrupted by Ctrl-C; already replaced: "), std::string::npos) << log;
+  EXPECT_FALSE(testing::Exists(directory.File(".quilbex.lock")));
 }
 
 }  // namespace
