@@ -58,7 +58,8 @@ std::string LockDirectories(const std::vector<std::string>& directories,
   ordered.erase(std::unique(ordered.begin(), ordered.end(),
                             [](const auto& a, const auto& b) { return a.first == b.first; }),
                 ordered.end());
-  for (const auto& [absolute, directory] : ordered) {
+  for (const auto& [leads_to, directory] : ordered) {
+    const std::string absolute = console::PathInMessage(leads_to);
     auto lock = std::make_unique<console::DirectoryLock>();
     console::FileResult locked = lock->Acquire(directory, kDirectoryLockWait);
     // A generation run writes nothing into its own directory: one that takes no files
@@ -81,13 +82,13 @@ std::string LockDirectories(const std::vector<std::string>& directories,
 
 int RunGeneration(const config::ConfigRecord& config, console::Console& console,
                   std::ostream& errors) {
+  // A signal from here on, the splash included, removes this run's temporary files and
+  // says which bulletins were already replaced.
+  console::BeginReportingInterruptions();
   screens::ShowScreenImage(console, screens::SplashScreen());
   console.MoveTo(1, 1);
   console.Present();
 
-  // A signal from here on removes this run's temporary files and says which bulletins
-  // were already replaced.
-  console::BeginReportingInterruptions();
   host::HostDirectories directories;
   console::Outcome outcome = host::ReadHostConfig(config, directories);
   // Two runs that write one directory would mix their bulletins: the second waits here,
@@ -106,18 +107,19 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   lists::RankTables tables;
   if (outcome) outcome = lists::RankBoardUsers(config, directories, tables);
   if (outcome) outcome = output::WriteBulletins(config, directories, output::ComposeLists(config, tables));
-  console::EndReportingInterruptions();
 
   int final_row = kCompletionRow + 1;
   if (outcome) {
     ShowCompletion(console);
   } else {
     final_row = ShowFailure(console, outcome.message);
-    if (!console.interactive()) errors << "Quilbex: " << outcome.message << "\n";
+    if (console.messages_to_errors()) errors << "Quilbex: " << outcome.message << "\n";
   }
   console.MoveTo(1, 1);
-  // Nobody watches a scheduled event: no pause without a terminal.
+  // Nobody watches a scheduled event: no pause without a terminal. A break in the pause
+  // still says which bulletins were replaced.
   if (console.interactive()) console.WaitMs(kFinalPauseMs);
+  console::EndReportingInterruptions();
   console.MoveTo(1, final_row);
   return outcome ? 0 : 2;
 }

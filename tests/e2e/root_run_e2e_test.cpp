@@ -546,7 +546,7 @@ const RootCase kRootCases[] = {
      NoPlant,
      [](const Scene& s) { return RunGeneration(s, Fault("rename:2:EXDEV")); },
      {2,
-      {"TOP.MSG cannot be written: Invalid cross-device link", "were left as they were"},
+      {"Bulletin 1 file BULLETIN\\TOP.MSG", "cannot be written: Invalid cross-device link", "were left as they were"},
       {kRatioAns, kRatioMsg}}},
     {"MsgRenameFailsWithEnospc",
      Owner::kBoardUser,
