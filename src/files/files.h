@@ -32,7 +32,7 @@ struct FileResult {
     return {false, std::move(why), fault};
   }
   // The reason of the last failed system call.
-  static FileResult FromErrno();
+  static FileResult FromLastSystemError();
   explicit operator bool() const { return ok; }
 };
 

@@ -33,7 +33,7 @@ FileResult WriteAll(int fd, std::string_view bytes) {
     ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return FileResult::FromErrno();
+      return FileResult::FromLastSystemError();
     }
     done += static_cast<std::size_t>(written);
   }
@@ -142,7 +142,7 @@ FileResult RefuseToReplace(const std::string& path, mode_t mode) {
 
 }  // namespace
 
-FileResult FileResult::FromErrno() { return Failure(std::strerror(errno)); }
+FileResult FileResult::FromLastSystemError() { return Failure(std::strerror(errno)); }
 
 FileResult InputFile::Open(const std::string& path) {
   Close();
@@ -157,7 +157,7 @@ FileResult InputFile::Open(const std::string& path) {
   }
   struct stat info {};
   if (::fstat(fd_, &info) != 0) {
-    FileResult failed = FileResult::FromErrno();
+    FileResult failed = FileResult::FromLastSystemError();
     Close();
     return failed;
   }
@@ -168,14 +168,14 @@ FileResult InputFile::Open(const std::string& path) {
 
 FileResult InputFile::Size(std::uint64_t& size_bytes) const {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) return FileResult::FromErrno();
+  if (::fstat(fd_, &info) != 0) return FileResult::FromLastSystemError();
   size_bytes = static_cast<std::uint64_t>(info.st_size);
   return FileResult::Success();
 }
 
 FileResult InputFile::Seek(std::uint64_t offset_bytes) {
   if (::lseek(fd_, static_cast<off_t>(offset_bytes), SEEK_SET) < 0) {
-    return FileResult::FromErrno();
+    return FileResult::FromLastSystemError();
   }
   position_bytes_ = offset_bytes;
   return FileResult::Success();
@@ -196,7 +196,7 @@ FileResult ReadUntilFull(void* buffer, std::size_t count, std::uint64_t left_byt
     ssize_t n = read_some(bytes + got, count - got, got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return FileResult::FromErrno();
+      return FileResult::FromLastSystemError();
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -333,13 +333,43 @@ FileResult WriteAllAt(int fd, std::string_view bytes) {
     ssize_t written =
         ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return FileResult::FromErrno();
+    if (written < 0) return FileResult::FromLastSystemError();
     done += static_cast<std::size_t>(written);
   }
   if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) {
-    return FileResult::FromErrno();
+    return FileResult::FromLastSystemError();
   }
   return FileResult::Success();
+}
+
+// Takes the disk blocks for `size_bytes` without changing the file's size, so that a full
+// disk shows now and not half-way through the rewrite. Only Linux can do that; elsewhere
+// the rewrite itself meets a full disk and the old bytes are put back.
+bool ReserveBlocks(int fd, std::size_t size_bytes) {
+#if defined(FALLOC_FL_KEEP_SIZE)
+  return size_bytes == 0 ||
+         ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size_bytes)) == 0 ||
+         errno == EOPNOTSUPP;
+#else
+  (void)fd;
+  (void)size_bytes;
+  return true;
+#endif
+}
+
+// Starts the write-back of every temporary file, then waits for all of them, so that the
+// waits overlap. Only Linux can be told; elsewhere each fsync waits on its own.
+void StartWriteBack(const std::vector<FileReplacement::Prepared>& prepared) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+  for (int flags : {SYNC_FILE_RANGE_WRITE,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER}) {
+    for (const FileReplacement::Prepared& file : prepared) {
+      if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, static_cast<unsigned>(flags));
+    }
+  }
+#else
+  (void)prepared;
+#endif
 }
 
 // Opens a file of several hard links for a rewrite in place at the commit, with room for
@@ -352,7 +382,7 @@ FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& in
     return opened;
   }
   struct stat opened {};
-  if (::fstat(file.fd, &opened) != 0) return FileResult::FromErrno();
+  if (::fstat(file.fd, &opened) != 0) return FileResult::FromLastSystemError();
   if (!SameFile(opened, info)) return RefuseToReplace(file.path, opened.st_mode);
   file.old_bytes.assign(static_cast<std::size_t>(opened.st_size), '\0');
   std::size_t got = 0;
@@ -360,16 +390,12 @@ FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& in
     ssize_t n = ::pread(file.fd, file.old_bytes.data() + got, file.old_bytes.size() - got,
                         static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FileResult::FromErrno();
+    if (n < 0) return FileResult::FromLastSystemError();
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   file.old_bytes.resize(got);
-  if (!bytes.empty() &&
-      ::fallocate(file.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
-      errno != EOPNOTSUPP) {
-    return FileResult::FromErrno();
-  }
+  if (!ReserveBlocks(file.fd, bytes.size())) return FileResult::FromLastSystemError();
   file.bytes = std::string(bytes);
   return FileResult::Success();
 }
@@ -411,16 +437,16 @@ FileResult Place(FileReplacement::Prepared& file) {
       file.placed = Placed::kExchanged;
       return FileResult::Success();
     }
-    if (!Unsupported(errno) && errno != ENOENT) return FileResult::FromErrno();
+    if (!Unsupported(errno) && errno != ENOENT) return FileResult::FromLastSystemError();
   } else {
     if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_NOREPLACE) == 0) {
       file.placed = Placed::kCreated;
       return FileResult::Success();
     }
-    if (!Unsupported(errno) && errno != EEXIST) return FileResult::FromErrno();
+    if (!Unsupported(errno) && errno != EEXIST) return FileResult::FromLastSystemError();
   }
   if (::renameat(file.directory_fd, from, file.directory_fd, file.name.c_str()) != 0) {
-    return FileResult::FromErrno();
+    return FileResult::FromLastSystemError();
   }
   file.placed = Placed::kRenamed;
   return FileResult::Success();
@@ -570,9 +596,9 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
     }
     if (result && (file.existed || new_files_readable_) &&
         ::fchown(file.fd, owner, group_id) != 0 && errno != EPERM) {
-      result = FileResult::FromErrno();
+      result = FileResult::FromLastSystemError();
     }
-    if (result && ::fchmod(file.fd, mode) != 0) result = FileResult::FromErrno();
+    if (result && ::fchmod(file.fd, mode) != 0) result = FileResult::FromLastSystemError();
   }
   if (!result) {
     Discard(file);
@@ -589,16 +615,11 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
   // empty. Write-back of every file is started first, then all are waited for (the waits
   // overlap), and only then is each file synced: the first sync commits what all of them
   // changed, and the others find it done. The whole costs about one wait.
-  for (int flags : {SYNC_FILE_RANGE_WRITE,
-                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER}) {
-    for (const Prepared& file : prepared_) {
-      if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, static_cast<unsigned>(flags));
-    }
-  }
+  StartWriteBack(prepared_);
   std::vector<FileResult> durable(prepared_.size());
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
     if (!prepared_[i].temporary.empty() && ::fsync(prepared_[i].fd) != 0) {
-      durable[i] = FileResult::FromErrno();
+      durable[i] = FileResult::FromLastSystemError();
     }
   }
   return PutEachGroupInPlace(prepared_, durable, Discard, PutGroupInPlace);
@@ -610,7 +631,7 @@ FileResult WriteFile(const std::string& path, std::string_view bytes) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return RefuseToReplace(path, info.st_mode);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FileResult::FromErrno();
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FileResult::FromLastSystemError();
   }
   int fd = -1;
   {
@@ -618,15 +639,15 @@ FileResult WriteFile(const std::string& path, std::string_view bytes) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) RememberTemporaryFile(path);
   }
-  if (fd < 0) return FileResult::FromErrno();
+  if (fd < 0) return FileResult::FromLastSystemError();
   FileResult result = WriteAll(fd, bytes);
-  if (::close(fd) != 0 && result) result = FileResult::FromErrno();
+  if (::close(fd) != 0 && result) result = FileResult::FromLastSystemError();
   return result;
 }
 
 FileResult EraseFile(const std::string& path) {
   ForgetTemporaryFile(path);
-  if (::unlink(path.c_str()) != 0) return FileResult::FromErrno();
+  if (::unlink(path.c_str()) != 0) return FileResult::FromLastSystemError();
   return FileResult::Success();
 }
 

@@ -440,7 +440,7 @@ bool SameFile(HANDLE a, HANDLE b) {
 
 }  // namespace
 
-FileResult FileResult::FromErrno() { return LastError(); }
+FileResult FileResult::FromLastSystemError() { return LastError(); }
 
 FileResult InputFile::Open(const std::string& path) {
   Close();

@@ -109,7 +109,7 @@ FileResult WalkPath(const std::string& path, WalkedPath& walked) {
   const bool absolute = !path.empty() && path.front() == '/';
   walked.directory = absolute ? "/" : "";
   walked.directory_fd = ::open(absolute ? "/" : ".", kNameOnly | O_DIRECTORY | O_CLOEXEC);
-  if (walked.directory_fd < 0) return FileResult::FromErrno();
+  if (walked.directory_fd < 0) return FileResult::FromLastSystemError();
   int links = 0;
   bool given_name = true;  // still on the names the caller gave, no link taken yet
   while (!names.empty()) {
@@ -123,7 +123,7 @@ FileResult WalkPath(const std::string& path, WalkedPath& walked) {
         walked.name = name;
         return FileResult::Success();
       }
-      FileResult failed = FileResult::FromErrno();
+      FileResult failed = FileResult::FromLastSystemError();
       if (errno == ENOENT) failed.fault = FileFault::kMissing;
       return failed;
     }
@@ -137,7 +137,7 @@ FileResult WalkPath(const std::string& path, WalkedPath& walked) {
       if (::fstatat(walked.directory_fd, name.c_str(), &target_info, 0) != 0) {
         if (errno == ELOOP) return Refuse(what + " that loops back on itself");
         if (errno == ENOENT) return Refuse(what + ", which does not exist");
-        return FileResult::FromErrno();
+        return FileResult::FromLastSystemError();
       }
       // Root follows only links that could not have been planted to reach another's file.
       if (HoldsRootRights() && info.st_uid != 0 && info.st_uid != target_info.st_uid) {
@@ -152,7 +152,7 @@ FileResult WalkPath(const std::string& path, WalkedPath& walked) {
       if (names.empty()) names.push_back(".");
       if (!target.empty() && target.front() == '/') {
         int root = ::open("/", kNameOnly | O_DIRECTORY | O_CLOEXEC);
-        if (root < 0) return FileResult::FromErrno();
+        if (root < 0) return FileResult::FromLastSystemError();
         ::close(walked.directory_fd);
         walked.directory_fd = root;
         walked.directory = "/";
@@ -169,7 +169,7 @@ FileResult WalkPath(const std::string& path, WalkedPath& walked) {
     // O_NOFOLLOW: a directory swapped for a link since the look above is not entered.
     int next = ::openat(walked.directory_fd, name.c_str(),
                         kNameOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) return FileResult::FromErrno();
+    if (next < 0) return FileResult::FromLastSystemError();
     ::close(walked.directory_fd);
     walked.directory_fd = next;
     walked.directory = name == ".." ? Parent(walked.directory) : Join(walked.directory, name);
@@ -189,7 +189,7 @@ FileResult OpenRegularFileAt(int directory_fd, const std::string& name, int flag
   // The name is held first and its kind looked at; only a regular file is then opened,
   // through the very file held, so nothing swapped in at the name is opened instead.
   int held = ::openat(directory_fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (held < 0) return FileResult::FromErrno();
+  if (held < 0) return FileResult::FromLastSystemError();
   if (::fstat(held, &named) != 0 || !S_ISREG(named.st_mode)) {
     ::close(held);
     return NoLongerAFile();
@@ -201,12 +201,12 @@ FileResult OpenRegularFileAt(int directory_fd, const std::string& name, int flag
   ::close(held);
   if (fd < 0 && error != ENOENT) {
     errno = error;
-    return FileResult::FromErrno();
+    return FileResult::FromLastSystemError();
   }
 #endif
   // Without /proc: opened by name, then checked to be the file looked at.
   if (fd < 0) fd = ::openat(directory_fd, name.c_str(), flags | kNeverBlock);
-  if (fd < 0) return FileResult::FromErrno();
+  if (fd < 0) return FileResult::FromLastSystemError();
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
       (named.st_ino != 0 && (opened.st_ino != named.st_ino || opened.st_dev != named.st_dev))) {
@@ -229,7 +229,7 @@ FileResult OpenDirectory(const std::string& path, int& fd, std::string& reached)
   if (!S_ISDIR(walked.info.st_mode)) return FileResult::Failure(std::strerror(ENOTDIR));
   fd = ::openat(walked.directory_fd, walked.name.c_str(),
                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return FileResult::FromErrno();
+  if (fd < 0) return FileResult::FromLastSystemError();
   return FileResult::Success();
 }
 

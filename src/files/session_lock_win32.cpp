@@ -137,11 +137,11 @@ FileResult SessionLock::Acquire(const std::string& directory) {
   HANDLE opened = ::CreateFileW(Wide(directory).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return FileResult::FromErrno();
+  if (opened == INVALID_HANDLE_VALUE) return FileResult::FromLastSystemError();
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = ::GetFileInformationByHandle(opened, &info) != 0;
   ::CloseHandle(opened);
-  if (!known) return FileResult::FromErrno();
+  if (!known) return FileResult::FromLastSystemError();
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return FileResult::Failure("is not a directory");
   }
@@ -160,7 +160,7 @@ FileResult SessionLock::Acquire(const std::string& directory) {
       return FileResult::Failure(DescribeHolder(name), FileFault::kLockHeld);
     }
     ::SetLastError(error);
-    return FileResult::FromErrno();
+    return FileResult::FromLastSystemError();
   }
   auto listener = std::make_unique<Listener>();
   listener->pipe = pipe;
