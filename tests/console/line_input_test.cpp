@@ -5,8 +5,7 @@
 
 #include <string>
 
-#include "console/keyboard.h"
-#include "process/clock.h"
+#include "support/console_fixture.h"
 
 namespace quilbex::console {
 namespace {
@@ -15,13 +14,8 @@ constexpr std::uint8_t kTyping = 3;
 constexpr std::uint8_t kPrompt = 9;
 constexpr std::uint8_t kF7 = scan::kF1 + 6;
 
-struct Terminal {
-  explicit Terminal(const std::string& keys) : keyboard(keys) {}
-  Screen screen;
-  ScriptedKeyboard keyboard;
-  RecordingClock clock;
-  Console console{screen, keyboard, clock};
-};
+using quilbex::testing::Key;
+using Terminal = quilbex::testing::ConsoleFixture;
 
 struct LineCase {
   const char* name;

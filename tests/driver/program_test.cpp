@@ -256,7 +256,7 @@ TEST(Program, AnEscapedExceptionEndsWithExit2AndAMessage) {
     WriteBytes("QUILBEX.CFG", bytes);
     console::Screen screen;
     FailingKeyboard keyboard(standard);
-    console::RecordingClock clock;
+    testing::RecordingClock clock;
     console::Console console(screen, keyboard, clock);
     std::ostringstream out;
     std::ostringstream errors;

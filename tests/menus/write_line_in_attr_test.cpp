@@ -9,7 +9,7 @@ namespace quilbex::menus {
 namespace {
 
 TEST(WriteLineInAttr, WritesInTheAttributeEndsTheLineAndKeepsTheAttribute) {
-  testing::ScriptedConsole t;
+  quilbex::testing::ConsoleFixture t;
   t.screen.MoveTo(5, 3);
   WriteLineInAttr(t.console, "Menu", 113);
   testing::ExpectCells(t.screen, 3, 5, "Menu", 113);

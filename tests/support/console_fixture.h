@@ -1,4 +1,5 @@
-// An in-memory console for whole-program tests: screen, scripted keys, recording clock.
+// The console of the tests: the in-memory screen, scripted keys and a recording clock, and
+// a whole program run on them.
 #pragma once
 
 #include <sstream>
@@ -7,6 +8,8 @@
 
 #include "console/console.h"
 #include "driver/program.h"
+#include "support/recording_clock.h"
+#include "support/scripted_keyboard.h"
 
 namespace quilbex::testing {
 
@@ -23,8 +26,8 @@ struct ConsoleFixture {
   }
 
   console::Screen screen;
-  console::ScriptedKeyboard keyboard;
-  console::RecordingClock clock;
+  ScriptedKeyboard keyboard;
+  RecordingClock clock;
   console::Console console;
   std::ostringstream out;
   std::ostringstream errors;
