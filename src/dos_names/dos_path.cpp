@@ -4,14 +4,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/ascii.h"
 #include "dos_names/dos_path_native.h"
 #include "dos_names/native_name.h"
 
 namespace quilbex::console {
 
 namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 std::string Join(const std::string& directory, std::string_view name) {
   if (directory.empty()) return std::string(name);

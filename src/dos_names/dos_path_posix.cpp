@@ -5,14 +5,13 @@
 
 #include <cstdlib>
 
+#include "base/ascii.h"
 #include "dos_names/dos_path_native.h"
 #include "dos_names/native_name.h"
 
 namespace quilbex::console {
 
 namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ascii.h"
 #include "dos_names/native_name.h"
 #include "files/files_shared.h"
 #include "process/interruption.h"
@@ -93,7 +94,6 @@ std::string SystemMessage(DWORD code) {
 FileResult SystemFailure(DWORD error);
 FileResult LastError() { return SystemFailure(::GetLastError()); }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // The digit of COM1 or LPT1 as Windows reads it: 0-9, and the superscripts ¹ ² ³ (in
 // UTF-8, or the code page 437 byte of ², 0xFD), which it takes for the same ports.

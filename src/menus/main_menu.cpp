@@ -6,12 +6,10 @@
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
 #include "menus/bulletin_setup_dialog.h"
-#include "menus/console_style.h"
 #include "menus/global_setup_dialog.h"
 #include "menus/menu_choice.h"
-#include "menus/menu_heading.h"
+#include "menus/menu_drawing.h"
 #include "menus/sub_bulletin_menu.h"
-#include "menus/write_line_in_attr.h"
 
 namespace quilbex::menus {
 

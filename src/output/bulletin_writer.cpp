@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "base/ascii.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "output/bulletin_composer.h"
@@ -48,7 +49,7 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
   if (text.size() < end.size()) return false;
   for (std::size_t i = 0; i < end.size(); ++i) {
     const char c = text[text.size() - end.size() + i];
-    if ((c >= 'a' && c <= 'z' ? c - 32 : c) != end[i]) return false;
+    if (console::UpperAscii(c) != end[i]) return false;
   }
   return true;
 }

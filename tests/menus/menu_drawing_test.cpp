@@ -1,5 +1,5 @@
-// The menus' line writer.
-#include "menus/write_line_in_attr.h"
+// How configuration mode draws: the fixed lines.
+#include "menus/menu_drawing.h"
 
 #include <gtest/gtest.h>
 
