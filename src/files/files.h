@@ -36,7 +36,7 @@ struct FileResult {
   explicit operator bool() const { return ok; }
 };
 
-// A regular file opened for reading: sizes, seeks and plain reads. Closed when destroyed.
+// A regular file opened for reading: its size and plain reads. Closed when destroyed.
 // Reads never go past the size the file had when it was opened, so a file that keeps
 // growing cannot make a read run on.
 class InputFile {
@@ -53,10 +53,8 @@ class InputFile {
   // "is a FIFO, not a file"; a link that leads nowhere fails with kBrokenLink and names
   // its target; a missing file fails with kMissing.
   FileResult Open(const std::string& path);
-  bool IsOpen() const { return fd_ >= 0; }
   // Size in bytes at the time of the call.
   FileResult Size(std::uint64_t& size_bytes) const;
-  FileResult Seek(std::uint64_t offset_bytes);
   // Reads up to `count` bytes at the current position; `got` is less only at the end
   // (the end as it was at the open, or earlier when the file shrank).
   FileResult Read(void* buffer, std::size_t count, std::size_t& got);
@@ -123,11 +121,6 @@ class FileReplacement {
 // whole and removes the temporary file.
 FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Writes `bytes` to a file made anew at `path` (whatever stood at the name
-// is removed first, never written through); until EraseFile, a signal removes it.
-FileResult WriteFile(const std::string& path, std::string_view bytes);
-
-FileResult EraseFile(const std::string& path);
 bool FileExists(const std::string& path);
 
 // `path` made absolute, links in it followed where they lead; `path` itself when that

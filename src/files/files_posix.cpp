@@ -173,14 +173,6 @@ FileResult InputFile::Size(std::uint64_t& size_bytes) const {
   return FileResult::Success();
 }
 
-FileResult InputFile::Seek(std::uint64_t offset_bytes) {
-  if (::lseek(fd_, static_cast<off_t>(offset_bytes), SEEK_SET) < 0) {
-    return FileResult::FromLastSystemError();
-  }
-  position_bytes_ = offset_bytes;
-  return FileResult::Success();
-}
-
 namespace {
 
 // Calls read_some(at, wanted, done) until `count` bytes are in, `left_bytes` (what the file
@@ -623,32 +615,6 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
     }
   }
   return PutEachGroupInPlace(prepared_, durable, Discard, PutGroupInPlace);
-}
-
-FileResult WriteFile(const std::string& path, std::string_view bytes) {
-  // Whatever stands at the name (a link, a FIFO, another user's file) goes first, and the
-  // file is made anew: nothing is ever written through it.
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return RefuseToReplace(path, info.st_mode);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FileResult::FromLastSystemError();
-  }
-  int fd = -1;
-  {
-    SignalsHeld held;  // a list file is this run's own: a signal removes it
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) RememberTemporaryFile(path);
-  }
-  if (fd < 0) return FileResult::FromLastSystemError();
-  FileResult result = WriteAll(fd, bytes);
-  if (::close(fd) != 0 && result) result = FileResult::FromLastSystemError();
-  return result;
-}
-
-FileResult EraseFile(const std::string& path) {
-  ForgetTemporaryFile(path);
-  if (::unlink(path.c_str()) != 0) return FileResult::FromLastSystemError();
-  return FileResult::Success();
 }
 
 bool FileExists(const std::string& path) {

@@ -462,14 +462,6 @@ FileResult InputFile::Size(std::uint64_t& size_bytes) const {
   return FileResult::Success();
 }
 
-FileResult InputFile::Seek(std::uint64_t offset_bytes) {
-  LARGE_INTEGER offset{};
-  offset.QuadPart = static_cast<LONGLONG>(offset_bytes);
-  if (!::SetFilePointerEx(HandleOf(fd_), offset, nullptr, FILE_BEGIN)) return LastError();
-  position_bytes_ = offset_bytes;
-  return FileResult::Success();
-}
-
 namespace {
 
 // Reads from `offset` until `count` bytes are in, `left_bytes` (what the file held at the
@@ -830,37 +822,6 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
   std::vector<Failure> failures = PutGroupsInPlace(prepared_, durable, Discard, put_in_place);
   PutHeldFilesInPlace(held, failures);
   return failures;
-}
-
-FileResult WriteFile(const std::string& path, std::string_view bytes) {
-  if (IsDeviceName(path)) return NotAFile("a device name");
-  // Whatever stands at the name (a link, another user's file) goes; the file is made anew,
-  // so no link is followed and no old file's bytes or rights are kept.
-  const std::wstring name = WidePath(path);
-  if (!::DeleteFileW(name.c_str()) && ::GetLastError() == ERROR_ACCESS_DENIED) {
-    // A read-only leftover: Windows will not remove it until it is writable.
-    DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      ::SetFileAttributesW(name.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-      ::DeleteFileW(name.c_str());
-    }
-  }
-  Handle file;
-  {
-    SignalsHeld held;  // a list file is this run's own: an interruption removes it
-    file = Handle(::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.valid()) RememberTemporaryFile(path);
-  }
-  if (!file.valid()) return LastError();
-  return WriteAll(file.get(), bytes);
-}
-
-FileResult EraseFile(const std::string& path) {
-  ForgetTemporaryFile(path);
-  if (!::DeleteFileW(WidePath(path).c_str())) return LastError();
-  return FileResult::Success();
 }
 
 bool FileExists(const std::string& path) {

@@ -64,18 +64,6 @@ console::Outcome UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
   return console::Outcome::Success();
 }
 
-console::Outcome UserFile::ReadRecord(std::uint32_t number, UserRecord& user) const {
-  std::vector<std::uint8_t> record(layout_->UserRecordSize);
-  std::uint32_t got = 0;
-  console::Outcome outcome = ReadRecords(number, 1, record.data(), got);
-  if (!outcome) return outcome;
-  if (got != 1) {
-    return Failure("Cannot read record " + std::to_string(number) + " of", "no such record");
-  }
-  user = DecodeUserRecord(*layout_, record.data());
-  return console::Outcome::Success();
-}
-
 namespace {
 
 // A whole number of pages from the aligned operator new, which every C++ library has

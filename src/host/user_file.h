@@ -32,9 +32,6 @@ class UserFile {
   // Whole records only: a trailing partial record is not counted, so it is never ranked.
   std::uint32_t RecordCount() const { return record_count_; }
 
-  // Reads record `number` (below RecordCount()).
-  console::Outcome ReadRecord(std::uint32_t number, UserRecord& user) const;
-
   // Reads up to `count` whole records from record `first` into `buffer`
   // (count * layout().UserRecordSize bytes); `got` is the number of records read. Reads
   // by position, so several threads may read one UserFile at once.

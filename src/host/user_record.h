@@ -32,14 +32,13 @@ struct UserRecord {
 
   // A deleted user is not ranked; a locked-out one still is.
   bool IsDeleted() const { return (Status & kDeletedBit) != 0; }
-  bool IsLockedOut() const { return (Status & kLockedOutBit) != 0; }
 };
 
 // Decodes layout.UserRecordSize bytes.
 UserRecord DecodeUserRecord(const BoardLayout& layout, const std::uint8_t* record);
 
-// The counts and the status without the name: the ranking pass needs no names, and
-// the names of listed users are read back afterwards.
+// The counts and the status without the name: the ranking pass decodes a name only for
+// a user who enters a list (DecodeUserName).
 UserRecord DecodeUserCounts(const BoardLayout& layout, const std::uint8_t* record);
 
 // The name as stored.

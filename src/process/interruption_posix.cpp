@@ -105,12 +105,6 @@ void ForgetTemporaryFile(int slot) {
   if (slot >= 0 && slot < kTemporarySlots) g_temporary[slot].in_use = 0;
 }
 
-void ForgetTemporaryFile(const std::string& path) {
-  for (PathSlot& slot : g_temporary) {
-    if (slot.in_use != 0 && path == slot.path) slot.in_use = 0;
-  }
-}
-
 void BeginReportingInterruptions() {
   g_replaced_count = 0;
   g_reporting = kBulletins;

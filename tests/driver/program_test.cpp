@@ -55,7 +55,7 @@ TEST(Program, HelpOptionsPrintUsageAndExit0) {
         << usage;
     EXPECT_NE(usage.find("  any other size                        the early layout"),
               std::string::npos);
-    EXPECT_EQ(fixture.screen.RowText(1), std::string(80, ' ')) << "nothing drawn";
+    EXPECT_EQ(quilbex::testing::ScreenText(fixture.screen, 1, 1, 80), std::string(80, ' ')) << "nothing drawn";
   }
 }
 
@@ -103,7 +103,7 @@ TEST(Program, VersionIsTheProjectVersionAlone) {
   ConsoleFixture fixture;
   EXPECT_EQ(fixture.Run({"--version"}), 0);
   EXPECT_EQ(fixture.out.str(), "Quilbex " QUILBEX_PROJECT_VERSION "\n");
-  EXPECT_EQ(fixture.screen.RowText(1), std::string(80, ' ')) << "nothing drawn";
+  EXPECT_EQ(quilbex::testing::ScreenText(fixture.screen, 1, 1, 80), std::string(80, ' ')) << "nothing drawn";
 }
 
 TEST(Program, FirstStartWithoutTerminalSavesDefaultsThenSaysWhereAndWhatToDo) {

@@ -214,7 +214,7 @@ TEST(ReadFileBytes, MissingFilesAndDirectoriesFailWithTheReason) {
   }
 }
 
-TEST(InputFile, SeeksAndReadsShortAtTheEnd) {
+TEST(InputFile, ReadsShortAtTheEnd) {
   ScratchDirectory scratch;
   WriteBytes("USERS.DAT", "0123456789");
   InputFile file;
@@ -222,22 +222,12 @@ TEST(InputFile, SeeksAndReadsShortAtTheEnd) {
   std::uint64_t size_bytes = 0;
   ASSERT_TRUE(file.Size(size_bytes).ok);
   EXPECT_EQ(size_bytes, 10u);
-  ASSERT_TRUE(file.Seek(6).ok);
   char buffer[8] = {};
   std::size_t got = 0;
   ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
-  EXPECT_EQ(std::string(buffer, got), "6789");
-}
-
-TEST(WriteFile, TruncatesAndEraseFileRemoves) {
-  ScratchDirectory scratch;
-  WriteBytes("TOPUPL.$$$", std::string(100, 'x'));
-  ASSERT_TRUE(WriteFile("TOPUPL.$$$", "list").ok);
-  EXPECT_EQ(ReadBytes("TOPUPL.$$$"), "list");
-  EXPECT_TRUE(FileExists("TOPUPL.$$$"));
-  ASSERT_TRUE(EraseFile("TOPUPL.$$$").ok);
-  EXPECT_FALSE(FileExists("TOPUPL.$$$"));
-  EXPECT_FALSE(EraseFile("TOPUPL.$$$").ok);
+  EXPECT_EQ(std::string(buffer, got), "01234567");
+  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "89");
 }
 
 TEST(DirectoryLock, ASecondTakerWaitsUntilTheFirstReleases) {
@@ -353,7 +343,6 @@ TEST(InputFile, OnlyARegularFileOpensAndTheRestIsNamedWithoutBlocking) {
     EXPECT_EQ(opened.ok, c.fault == FileFault::kNone) << opened.reason;
     EXPECT_EQ(opened.fault, c.fault);
     EXPECT_EQ(opened.reason, WithName(c.reason, path));
-    EXPECT_EQ(file.IsOpen(), opened.ok);
     std::string bytes = "stale";
     FileResult read = ReadFileBytes(path, bytes);
     EXPECT_EQ(read.fault, c.fault);
@@ -378,8 +367,7 @@ TEST(InputFile, ReadsStopAtTheSizeTheFileHadWhenOpened) {
   EXPECT_EQ(std::string(buffer, got), "0123456789");
   ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
   EXPECT_EQ(got, 0u);
-  ASSERT_TRUE(file.Seek(8).ok);
-  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
+  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).ok);
   EXPECT_EQ(std::string(buffer, got), "89");
 }
 

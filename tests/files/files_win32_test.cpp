@@ -80,7 +80,7 @@ TEST(WindowsFiles, NamesOfEveryKindReachTheSameFile) {
     ASSERT_TRUE(ReadFileBytes(c.name, read).ok);
     EXPECT_EQ(read, "bytes of " + std::string(c.name));
     EXPECT_TRUE(FileExists(c.name));
-    EXPECT_TRUE(EraseFile(c.name).ok);
+    EXPECT_TRUE(std::filesystem::remove(std::filesystem::path(c.wide)));
     EXPECT_FALSE(FileExists(c.name));
   }
 }
@@ -106,27 +106,20 @@ TEST(WindowsFiles, ReplaceIsWholeAndKeepsTheOldFilesAttributes) {
   EXPECT_EQ(SortedNames("BULL"), (std::vector<std::string>{"BULL1.ANS", "BULL2.ANS"}));
 }
 
-TEST(WindowsFiles, ListFilesAreMadeAnewAndReadBackInPieces) {
+TEST(WindowsFiles, InputFilesAreReadBackInPieces) {
   ScratchDirectory scratch;
-  WriteBytes("TOPUPL.$$$", std::string(100, 'x'));
-  ASSERT_TRUE(::SetFileAttributesW(L"TOPUPL.$$$", FILE_ATTRIBUTE_READONLY));
-  ASSERT_TRUE(WriteFile("TOPUPL.$$$", "fresh").ok) << "a read-only leftover is replaced";
-  EXPECT_EQ(ReadBytes("TOPUPL.$$$"), "fresh");
-  EXPECT_EQ(::GetFileAttributesW(L"TOPUPL.$$$") & FILE_ATTRIBUTE_READONLY, 0u);
-
   InputFile file;
-  ASSERT_TRUE(WriteFile("USERS.DAT", "0123456789").ok);
+  WriteBytes("USERS.DAT", "0123456789");
   ASSERT_TRUE(file.Open("USERS.DAT").ok);
   std::uint64_t size_bytes = 0;
   ASSERT_TRUE(file.Size(size_bytes).ok);
   EXPECT_EQ(size_bytes, 10u);
-  ASSERT_TRUE(file.Seek(6).ok);
   char buffer[8];
   std::size_t got = 0;
   ASSERT_TRUE(file.ReadAt(buffer, 3, 2, got).ok);
   EXPECT_EQ(std::string(buffer, got), "234");
   ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
-  EXPECT_EQ(std::string(buffer, got), "6789") << "a read by offset leaves the position";
+  EXPECT_EQ(std::string(buffer, got), "01234567") << "a read by offset leaves the position";
   ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).ok);
   EXPECT_EQ(std::string(buffer, got), "89");
   // The file grows behind the reader: reads stop where it ended at the open.
@@ -141,8 +134,8 @@ TEST(WindowsFiles, ListFilesAreMadeAnewAndReadBackInPieces) {
   ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).ok);
   EXPECT_EQ(std::string(buffer, got), "89");
   InputFile moved = std::move(file);
-  EXPECT_TRUE(moved.IsOpen());
-  EXPECT_FALSE(file.IsOpen());
+  ASSERT_TRUE(moved.ReadAt(buffer, 2, 0, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "01") << "the moved file reads on";
 }
 
 TEST(WindowsFiles, SymbolicLinkIsReplacedWhereItLeadsAndStaysALink) {
@@ -327,7 +320,8 @@ TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheTemporaryFilesAndReports) {
           });
           std::this_thread::sleep_for(std::chrono::milliseconds(200));
           // Made while held: the handler, waiting, still removes it; the step ends whole.
-          if (!WriteFile("TOPCALL.$$$", "list").ok) ::ExitProcess(4);
+          WriteBytes("HELD.TMP", "made while held");
+          if (RememberTemporaryFile("HELD.TMP") < 0) ::ExitProcess(4);
           WriteBytes("STEP.END", "");
         }
         handler.join();

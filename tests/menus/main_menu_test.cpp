@@ -147,7 +147,7 @@ TEST(MainMenu, ModifiedKeysActAsTheCharacterOfTheirScanCode) {
     config::ConfigRecord config = MenuFixture();
     ConsoleFixture t(TerminalKey(c.sent));
     RunUntilKeysRunOut(config, t);
-    EXPECT_EQ(t.screen.Text(c.row, 1, static_cast<int>(std::string(c.shown).size())), c.shown);
+    EXPECT_EQ(quilbex::testing::ScreenText(t.screen, c.row, 1, static_cast<int>(std::string(c.shown).size())), c.shown);
   }
 }
 
@@ -166,9 +166,9 @@ TEST(MainMenu, FailedSaveIsShownWithItsReasonAndGivesTwo) {
   config::ConfigRecord config = MenuFixture();
   ConsoleFixture t("Q");
   EXPECT_EQ(RunMainMenu(config, t.console), 2);
-  std::string row1 = t.screen.RowText(1);
+  std::string row1 = quilbex::testing::ScreenText(t.screen, 1, 1, 80);
   EXPECT_EQ(row1.rfind("Quilbex: cannot write QUILBEX.CFG (", 0), 0u) << row1;
-  std::string shown = row1 + t.screen.RowText(2) + t.screen.RowText(3);
+  std::string shown = row1 + quilbex::testing::ScreenText(t.screen, 2, 1, 80) + quilbex::testing::ScreenText(t.screen, 3, 1, 80);
   EXPECT_NE(shown.find("is a directory, not a file"), std::string::npos) << shown;
   for (int row = 5; row <= console::kRows; ++row) ExpectBlank(t.screen, row);
 }

@@ -33,4 +33,14 @@ struct ConsoleFixture {
   std::ostringstream errors;
 };
 
+// The characters of columns first..last of a row of the screen.
+inline std::string ScreenText(const console::Screen& screen, int row, int first_column,
+                              int last_column) {
+  std::string text;
+  for (int column = first_column; column <= last_column; ++column) {
+    text.push_back(static_cast<char>(screen.At(column, row).character));
+  }
+  return text;
+}
+
 }  // namespace quilbex::testing
