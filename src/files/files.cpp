@@ -1,5 +1,5 @@
 // The parts of files.h that are the same on every host: the temporary files' names,
-// moving an open file, reading a whole one, replacing one, and letting go of a lock.
+// reading a whole one, replacing one, and letting go of a lock.
 #include "files/files.h"
 
 #include <cstring>
@@ -38,26 +38,6 @@ bool IsTemporaryName(std::string_view name) {
   }
   return true;
 }
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(other.fd_),
-      position_bytes_(other.position_bytes_),
-      size_at_open_bytes_(other.size_at_open_bytes_) {
-  other.fd_ = -1;
-}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = other.fd_;
-    position_bytes_ = other.position_bytes_;
-    size_at_open_bytes_ = other.size_at_open_bytes_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-InputFile::~InputFile() { Close(); }
 
 FileResult ReadFileBytes(const std::string& path, std::string& bytes) {
   bytes.clear();

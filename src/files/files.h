@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,14 @@ struct FileResult {
   explicit operator bool() const { return ok; }
 };
 
+// An open file as the host holds it (a descriptor on POSIX, a HANDLE on Windows): each
+// platform side defines it, and nothing above the files looks inside.
+struct NativeFile;
+struct NativeFileCloser {
+  void operator()(NativeFile* file) const;
+};
+using NativeFileHandle = std::unique_ptr<NativeFile, NativeFileCloser>;
+
 // A regular file opened for reading: its size and plain reads. Closed when destroyed.
 // Reads never go past the size the file had when it was opened, so a file that keeps
 // growing cannot make a read run on.
@@ -44,9 +53,9 @@ class InputFile {
   InputFile() = default;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
-  InputFile(InputFile&& other) noexcept;
-  InputFile& operator=(InputFile&& other) noexcept;
-  ~InputFile();
+  InputFile(InputFile&& other) noexcept = default;
+  InputFile& operator=(InputFile&& other) noexcept = default;
+  ~InputFile() = default;
 
   // Opens without waiting (a FIFO with no writer does not block) and without taking a
   // terminal; anything but a regular file is refused with kNotAFile and a reason such as
@@ -61,10 +70,10 @@ class InputFile {
   // Reads up to `count` bytes from `offset` without moving the position, so several
   // threads may read one file at once; `got` is less only at the end.
   FileResult ReadAt(void* buffer, std::size_t count, std::uint64_t offset, std::size_t& got) const;
-  void Close();
+  void Close() { file_.reset(); }
 
  private:
-  int fd_ = -1;
+  NativeFileHandle file_;
   std::uint64_t position_bytes_ = 0;
   std::uint64_t size_at_open_bytes_ = 0;
 };
@@ -140,7 +149,7 @@ class DirectoryLock {
   void Release();
 
  private:
-  int fd_ = -1;
+  NativeFileHandle lock_;
   int cleanup_slot_ = -1;  // where the lock file itself is removed by an interruption, if so
 };
 

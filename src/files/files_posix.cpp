@@ -144,6 +144,15 @@ FileResult RefuseToReplace(const std::string& path, mode_t mode) {
 
 FileResult FileResult::FromLastSystemError() { return Failure(std::strerror(errno)); }
 
+struct NativeFile {
+  int fd;
+};
+
+void NativeFileCloser::operator()(NativeFile* file) const {
+  ::close(file->fd);
+  delete file;
+}
+
 FileResult InputFile::Open(const std::string& path) {
   Close();
   WalkedPath walked;
@@ -151,12 +160,14 @@ FileResult InputFile::Open(const std::string& path) {
   if (!walked.exists) return FileResult::Failure(std::strerror(ENOENT), FileFault::kMissing);
   // A device is never opened (the open of some devices acts: a tape rewinds).
   if (!S_ISREG(walked.info.st_mode)) return DescribeNotAFile(path, walked.info.st_mode);
-  if (FileResult opened = OpenRegularFile(walked, O_RDONLY, fd_); !opened) {
+  int fd = -1;
+  if (FileResult opened = OpenRegularFile(walked, O_RDONLY, fd); !opened) {
     if (errno == EACCES) opened.reason += " (as " + WorkingUser() + ")";
     return opened;
   }
+  file_.reset(new NativeFile{fd});
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) {
+  if (::fstat(fd, &info) != 0) {
     FileResult failed = FileResult::FromLastSystemError();
     Close();
     return failed;
@@ -168,7 +179,7 @@ FileResult InputFile::Open(const std::string& path) {
 
 FileResult InputFile::Size(std::uint64_t& size_bytes) const {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) return FileResult::FromLastSystemError();
+  if (::fstat(file_->fd, &info) != 0) return FileResult::FromLastSystemError();
   size_bytes = static_cast<std::uint64_t>(info.st_size);
   return FileResult::Success();
 }
@@ -205,7 +216,7 @@ std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes
 FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
   FileResult read = ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, position_bytes_), got,
                                   [this](char* at, std::size_t wanted, std::size_t) {
-                                    return ::read(fd_, at, wanted);
+                                    return ::read(file_->fd, at, wanted);
                                   });
   position_bytes_ += got;
   return read;
@@ -215,13 +226,8 @@ FileResult InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offs
                              std::size_t& got) const {
   return ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, offset), got,
                        [this, offset](char* at, std::size_t wanted, std::size_t done) {
-                         return ::pread(fd_, at, wanted, static_cast<off_t>(offset + done));
+                         return ::pread(file_->fd, at, wanted, static_cast<off_t>(offset + done));
                        });
-}
-
-void InputFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
 }
 
 struct FileReplacement::Prepared {
@@ -637,15 +643,14 @@ std::string AbsolutePath(const std::string& path) {
 FileResult DirectoryLock::Acquire(const std::string& directory,
                                   std::chrono::milliseconds wait_bound) {
   Release();
-  if (FileResult opened = OpenLockFile(directory, fd_); !opened) return opened;
-  FileResult taken = TakeLock(fd_, AbsolutePath(directory), LockRole::kRun, wait_bound);
+  int fd = -1;
+  if (FileResult opened = OpenLockFile(directory, fd); !opened) return opened;
+  lock_.reset(new NativeFile{fd});
+  FileResult taken = TakeLock(fd, AbsolutePath(directory), LockRole::kRun, wait_bound);
   if (!taken) Release();
   return taken;
 }
 
-void DirectoryLock::Release() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void DirectoryLock::Release() { lock_.reset(); }
 
 }  // namespace quilbex::console

@@ -3,8 +3,6 @@
 // of it is read, and whatever a file name leads to is looked at before it is replaced.
 #include "files/files.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -421,14 +419,6 @@ FileResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& targ
   return SystemFailure(error);
 }
 
-HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
-
-int AdoptHandle(HANDLE handle, int flags) {
-  int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
-  if (fd < 0) ::CloseHandle(handle);
-  return fd;
-}
-
 bool SameFile(HANDLE a, HANDLE b) {
   BY_HANDLE_FILE_INFORMATION first{};
   BY_HANDLE_FILE_INFORMATION second{};
@@ -442,14 +432,22 @@ bool SameFile(HANDLE a, HANDLE b) {
 
 FileResult FileResult::FromLastSystemError() { return LastError(); }
 
+struct NativeFile {
+  HANDLE handle;
+};
+
+void NativeFileCloser::operator()(NativeFile* file) const {
+  ::CloseHandle(file->handle);
+  delete file;
+}
+
 FileResult InputFile::Open(const std::string& path) {
   Close();
   Handle handle;
   if (FileResult opened = OpenRegularFile(path, GENERIC_READ, handle); !opened) return opened;
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(handle.get(), &size)) return LastError();
-  fd_ = AdoptHandle(handle.release(), _O_RDONLY | _O_BINARY);
-  if (fd_ < 0) return FileResult::Failure("too many open files");
+  file_.reset(new NativeFile{handle.release()});
   position_bytes_ = 0;
   size_at_open_bytes_ = static_cast<std::uint64_t>(size.QuadPart);
   return FileResult::Success();
@@ -457,7 +455,7 @@ FileResult InputFile::Open(const std::string& path) {
 
 FileResult InputFile::Size(std::uint64_t& size_bytes) const {
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(HandleOf(fd_), &size)) return LastError();
+  if (!::GetFileSizeEx(file_->handle, &size)) return LastError();
   size_bytes = static_cast<std::uint64_t>(size.QuadPart);
   return FileResult::Success();
 }
@@ -496,7 +494,7 @@ std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes
 }  // namespace
 
 FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
-  FileResult read = ReadFrom(HandleOf(fd_), buffer, count, position_bytes_,
+  FileResult read = ReadFrom(file_->handle, buffer, count, position_bytes_,
                              BytesLeftFrom(size_at_open_bytes_, position_bytes_), got);
   position_bytes_ += got;
   return read;
@@ -504,13 +502,8 @@ FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
 
 FileResult InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
                              std::size_t& got) const {
-  return ReadFrom(HandleOf(fd_), buffer, count, offset, BytesLeftFrom(size_at_open_bytes_, offset),
+  return ReadFrom(file_->handle, buffer, count, offset, BytesLeftFrom(size_at_open_bytes_, offset),
                   got);
-}
-
-void InputFile::Close() {
-  if (fd_ >= 0) ::_close(fd_);
-  fd_ = -1;
 }
 
 struct FileReplacement::Prepared {
@@ -925,8 +918,7 @@ FileResult DirectoryLock::Acquire(const std::string& directory,
                    standard.DeletePending;
     Handle at_name(OpenName(path, FILE_READ_ATTRIBUTES, false));
     if (removed || !at_name.valid() || !SameFile(lock.get(), at_name.get())) continue;
-    fd_ = AdoptHandle(lock.release(), _O_RDWR | _O_BINARY);
-    if (fd_ < 0) return FileResult::Failure("too many open files");
+    lock_.reset(new NativeFile{lock.release()});
     // Ctrl-C ends the process without this object's release: the lock file goes then too.
     cleanup_slot_ = RememberTemporaryFile(path);
     return FileResult::Success();
@@ -936,12 +928,11 @@ FileResult DirectoryLock::Acquire(const std::string& directory,
 void DirectoryLock::Release() {
   ForgetTemporaryFile(cleanup_slot_);
   cleanup_slot_ = -1;
-  if (fd_ < 0) return;
+  if (!lock_) return;
   FILE_DISPOSITION_INFO remove{};
   remove.DeleteFile = TRUE;
-  ::SetFileInformationByHandle(HandleOf(fd_), FileDispositionInfo, &remove, sizeof remove);
-  ::_close(fd_);  // the lock goes with the handle
-  fd_ = -1;
+  ::SetFileInformationByHandle(lock_->handle, FileDispositionInfo, &remove, sizeof remove);
+  lock_.reset();  // the lock goes with the handle
 }
 
 }  // namespace quilbex::console

@@ -31,7 +31,20 @@ std::string DescribeHolder(int fd) {
 
 }  // namespace
 
-SessionLock::~SessionLock() { Release(); }
+// The lock file, open, its second byte locked.
+struct SessionLock::Held {
+  int fd;
+};
+
+void SessionLock::HeldCloser::operator()(Held* held) const {
+  if (::ftruncate(held->fd, 0) != 0) {
+    // Only the message of a later refused session would name a gone process.
+  }
+  ::close(held->fd);
+  delete held;
+}
+
+SessionLock::~SessionLock() = default;
 
 FileResult SessionLock::Acquire(const std::string& directory) {
   Release();
@@ -49,18 +62,8 @@ FileResult SessionLock::Acquire(const std::string& directory) {
     ssize_t written = ::pwrite(fd, holder.data(), holder.size(), 0);
     (void)written;  // only for the message of a refused session
   }
-  fd_ = fd;
+  held_.reset(new Held{fd});
   return FileResult::Success();
-}
-
-void SessionLock::Release() {
-  if (fd_ >= 0) {
-    if (::ftruncate(fd_, 0) != 0) {
-      // Only the message of a later refused session would name a gone process.
-    }
-    ::close(fd_);
-  }
-  fd_ = -1;
 }
 
 }  // namespace quilbex::console

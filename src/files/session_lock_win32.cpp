@@ -10,10 +10,7 @@
 
 #include <windows.h>
 
-#include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -24,15 +21,6 @@ namespace quilbex::console {
 
 namespace {
 
-// Kernel handles fit in 32 bits on 64-bit Windows (so 32-bit programs can share them),
-// which lets the pipe's handle stand in the descriptor the header keeps.
-int HandleAsNumber(HANDLE handle) {
-  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
-}
-HANDLE NumberAsHandle(int number) {
-  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(number));
-}
-
 std::wstring Wide(const std::string& text) {
   std::u16string wide = NameToUtf16(text);
   return std::wstring(wide.begin(), wide.end());
@@ -41,15 +29,6 @@ std::wstring Wide(const std::string& text) {
 std::string Narrow(const std::wstring& text) {
   return Utf16ToUtf8(std::u16string(text.begin(), text.end()));
 }
-
-// The thread that lets askers connect, one after the other, for each pipe held.
-struct Listener {
-  HANDLE pipe = INVALID_HANDLE_VALUE;
-  HANDLE stop = nullptr;
-  std::thread thread;
-};
-std::mutex g_listeners_mutex;
-std::map<int, std::unique_ptr<Listener>> g_listeners;
 
 // Waits for an asker, lets it go once it has connected (it only reads the holder's
 // process), and waits for the next, until told to stop.
@@ -130,7 +109,22 @@ std::string DescribeHolder(const std::wstring& name) {
 
 }  // namespace
 
-SessionLock::~SessionLock() { Release(); }
+// The pipe held, and the thread that lets askers connect to it, one after the other.
+struct SessionLock::Held {
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  HANDLE stop = nullptr;
+  std::thread thread;
+};
+
+void SessionLock::HeldCloser::operator()(Held* held) const {
+  if (held->stop != nullptr) ::SetEvent(held->stop);
+  if (held->thread.joinable()) held->thread.join();
+  if (held->stop != nullptr) ::CloseHandle(held->stop);
+  ::CloseHandle(held->pipe);
+  delete held;
+}
+
+SessionLock::~SessionLock() = default;
 
 FileResult SessionLock::Acquire(const std::string& directory) {
   Release();
@@ -162,40 +156,17 @@ FileResult SessionLock::Acquire(const std::string& directory) {
     ::SetLastError(error);
     return FileResult::FromLastSystemError();
   }
-  auto listener = std::make_unique<Listener>();
-  listener->pipe = pipe;
-  listener->stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (listener->stop != nullptr) {
+  held_.reset(new Held);
+  held_->pipe = pipe;
+  held_->stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (held_->stop != nullptr) {
     try {
-      listener->thread = std::thread(Listen, pipe, listener->stop);
+      held_->thread = std::thread(Listen, pipe, held_->stop);
     } catch (const std::system_error&) {
       // No thread to spare: the lock holds all the same, its holder is just not named.
     }
   }
-  fd_ = HandleAsNumber(pipe);
-  std::lock_guard<std::mutex> guard(g_listeners_mutex);
-  g_listeners[fd_] = std::move(listener);
   return FileResult::Success();
-}
-
-void SessionLock::Release() {
-  if (fd_ < 0) return;
-  std::unique_ptr<Listener> listener;
-  {
-    std::lock_guard<std::mutex> guard(g_listeners_mutex);
-    auto found = g_listeners.find(fd_);
-    if (found != g_listeners.end()) {
-      listener = std::move(found->second);
-      g_listeners.erase(found);
-    }
-  }
-  if (listener) {
-    if (listener->stop != nullptr) ::SetEvent(listener->stop);
-    if (listener->thread.joinable()) listener->thread.join();
-    if (listener->stop != nullptr) ::CloseHandle(listener->stop);
-  }
-  ::CloseHandle(NumberAsHandle(fd_));
-  fd_ = -1;
 }
 
 }  // namespace quilbex::console
