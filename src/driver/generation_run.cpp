@@ -9,6 +9,7 @@
 #include "output/bulletin_writer.h"
 #include "output/list_text.h"
 #include "screens/screen_images.h"
+#include "web/web_writer.h"
 
 namespace quilbex::driver {
 
@@ -40,7 +41,7 @@ int ShowFailure(console::Console& console, const std::string& message) {
 }  // namespace
 
 int RunGeneration(const config::ConfigRecord& config, console::Console& console,
-                  std::ostream& errors) {
+                  std::ostream& errors, const RunOptions& options) {
   // Two runs in one directory would write the same bulletins: the second waits here.
   console::DirectoryLock lock;
   if (console::FileResult locked = lock.Acquire(".", kDirectoryLockWait); !locked) {
@@ -69,7 +70,18 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   // The lists are composed once, in memory, and every bulletin is made from them.
   lists::RankTables tables;
   if (outcome) outcome = lists::RankBoardUsers(config, directories, tables);
-  if (outcome) outcome = output::WriteBulletins(config, directories, output::ComposeLists(config, tables));
+  if (outcome) {
+    // The web pages are made from the same lists as the bulletins, and written even when
+    // a bulletin could not be.
+    const output::ListRowsTable lists = output::ComposeListRowsTable(config, tables);
+    const output::ListTexts texts = output::ComposeLists(config, lists);
+    outcome = output::WriteBulletins(config, directories, texts);
+    console::Outcome web = web::WriteWebPages(config, options.web_directory, texts, lists);
+    if (!web) {
+      outcome = outcome ? web
+                        : console::Outcome::Failure(outcome.message + "; " + web.message);
+    }
+  }
   console::EndReportingInterruptions();
 
   int final_row = kCompletionRow + 1;

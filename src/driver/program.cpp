@@ -183,7 +183,8 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
       out << kOptionNotRecognized;
       return 1;
     case Mode::kGeneration:
-      return RunGeneration(config, console, errors);
+      // TODO(lead): [web] directory in quilbex.toml sets RunOptions::web_directory.
+      return RunGeneration(config, console, errors, RunOptions{});
   }
   return 0;
 }

@@ -44,10 +44,9 @@ std::string DescribeFailure(int bulletin, const BulletinFile& file,
 
 std::string BulletinName(int bulletin) { return "Bulletin " + std::to_string(bulletin); }
 
-// "" when the file name can name a bulletin. An empty one would write the hidden files
-// ".ANS" and ".MSG"; a control character (a NUL that cut the name) names no file a sysop
-// can see or mean.
-std::string CheckFileName(int bulletin, const std::string& name) {
+}  // namespace
+
+std::string CheckBulletinFileName(int bulletin, const std::string& name) {
   const std::string what = BulletinName(bulletin) + " not written: ";
   if (name.empty()) {
     return what + "it has no file name in QUILBEX.CFG; set one with QUILBEX /C";
@@ -61,12 +60,14 @@ std::string CheckFileName(int bulletin, const std::string& name) {
   return {};
 }
 
+namespace {
+
 // Prepares bulletin `bulletin`'s .ANS and .MSG as one group of `replacement`: both or
 // neither. "" when prepared (or already as they should be).
 std::string PrepareBulletin(const config::ConfigRecord& config,
                             const host::HostDirectories& directories, const ListTexts& lists,
                             int bulletin, console::FileReplacement& replacement) {
-  if (std::string refused = CheckFileName(bulletin, config.FileName[bulletin - 1].Text());
+  if (std::string refused = CheckBulletinFileName(bulletin, config.FileName[bulletin - 1].Text());
       !refused.empty()) {
     return refused;
   }
