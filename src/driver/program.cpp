@@ -11,6 +11,7 @@
 #include "console/session_lock.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
+#include "driver/show_bulletin.h"
 #include "driver/version.h"
 #include "host/board_layout.h"
 #include "menus/main_menu.h"
@@ -115,6 +116,8 @@ std::string UsageText() {
          "  QUILBEX /C         configuration mode (needs an 80x25 terminal)\n"
          "  QUILBEX /?         this text (also /H or --help)\n"
          "  QUILBEX --version  the version\n"
+         "  QUILBEX --show [NAME]  bulletin NAME's .ANS in colour on this terminal\n"
+         "                     (UTF-8, for less -R); without NAME the active bulletins\n"
          "\n"
          "Exit codes: 0 done, 1 option not recognized, 2 a file could not be read or\n"
          "written (the message names it) or no usable terminal, 255 break (Ctrl-C).\n"
@@ -143,6 +146,8 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     out << VersionText();
     return 0;
   }
+  // Reads QUILBEX.CFG but never makes one: a look at the bulletins changes no file.
+  if (mode == Mode::kShow) return ShowBulletins(SecondArgument(arguments), out, errors);
 
   console::SessionLock session;
   config::ConfigRecord config;
@@ -178,6 +183,7 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
       return EnterConfigurationMode(config, console, session, errors);
     case Mode::kHelp:
     case Mode::kVersion:
+    case Mode::kShow:
       return 0;  // answered above
     case Mode::kRejectOption:
       out << kOptionNotRecognized;
