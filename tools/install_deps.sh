@@ -12,19 +12,36 @@ missing=""
 for package in $packages; do
   dpkg -s "$package" >/dev/null 2>&1 || missing="$missing $package"
 done
-[ -z "$missing" ] && exit 0
+# The browser test's chromium (and a font with the box-drawing glyphs) is wanted, not
+# needed: where it cannot be installed, only that test is skipped.
+optional=""
+if [ "${1:-}" != windows ]; then
+  for package in chromium fonts-dejavu-core; do
+    dpkg -s "$package" >/dev/null 2>&1 || optional="$optional $package"
+  done
+fi
+[ -z "$missing" ] && [ -z "$optional" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
   run=""
 elif command -v sudo >/dev/null 2>&1; then
   run="sudo"
 else
+  [ -z "$missing" ] && exit 0
   echo "Quilbex needs these Debian packages:$missing" >&2
   echo "install them as root: apt-get update && apt-get install -y$missing" >&2
   exit 1
 fi
-echo "installing:$missing"
+echo "installing:$missing$optional"
 export DEBIAN_FRONTEND=noninteractive
-$run apt-get update
-# shellcheck disable=SC2086
-$run apt-get install -y --no-install-recommends $missing
+# A failed update stops the install only when a needed package is missing.
+$run apt-get -o DPkg::Lock::Timeout=600 update || [ -z "$missing" ]
+if [ -n "$missing" ]; then
+  # shellcheck disable=SC2086
+  $run apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $missing
+fi
+if [ -n "$optional" ]; then
+  # shellcheck disable=SC2086
+  $run apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $optional ||
+    echo "could not install$optional: the browser test will be skipped" >&2
+fi

@@ -35,7 +35,7 @@ std::string StyleSheet() {
       "body{margin:0;padding:1em 0;background:#000}"
       ".screen{display:block;width:80ch;margin:0 auto;padding:0;color:#aaa;background:#000;"
       "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",\"Cascadia Mono\",Consolas,"
-      "\"Lucida Console\",\"Noto Sans Mono\",monospace;font-size:16px;line-height:1.2;"
+      "\"Lucida Console\",\"Noto Sans Mono\",monospace;font-size:16px;line-height:1.17;"
       "white-space:pre;overflow-x:auto}";
   for (int colour = 0; colour < 16; ++colour) {
     css += ".f" + std::to_string(colour) + "{color:" + std::string(kDosColorHex[colour]) + "}";
