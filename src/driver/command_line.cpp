@@ -24,6 +24,7 @@ std::string Word(const std::vector<std::string>& arguments, int index) {
   }
   return command_line.substr(start, std::min(end - start, kMaxArgumentLength));
 }
+
 }  // namespace
 
 std::string FirstArgument(const std::vector<std::string>& arguments) {
@@ -33,7 +34,6 @@ std::string FirstArgument(const std::vector<std::string>& arguments) {
 std::string SecondArgument(const std::vector<std::string>& arguments) {
   return Word(arguments, 1);
 }
-
 
 Mode DispatchCommandLine(std::string_view first_argument) {
   if (first_argument == "--help") return Mode::kHelp;

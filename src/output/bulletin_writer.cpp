@@ -119,11 +119,17 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
     if (config.Active[bulletin - 1] == 0) continue;
     failed[bulletin - 1] = PrepareBulletin(config, directories, lists, bulletin, replacement);
   }
+  return CommitBulletinFiles(replacement, failed, "Bulletin ");
+}
+
+console::Outcome CommitBulletinFiles(console::FileReplacement& replacement,
+                                     std::array<std::string, config::kBulletinCount>& failed,
+                                     std::string_view label) {
   for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
     std::string& text = failed[failure.group - 1];
     if (text.empty()) {
-      text = BulletinName(failure.group) + " file " + failure.path + " cannot be written: " +
-             failure.reason;
+      text = std::string(label) + std::to_string(failure.group) + " file " + failure.path +
+             " cannot be written: " + failure.reason;
     }
   }
 

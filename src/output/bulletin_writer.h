@@ -2,7 +2,12 @@
 // board's bulletin directory.
 #pragma once
 
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "config/config_record.h"
+#include "console/files.h"
 #include "console/outcome.h"
 #include "host/host_config.h"
 #include "output/list_text.h"
@@ -19,5 +24,12 @@ std::string CheckBulletinFileName(int bulletin, const std::string& name);
 console::Outcome WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const ListTexts& lists);
+
+// Commits `replacement`, whose groups are bulletins 1..5, and gives what failed: `failed`
+// holds each bulletin's failure so far ("" for none), a failed commit is added where none
+// stands ("<label>2 file PATH cannot be written: reason"), and all are joined by "; ".
+console::Outcome CommitBulletinFiles(console::FileReplacement& replacement,
+                                     std::array<std::string, config::kBulletinCount>& failed,
+                                     std::string_view label);
 
 }  // namespace quilbex::output

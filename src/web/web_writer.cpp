@@ -90,22 +90,7 @@ console::Outcome WriteWebPages(const config::ConfigRecord& config,
       }
     }
   }
-  for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
-    std::string& text = failed[static_cast<std::size_t>(failure.group - 1)];
-    if (text.empty()) {
-      text = "Web page of bulletin " + std::to_string(failure.group) + " file " + failure.path +
-             " cannot be written: " + failure.reason;
-    }
-  }
-
-  std::string failures;
-  for (const std::string& text : failed) {
-    if (text.empty()) continue;
-    if (!failures.empty()) failures += "; ";
-    failures += text;
-  }
-  if (failures.empty()) return console::Outcome::Success();
-  return console::Outcome::Failure(failures);
+  return output::CommitBulletinFiles(replacement, failed, "Web page of bulletin ");
 }
 
 }  // namespace quilbex::web
