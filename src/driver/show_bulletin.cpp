@@ -1,10 +1,10 @@
 // quilbex --show: a bulletin on a UTF-8 terminal, or the list of the active bulletins.
 #include "driver/show_bulletin.h"
 
+#include "base/cp437.h"
 #include "config/config_file.h"
-#include "console/cp437.h"
-#include "console/dos_path.h"
-#include "console/files.h"
+#include "dos_names/dos_path.h"
+#include "files/files.h"
 #include "host/host_config.h"
 
 namespace quilbex::driver {

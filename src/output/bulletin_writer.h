@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/outcome.h"
 #include "config/config_record.h"
-#include "console/files.h"
-#include "console/outcome.h"
+#include "files/files.h"
 #include "host/host_config.h"
 #include "output/list_text.h"
 

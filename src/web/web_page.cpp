@@ -1,7 +1,7 @@
 // A bulletin as a standalone web page.
 #include "web/web_page.h"
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace quilbex::web {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "console/files.h"
+#include "files/files.h"
 #include "output/bulletin_composer.h"
 #include "output/bulletin_writer.h"
 #include "web/caller_screen.h"

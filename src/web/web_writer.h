@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/outcome.h"
 #include "config/config_record.h"
-#include "console/outcome.h"
 #include "output/list_text.h"
 
 namespace quilbex::web {

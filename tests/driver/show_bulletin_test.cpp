@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
+#include "base/cp437.h"
 #include "config/config_file.h"
-#include "console/cp437.h"
-#include "console/files.h"
 #include "driver/command_line.h"
+#include "files/files.h"
 #include "support/board_files.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"

@@ -17,8 +17,8 @@
 #include <optional>
 #include <sstream>
 
+#include "base/cp437.h"
 #include "config/config_file.h"
-#include "console/cp437.h"
 #include "driver/generation_run.h"
 #include "output/header_box.h"
 #include "support/console_fixture.h"
