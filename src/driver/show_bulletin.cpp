@@ -6,6 +6,7 @@
 #include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "host/host_config.h"
+#include "menus/upper_case.h"
 
 namespace quilbex::driver {
 
@@ -28,14 +29,9 @@ std::size_t ColorSequenceLength(std::string_view bytes) {
 // A name from QUILBEX.CFG (code page 437) as the terminal shows it.
 std::string TerminalName(std::string_view cp437) { return AnsToTerminalText(cp437); }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
+// Names match as DOS matches them: "a" to "z" as "A" to "Z".
 bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
+  return menus::UpperCase(a) == menus::UpperCase(b);
 }
 
 std::string Letters(const config::ConfigRecord& config, int bulletin) {
