@@ -81,13 +81,22 @@ class Browser {
     answers_ = from_browser[0];
   }
 
+  // Asked to close, so that its helper processes end with it; killed when it does not
+  // within two seconds.
   ~Browser() {
+    if (pid_ > 0 && commands_ >= 0) {
+      const std::string close = json{{"id", ++last_id_}, {"method", "Browser.close"}}.dump() + '\0';
+      (void)!::write(commands_, close.data(), close.size());
+    }
     if (commands_ >= 0) ::close(commands_);
     if (answers_ >= 0) ::close(answers_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
+    if (pid_ <= 0) return;
+    for (int waited_ms = 0; waited_ms < 2000; waited_ms += 20) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      ::usleep(20 * 1000);
     }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
   }
 
   bool started() const { return pid_ > 0 && commands_ >= 0; }
