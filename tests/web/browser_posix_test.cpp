@@ -256,18 +256,24 @@ TEST(WebPageInABrowser, ReadsAsTheMessageCopyInTheDosColours) {
                                {{"targetId", (*target)["targetId"]}, {"flatten", true}});
   ASSERT_TRUE(attached) << browser.error;
   const std::string session = (*attached)["sessionId"];
-  json page;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    auto ready = browser.Call("Runtime.evaluate",
-                              {{"expression", "document.readyState"}, {"returnByValue", true}}, session);
-    ASSERT_TRUE(ready) << browser.error;
-    if ((*ready)["result"]["value"] == "complete") break;
-    ::usleep(50 * 1000);
+  // The new tab shows about:blank, whole, before the page replaces it: wait for the page.
+  bool loaded = false;
+  for (int attempt = 0; attempt < 200 && !loaded; ++attempt) {
+    auto ready = browser.Call(
+        "Runtime.evaluate",
+        {{"expression", "location.protocol === 'file:' && document.readyState === 'complete'"},
+         {"returnByValue", true}},
+        session);
+    // While the page replaces about:blank, a call may find no page to run in: asked again.
+    loaded = ready && (*ready)["result"]["value"] == true;
+    if (!loaded) ::usleep(50 * 1000);
   }
+  ASSERT_TRUE(loaded) << "the page did not load within 10 s: " << browser.error;
   auto read = browser.Call("Runtime.evaluate", {{"expression", kReadScreen}, {"returnByValue", true}},
                            session);
   ASSERT_TRUE(read) << browser.error;
-  page = json::parse((*read)["result"]["value"].get<std::string>());
+  ASSERT_TRUE((*read)["result"]["value"].is_string()) << read->dump();
+  const json page = json::parse((*read)["result"]["value"].get<std::string>());
 
   // (b) Each line reads as the .MSG copy's line.
   std::vector<std::string> shown;
