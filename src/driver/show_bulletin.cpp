@@ -105,7 +105,7 @@ std::string ActiveNames(const config::ConfigRecord& config) {
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     if (config.Active[bulletin - 1] == 0) continue;
     if (!names.empty()) names += ", ";
-    names += TerminalName(config.FileName[bulletin - 1].Text());
+    names += config.FileName[bulletin - 1].Text();
   }
   return names.empty() ? "none is active" : "the active ones are " + names;
 }
@@ -143,8 +143,9 @@ int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& erro
   const config::LoadResult loaded = config::LoadConfig(config);
   if (loaded.status == config::LoadStatus::kMissing) {
     errors << "Quilbex: there is no " << config::kConfigFileName << " in "
-           << console::AbsolutePath(".") << "; run quilbex --show in the directory that "
-           << "holds the board's " << config::kConfigFileName << ".\n";
+           << console::PathInMessage(console::AbsolutePath("."))
+           << "; run quilbex --show in the directory that holds the board's "
+           << config::kConfigFileName << ".\n";
     return 2;
   }
   if (loaded.status != config::LoadStatus::kLoaded) {
@@ -160,21 +161,22 @@ int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& erro
 
   const int bulletin = FindBulletin(config, name);
   if (bulletin == 0) {
-    errors << "Quilbex: no bulletin in " << config::kConfigFileName << " is named " << name
-           << "; " << ActiveNames(config) << " (quilbex --show lists them).\n";
+    errors << "Quilbex: no bulletin in " << config::kConfigFileName << " is named "
+           << console::PathInMessage(name) << "; " << ActiveNames(config)
+           << " (quilbex --show lists them).\n";
     return 2;
   }
   const std::string dos_name = DosName(config, directories, bulletin, ".ANS");
   const console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
   if (!resolved.ok) {
-    errors << "Quilbex: bulletin " << bulletin << " file " << TerminalName(dos_name) << ": "
-           << resolved.reason << "\n";
+    errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << ": " << resolved.reason
+           << "\n";
     return 2;
   }
   std::string ans_bytes;
   if (console::FileResult read = console::ReadFileBytes(resolved.path, ans_bytes); !read) {
-    errors << "Quilbex: bulletin " << bulletin << " file " << TerminalName(dos_name) << " ("
-           << resolved.path << ") cannot be read: " << read.reason
+    errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << " ("
+           << console::PathInMessage(resolved.path) << ") cannot be read: " << read.reason
            << (read.fault == console::FileFault::kMissing
                    ? "; a generation run (quilbex with no option) writes it"
                    : "")

@@ -16,7 +16,9 @@ namespace quilbex::driver {
 std::string AnsToTerminalText(std::string_view ans_bytes);
 
 // `name` empty: the active bulletins; otherwise the bulletin of that file name (case
-// does not matter, ".ANS" may follow). Returns the exit code: 0, or 2 with a message.
+// does not matter, ".ANS" may follow). What is shown goes to `out` in UTF-8; a message
+// goes to `errors` as code page 437 text, as every message does. Returns the exit code:
+// 0, or 2 with a message.
 int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& errors);
 
 }  // namespace quilbex::driver

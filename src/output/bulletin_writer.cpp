@@ -31,7 +31,7 @@ BulletinFile BulletinFileOf(const host::HostDirectories& directories,
 
 std::string Describe(int bulletin, const BulletinFile& file) {
   return "Bulletin " + std::to_string(bulletin) + " file " + file.dos_name +
-         (file.resolved.ok ? " (" + file.resolved.path + ")" : std::string{});
+         (file.resolved.ok ? " (" + console::PathInMessage(file.resolved.path) + ")" : std::string{});
 }
 
 // "... is a FIFO, not a file; it was left as it is", or "... cannot be written: <reason>".
@@ -43,6 +43,33 @@ std::string DescribeFailure(int bulletin, const BulletinFile& file,
 }
 
 std::string BulletinName(int bulletin) { return "Bulletin " + std::to_string(bulletin); }
+
+bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    const char c = text[text.size() - end.size() + i];
+    if ((c >= 'a' && c <= 'z' ? c - 32 : c) != end[i]) return false;
+  }
+  return true;
+}
+
+// A file that could not be put in place, named as stored and as resolved like every other
+// failure, and where a link led the replace when that is elsewhere.
+std::string DescribeCommitFailure(const config::ConfigRecord& config,
+                                  const host::HostDirectories& directories,
+                                  const console::FileReplacement::Failure& failure) {
+  BulletinFile file = BulletinFileOf(directories, config, failure.group, ".ANS");
+  BulletinFile message = BulletinFileOf(directories, config, failure.group, ".MSG");
+  if (message.resolved.path == failure.path ||
+      (file.resolved.path != failure.path && EndsWithIgnoringCase(failure.path, ".MSG"))) {
+    file = message;
+  }
+  const std::string led_to =
+      file.resolved.path == failure.path
+          ? std::string{}
+          : ", which leads to " + console::PathInMessage(failure.path);
+  return Describe(failure.group, file) + led_to + " cannot be written: " + failure.reason;
+}
 
 }  // namespace
 
@@ -119,18 +146,18 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
     if (config.Active[bulletin - 1] == 0) continue;
     failed[bulletin - 1] = PrepareBulletin(config, directories, lists, bulletin, replacement);
   }
-  return CommitBulletinFiles(replacement, failed, "Bulletin ");
+  return CommitBulletinFiles(replacement, failed,
+                             [&](const console::FileReplacement::Failure& failure) {
+                               return DescribeCommitFailure(config, directories, failure);
+                             });
 }
 
-console::Outcome CommitBulletinFiles(console::FileReplacement& replacement,
-                                     std::array<std::string, config::kBulletinCount>& failed,
-                                     std::string_view label) {
+console::Outcome CommitBulletinFiles(
+    console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
+    const std::function<std::string(const console::FileReplacement::Failure&)>& describe) {
   for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
     std::string& text = failed[failure.group - 1];
-    if (text.empty()) {
-      text = std::string(label) + std::to_string(failure.group) + " file " + failure.path +
-             " cannot be written: " + failure.reason;
-    }
+    if (text.empty()) text = describe(failure);
   }
 
   std::string failures;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
-#include <string_view>
 
 #include "base/outcome.h"
 #include "config/config_record.h"
@@ -27,9 +27,9 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
 
 // Commits `replacement`, whose groups are bulletins 1..5, and gives what failed: `failed`
 // holds each bulletin's failure so far ("" for none), a failed commit is added where none
-// stands ("<label>2 file PATH cannot be written: reason"), and all are joined by "; ".
-console::Outcome CommitBulletinFiles(console::FileReplacement& replacement,
-                                     std::array<std::string, config::kBulletinCount>& failed,
-                                     std::string_view label);
+// stands (in the words of `describe`), and all are joined by "; ".
+console::Outcome CommitBulletinFiles(
+    console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
+    const std::function<std::string(const console::FileReplacement::Failure&)>& describe);
 
 }  // namespace quilbex::output

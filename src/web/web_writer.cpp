@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "output/bulletin_composer.h"
 #include "output/bulletin_writer.h"
@@ -52,7 +53,8 @@ console::Outcome WriteWebPages(const config::ConfigRecord& config,
   const std::string directory = console::AbsolutePath(web_directory);
   if (console::FileResult checked = console::CheckDirectory(web_directory); !checked) {
     return console::Outcome::Failure(
-        "Web directory " + web_directory + " (" + directory + ") " + checked.reason +
+        "Web directory " + console::PathInMessage(web_directory) + " (" +
+        console::PathInMessage(directory) + ") " + checked.reason +
         "; create it, or set [web] directory in quilbex.toml to an existing directory. No "
         "web page was written");
   }
@@ -84,13 +86,18 @@ console::Outcome WriteWebPages(const config::ConfigRecord& config,
         replacement.Abandon(bulletin);
         const bool refused = prepared.fault == console::FileFault::kNotAFile ||
                              prepared.fault == console::FileFault::kBrokenLink;
-        text = "Web page of bulletin " + std::to_string(bulletin) + " file " + path +
-               (refused ? " " : " cannot be written: ") + prepared.reason;
+        text = "Web page of bulletin " + std::to_string(bulletin) + " file " +
+               console::PathInMessage(path) + (refused ? " " : " cannot be written: ") +
+               prepared.reason;
         break;
       }
     }
   }
-  return output::CommitBulletinFiles(replacement, failed, "Web page of bulletin ");
+  return output::CommitBulletinFiles(
+      replacement, failed, [](const console::FileReplacement::Failure& failure) {
+        return "Web page of bulletin " + std::to_string(failure.group) + " file " +
+               console::PathInMessage(failure.path) + " cannot be written: " + failure.reason;
+      });
 }
 
 }  // namespace quilbex::web
