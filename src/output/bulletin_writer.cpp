@@ -79,7 +79,7 @@ std::string CheckBulletinFileName(int bulletin, const std::string& name) {
     return what + "it has no file name in QUILBEX.CFG; set one with QUILBEX /C";
   }
   for (unsigned char c : name) {
-    if (c < 32) {
+    if (c < 32 || c == 127) {
       return what + "its file name in QUILBEX.CFG holds the control character " +
              std::to_string(c) + "; set it again with QUILBEX /C";
     }
@@ -141,6 +141,7 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   // the disk with one wait.
   std::array<std::string, config::kBulletinCount> failed;
   console::FileReplacement replacement;
+  replacement.MakeNewFilesReadable();  // the board shows them to every caller
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;

@@ -16,7 +16,7 @@ namespace quilbex::output {
 
 // "" when `name` can name bulletin 1..5's files, else why not ("Bulletin 2 not written:
 // ..."). An empty name would write the hidden files ".ANS" and ".MSG"; a control character
-// (a NUL that cut the name) names no file a sysop can see or mean.
+// (a NUL that cut the name, or DEL) names no file a sysop can see or mean.
 std::string CheckBulletinFileName(int bulletin, const std::string& name);
 
 // Writes bulletins 1 to 5 that are active, from the composed lists. A bulletin that

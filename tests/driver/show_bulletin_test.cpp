@@ -84,6 +84,7 @@ class ShowOnABoard : public ::testing::Test {
 
 TEST_F(ShowOnABoard, PrintsTheBulletinOfThatNameAndChangesNothing) {
   const auto before = std::filesystem::last_write_time("BULLETIN/TOP.ANS");
+  const std::vector<std::string> names_before = SortedNames(".");
   for (const char* name : {"TOP", "top", "Top.ans"}) {
     SCOPED_TRACE(name);
     ConsoleFixture fixture("", false);
@@ -93,8 +94,7 @@ TEST_F(ShowOnABoard, PrintsTheBulletinOfThatNameAndChangesNothing) {
     EXPECT_FALSE(fixture.screen.BellCount());
   }
   EXPECT_EQ(std::filesystem::last_write_time("BULLETIN/TOP.ANS"), before);
-  EXPECT_EQ(SortedNames("."), (std::vector<std::string>{"BULLETIN", "DATA", "QUILBEX.CFG",
-                                                        "RENEGADE.DAT"}));
+  EXPECT_EQ(SortedNames("."), names_before) << "nothing made, not even a lock";
 }
 
 TEST_F(ShowOnABoard, AloneListsTheActiveBulletinsWithTheirFilesAndDates) {
