@@ -1,12 +1,12 @@
 // quilbex --show: a bulletin on a UTF-8 terminal, or the list of the active bulletins.
 #include "driver/show_bulletin.h"
 
+#include "base/ascii.h"
 #include "base/cp437.h"
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "host/host_config.h"
-#include "menus/upper_case.h"
 
 namespace quilbex::driver {
 
@@ -31,7 +31,7 @@ std::string TerminalName(std::string_view cp437) { return AnsToTerminalText(cp43
 
 // Names match as DOS matches them: "a" to "z" as "A" to "Z".
 bool SameName(std::string_view a, std::string_view b) {
-  return menus::UpperCase(a) == menus::UpperCase(b);
+  return console::UpperAscii(a) == console::UpperAscii(b);
 }
 
 std::string Letters(const config::ConfigRecord& config, int bulletin) {

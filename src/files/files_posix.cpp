@@ -633,7 +633,7 @@ FileResult CheckDirectory(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return FileResult::Failure("does not exist", FileFault::kMissing);
-    return FileResult::FromErrno();
+    return FileResult::FromLastSystemError();
   }
   if (S_ISDIR(info.st_mode)) return FileResult::Success();
   const char* kind = S_ISREG(info.st_mode) ? "a file" : DescribeKind(info.st_mode);
@@ -644,10 +644,10 @@ FileResult FileDateText(const std::string& path, std::string& date_text) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return FileResult::Failure("does not exist", FileFault::kMissing);
-    return FileResult::FromErrno();
+    return FileResult::FromLastSystemError();
   }
   struct tm local {};
-  if (::localtime_r(&info.st_mtime, &local) == nullptr) return FileResult::FromErrno();
+  if (::localtime_r(&info.st_mtime, &local) == nullptr) return FileResult::FromLastSystemError();
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
   date_text = text;
