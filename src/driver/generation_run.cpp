@@ -62,18 +62,19 @@ std::string LockDirectories(const std::vector<std::string>& directories,
   for (const auto& [leads_to, directory] : ordered) {
     const std::string absolute = console::PathInMessage(leads_to);
     auto lock = std::make_unique<console::DirectoryLock>();
-    console::FileResult locked = lock->Acquire(directory, kDirectoryLockWait);
+    Result<void> locked = lock->Acquire(directory, kDirectoryLockWait);
     // A generation run writes nothing into its own directory: one that takes no files
     // (and so holds no lock file yet) is no fault, and the bulletin directory's lock
     // still keeps two runs apart.
-    if (locked.fault == console::FileFault::kCannotCreate && directory == ".") continue;
-    if (locked.fault == console::FileFault::kLockTimedOut) {
+    const Fault fault = locked ? Fault::kOther : locked.error().fault;
+    if (fault == Fault::kCannotCreate && directory == ".") continue;
+    if (fault == Fault::kLockTimedOut) {
       return "another Quilbex run has held the lock on " + absolute + " for " +
              std::to_string(kDirectoryLockWait.count()) +
              " s; nothing was written. If no run is working there, look for one that is "
              "stuck (a process named quilbex) and end it";
     }
-    if (!locked) return "cannot lock " + absolute + ": " + locked.reason + "; nothing was written";
+    if (!locked) return "cannot lock " + absolute + ": " + locked.error().reason + "; nothing was written";
     locks.push_back(std::move(lock));
   }
   return {};

@@ -29,17 +29,17 @@ namespace {
 // opened and `required`.
 bool OpenSession(console::SessionLock& session, std::ostream& errors, bool required = true) {
   if (session.held()) return true;
-  console::FileResult taken = session.Acquire(".");
+  Result<void> taken = session.Acquire(".");
   if (taken) return true;
-  if (!required && taken.fault != console::FileFault::kLockHeld) return true;
+  if (!required && taken.error().fault != Fault::kLockHeld) return true;
   const std::string directory = console::PathInMessage(console::AbsolutePath("."));
-  if (taken.fault == console::FileFault::kLockHeld) {
+  if (taken.error().fault == Fault::kLockHeld) {
     errors << "Quilbex: a configuration session is already open in " << directory
-           << " (another QUILBEX /C there, " << taken.reason
+           << " (another QUILBEX /C there, " << taken.error().reason
            << "); leave it with Q first, then run QUILBEX /C again. Nothing was changed.\n";
   } else {
     errors << "Quilbex: cannot open a configuration session in " << directory << ": "
-           << taken.reason << ".\n";
+           << taken.error().reason << ".\n";
   }
   return false;
 }
@@ -177,10 +177,10 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
       // files; configuration mode then asks for the session again.
       if (!OpenSession(session, errors, false)) return 2;
       config = config::CreateDefaultConfig();
-      if (console::FileResult saved = config::SaveConfig(config); !saved) {
+      if (Result<void> saved = config::SaveConfig(config); !saved) {
         errors << "Quilbex: cannot write " << config::kConfigFileName << " ("
                << console::PathInMessage(loaded.path)
-               << "): " << saved.reason << ".\n";
+               << "): " << saved.error().reason << ".\n";
         return 2;
       }
       if (!console.interactive()) {

@@ -59,10 +59,10 @@ void ListFile(const std::string& dos_name, std::ostream& out) {
     return;
   }
   std::string date;
-  console::FileResult dated = console::FileDateText(resolved.path, date);
+  Result<void> dated = console::FileDateText(resolved.path, date);
   out << " (" << resolved.path << ")  "
-      << (dated ? date : dated.fault == console::FileFault::kMissing ? "not written yet"
-                                                                       : dated.reason)
+      << (dated ? date : dated.error().fault == Fault::kMissing ? "not written yet"
+                                                                       : dated.error().reason)
       << "\n";
 }
 
@@ -174,10 +174,10 @@ int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& erro
     return 2;
   }
   std::string ans_bytes;
-  if (console::FileResult read = console::ReadFileBytes(resolved.path, ans_bytes); !read) {
+  if (Result<void> read = console::ReadFileBytes(resolved.path, ans_bytes); !read) {
     errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << " ("
-           << console::PathInMessage(resolved.path) << ") cannot be read: " << read.reason
-           << (read.fault == console::FileFault::kMissing
+           << console::PathInMessage(resolved.path) << ") cannot be read: " << read.error().reason
+           << (read.error().fault == Fault::kMissing
                    ? "; a generation run (quilbex with no option) writes it"
                    : "")
            << ".\n";

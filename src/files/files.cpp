@@ -39,29 +39,29 @@ bool IsTemporaryName(std::string_view name) {
   return true;
 }
 
-FileResult ReadFileBytes(const std::string& path, std::string& bytes) {
+Result<void> ReadFileBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
   InputFile file;
-  if (FileResult opened = file.Open(path); !opened) return opened;
+  if (Result<void> opened = file.Open(path); !opened) return opened;
   std::uint64_t size_bytes = 0;
-  if (FileResult sized = file.Size(size_bytes); !sized) return sized;
+  if (Result<void> sized = file.Size(size_bytes); !sized) return sized;
   // The read itself stops at the size the file had at the open.
   bytes.resize(static_cast<std::size_t>(size_bytes));
   std::size_t got = 0;
-  FileResult read = file.Read(bytes.data(), bytes.size(), got);
+  Result<void> read = file.Read(bytes.data(), bytes.size(), got);
   bytes.resize(read ? got : 0);
   return read;
 }
 
-FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes) {
   FileReplacement replacement;
   bool unchanged = false;
-  if (FileResult prepared = replacement.Prepare(0, path, bytes, unchanged); !prepared) {
+  if (Result<void> prepared = replacement.Prepare(0, path, bytes, unchanged); !prepared) {
     return prepared;
   }
   std::vector<FileReplacement::Failure> failures = replacement.Commit();
-  if (!failures.empty()) return FileResult::Failure(failures.front().reason);
-  return FileResult::Success();
+  if (!failures.empty()) return quilbex::Failure(failures.front().reason);
+  return Result<void>{};
 }
 
 DirectoryLock::~DirectoryLock() { Release(); }

@@ -9,33 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace quilbex::console {
 
-// What kind of failure a file operation met, where a caller must tell them apart.
-enum class FileFault {
-  kNone,
-  kOther,         // the OS reason says it all
-  kMissing,       // nothing stands at the name
-  kBrokenLink,    // a symbolic link that leads nowhere or loops
-  kNotAFile,      // a FIFO, device, socket or directory where a file was expected
-  kLockTimedOut,  // another process held a lock for the whole bound
-  kLockHeld,      // another process holds a lock that is not waited for
-  kCannotCreate,  // the directory takes no new file from this user (rights, read-only)
-};
-
-struct FileResult {
-  bool ok = true;
-  std::string reason;  // the OS reason when !ok, e.g. "No such file or directory"
-  FileFault fault = FileFault::kNone;
-
-  static FileResult Success() { return {}; }
-  static FileResult Failure(std::string why, FileFault fault = FileFault::kOther) {
-    return {false, std::move(why), fault};
-  }
-  // The reason of the last failed system call.
-  static FileResult FromLastSystemError();
-  explicit operator bool() const { return ok; }
-};
+// The reason of the last failed system call: errno on POSIX, GetLastError() on Windows.
+Error LastSystemError();
 
 // An open file as the host holds it (a descriptor on POSIX, a HANDLE on Windows): each
 // platform side defines it, and nothing above the files looks inside.
@@ -61,15 +40,15 @@ class InputFile {
   // terminal; anything but a regular file is refused with kNotAFile and a reason such as
   // "is a FIFO, not a file"; a link that leads nowhere fails with kBrokenLink and names
   // its target; a missing file fails with kMissing.
-  FileResult Open(const std::string& path);
+  Result<void> Open(const std::string& path);
   // Size in bytes at the time of the call.
-  FileResult Size(std::uint64_t& size_bytes) const;
+  Result<void> Size(std::uint64_t& size_bytes) const;
   // Reads up to `count` bytes at the current position; `got` is less only at the end
   // (the end as it was at the open, or earlier when the file shrank).
-  FileResult Read(void* buffer, std::size_t count, std::size_t& got);
+  Result<void> Read(void* buffer, std::size_t count, std::size_t& got);
   // Reads up to `count` bytes from `offset` without moving the position, so several
   // threads may read one file at once; `got` is less only at the end.
-  FileResult ReadAt(void* buffer, std::size_t count, std::uint64_t offset, std::size_t& got) const;
+  Result<void> ReadAt(void* buffer, std::size_t count, std::uint64_t offset, std::size_t& got) const;
   void Close() { file_.reset(); }
 
  private:
@@ -80,7 +59,7 @@ class InputFile {
 
 // Reads a whole (small) regular file, as long as it was when opened: a bulletin read
 // back.
-FileResult ReadFileBytes(const std::string& path, std::string& bytes);
+Result<void> ReadFileBytes(const std::string& path, std::string& bytes);
 
 // Files replaced together, in groups that change all at once or not at all (a bulletin's
 // .ANS and .MSG): where the file system can exchange two names, a group whose second file
@@ -101,7 +80,7 @@ class FileReplacement {
 
   // Prepares `path` to hold `bytes`, in `group`. A file that already holds exactly these
   // bytes is left alone, date included (`unchanged` is then true).
-  FileResult Prepare(int group, const std::string& path, std::string_view bytes,
+  Result<void> Prepare(int group, const std::string& path, std::string_view bytes,
                      bool& unchanged);
   // Drops what was prepared for `group`: its old files stay as they are.
   void Abandon(int group);
@@ -128,16 +107,16 @@ class FileReplacement {
 
 // One file replaced whole, as FileReplacement does it: a failed write leaves the old file
 // whole and removes the temporary file.
-FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
+Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 bool FileExists(const std::string& path);
 
 // Fine when `path` names a directory (links followed); fails with kMissing ("does not
 // exist") or kNotAFile ("is a FIFO, not a directory") otherwise, or with the OS reason.
-FileResult CheckDirectory(const std::string& path);
+Result<void> CheckDirectory(const std::string& path);
 
 // When the file at `path` was last changed, in local time: "2026-12-24 20:41".
-FileResult FileDateText(const std::string& path, std::string& date_text);
+Result<void> FileDateText(const std::string& path, std::string& date_text);
 
 // `path` made absolute, links in it followed where they lead; `path` itself when that
 // cannot be done (for messages: the directory a lock or a session is about).
@@ -152,7 +131,7 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
   ~DirectoryLock();
-  FileResult Acquire(const std::string& directory, std::chrono::milliseconds wait_bound);
+  Result<void> Acquire(const std::string& directory, std::chrono::milliseconds wait_bound);
   void Release();
 
  private:

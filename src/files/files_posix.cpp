@@ -28,17 +28,17 @@ namespace quilbex::console {
 
 namespace {
 
-FileResult WriteAll(int fd, std::string_view bytes) {
+Result<void> WriteAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return FileResult::FromLastSystemError();
+      return LastSystemError();
     }
     done += static_cast<std::size_t>(written);
   }
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -128,22 +128,22 @@ std::string ReadLinkTarget(const std::string& path) {
 }
 
 // "is a FIFO, not a file", or "is a link to /dev/zero, a character device, not a file".
-FileResult DescribeNotAFile(const std::string& path, mode_t mode) {
+Result<void> DescribeNotAFile(const std::string& path, mode_t mode) {
   std::string target = ReadLinkTarget(path);
   std::string what = target.empty() ? std::string("is ") : "is a link to " + target + ", ";
-  return FileResult::Failure(what + DescribeKind(mode) + ", not a file", FileFault::kNotAFile);
+  return quilbex::Failure(what + DescribeKind(mode) + ", not a file", Fault::kNotAFile);
 }
 
 // What stands at `path` (`mode`) when it is no file, for a file that is to be replaced.
-FileResult RefuseToReplace(const std::string& path, mode_t mode) {
-  FileResult refused = DescribeNotAFile(path, mode);
-  refused.reason += "; it was left as it is";
+Result<void> RefuseToReplace(const std::string& path, mode_t mode) {
+  Result<void> refused = DescribeNotAFile(path, mode);
+  refused.error().reason += "; it was left as it is";
   return refused;
 }
 
 }  // namespace
 
-FileResult FileResult::FromLastSystemError() { return Failure(std::strerror(errno)); }
+Error LastSystemError() { return quilbex::Failure(std::strerror(errno)); }
 
 struct NativeFile {
   int fd;
@@ -154,35 +154,35 @@ void NativeFileCloser::operator()(NativeFile* file) const {
   delete file;
 }
 
-FileResult InputFile::Open(const std::string& path) {
+Result<void> InputFile::Open(const std::string& path) {
   Close();
   WalkedPath walked;
-  if (FileResult found = WalkPath(path, walked); !found) return found;
-  if (!walked.exists) return FileResult::Failure(std::strerror(ENOENT), FileFault::kMissing);
+  if (Result<void> found = WalkPath(path, walked); !found) return found;
+  if (!walked.exists) return quilbex::Failure(std::strerror(ENOENT), Fault::kMissing);
   // A device is never opened (the open of some devices acts: a tape rewinds).
   if (!S_ISREG(walked.info.st_mode)) return DescribeNotAFile(path, walked.info.st_mode);
   int fd = -1;
-  if (FileResult opened = OpenRegularFile(walked, O_RDONLY, fd); !opened) {
-    if (errno == EACCES) opened.reason += " (as " + WorkingUser() + ")";
+  if (Result<void> opened = OpenRegularFile(walked, O_RDONLY, fd); !opened) {
+    if (errno == EACCES) opened.error().reason += " (as " + WorkingUser() + ")";
     return opened;
   }
   file_.reset(new NativeFile{fd});
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
-    FileResult failed = FileResult::FromLastSystemError();
+    Result<void> failed = LastSystemError();
     Close();
     return failed;
   }
   position_bytes_ = 0;
   size_at_open_bytes_ = static_cast<std::uint64_t>(info.st_size);
-  return FileResult::Success();
+  return Result<void>{};
 }
 
-FileResult InputFile::Size(std::uint64_t& size_bytes) const {
+Result<void> InputFile::Size(std::uint64_t& size_bytes) const {
   struct stat info {};
-  if (::fstat(file_->fd, &info) != 0) return FileResult::FromLastSystemError();
+  if (::fstat(file_->fd, &info) != 0) return LastSystemError();
   size_bytes = static_cast<std::uint64_t>(info.st_size);
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 namespace {
@@ -191,7 +191,7 @@ namespace {
 // held at the open from where the read starts) are read, the file ends or a read fails; an
 // interrupted read is tried again.
 template <typename ReadSome>
-FileResult ReadUntilFull(void* buffer, std::size_t count, std::uint64_t left_bytes,
+Result<void> ReadUntilFull(void* buffer, std::size_t count, std::uint64_t left_bytes,
                          std::size_t& got, ReadSome read_some) {
   got = 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_bytes));
@@ -200,12 +200,12 @@ FileResult ReadUntilFull(void* buffer, std::size_t count, std::uint64_t left_byt
     ssize_t n = read_some(bytes + got, count - got, got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return FileResult::FromLastSystemError();
+      return LastSystemError();
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes) {
@@ -214,8 +214,8 @@ std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes
 
 }  // namespace
 
-FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
-  FileResult read = ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, position_bytes_), got,
+Result<void> InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+  Result<void> read = ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, position_bytes_), got,
                                   [this](char* at, std::size_t wanted, std::size_t) {
                                     return ::read(file_->fd, at, wanted);
                                   });
@@ -223,7 +223,7 @@ FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
   return read;
 }
 
-FileResult InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
+Result<void> InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
                              std::size_t& got) const {
   return ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, offset), got,
                        [this, offset](char* at, std::size_t wanted, std::size_t done) {
@@ -273,7 +273,7 @@ void DropTemporary(FileReplacement::Prepared& file) {
 // A new temporary file beside `file.path`, made with O_EXCL | O_NOFOLLOW (never through
 // anything that stands at the name) and locked, so that no later run's sweep takes it.
 // Whatever fails after it was made removes it again.
-FileResult CreateTemporary(FileReplacement::Prepared& file, const std::string& directory) {
+Result<void> CreateTemporary(FileReplacement::Prepared& file, const std::string& directory) {
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     file.temporary_name = TemporaryNameIn("", static_cast<std::uint64_t>(::getpid()));
     file.temporary = directory + "/" + file.temporary_name;
@@ -302,9 +302,9 @@ FileResult CreateTemporary(FileReplacement::Prepared& file, const std::string& d
       DropTemporary(file);
       file.temporary.clear();
       if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
-        return FileResult::Failure("the file system of " + directory + " does not lock files");
+        return quilbex::Failure("the file system of " + directory + " does not lock files");
       }
-      return FileResult::Failure(std::string("cannot lock a new file there: ") +
+      return quilbex::Failure(std::string("cannot lock a new file there: ") +
                                  std::strerror(error));
     }
     struct stat info {};
@@ -312,10 +312,10 @@ FileResult CreateTemporary(FileReplacement::Prepared& file, const std::string& d
       const int error = errno;
       DropTemporary(file);
       file.temporary.clear();
-      return FileResult::Failure(std::string("cannot look at a new file there: ") +
+      return quilbex::Failure(std::string("cannot look at a new file there: ") +
                                  std::strerror(error));
     }
-    if (info.st_nlink > 0) return FileResult::Success();
+    if (info.st_nlink > 0) return Result<void>{};
     // Another run's sweep removed it before the lock: our claim on it goes.
     ::close(file.fd);
     file.fd = -1;
@@ -323,22 +323,22 @@ FileResult CreateTemporary(FileReplacement::Prepared& file, const std::string& d
     file.slot = -1;
   }
   file.temporary.clear();
-  return FileResult::Failure(std::strerror(EEXIST));
+  return quilbex::Failure(std::strerror(EEXIST));
 }
 
-FileResult WriteAllAt(int fd, std::string_view bytes) {
+Result<void> WriteAllAt(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t written =
         ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return FileResult::FromLastSystemError();
+    if (written < 0) return LastSystemError();
     done += static_cast<std::size_t>(written);
   }
   if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) {
-    return FileResult::FromLastSystemError();
+    return LastSystemError();
   }
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 // Takes the disk blocks for `size_bytes` without changing the file's size, so that a full
@@ -374,14 +374,14 @@ void StartWriteBack(const std::vector<FileReplacement::Prepared>& prepared) {
 // Opens a file of several hard links for a rewrite in place at the commit, with room for
 // the new bytes taken now, so that the rewrite does not run out of disk half-way; its old
 // bytes are kept to be put back when the rest of its group fails.
-FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& info,
+Result<void> OpenForRewrite(FileReplacement::Prepared& file, const struct stat& info,
                           std::string_view bytes) {
-  if (FileResult opened = OpenRegularFileAt(file.directory_fd, file.name, O_RDWR, file.fd);
+  if (Result<void> opened = OpenRegularFileAt(file.directory_fd, file.name, O_RDWR, file.fd);
       !opened) {
     return opened;
   }
   struct stat opened {};
-  if (::fstat(file.fd, &opened) != 0) return FileResult::FromLastSystemError();
+  if (::fstat(file.fd, &opened) != 0) return LastSystemError();
   if (!SameFile(opened, info)) return RefuseToReplace(file.path, opened.st_mode);
   file.old_bytes.assign(static_cast<std::size_t>(opened.st_size), '\0');
   std::size_t got = 0;
@@ -389,14 +389,14 @@ FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& in
     ssize_t n = ::pread(file.fd, file.old_bytes.data() + got, file.old_bytes.size() - got,
                         static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FileResult::FromLastSystemError();
+    if (n < 0) return LastSystemError();
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   file.old_bytes.resize(got);
-  if (!ReserveBlocks(file.fd, bytes.size())) return FileResult::FromLastSystemError();
+  if (!ReserveBlocks(file.fd, bytes.size())) return LastSystemError();
   file.bytes = std::string(bytes);
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 // renameat2 with `flags` in one directory; -1 and errno EINVAL where the host has none.
@@ -421,10 +421,10 @@ bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error
 // Puts one prepared file in place. An old file is exchanged with the new one, so that it
 // can be put back until the whole group is in; where the file system cannot exchange, it
 // is renamed over as before.
-FileResult Place(FileReplacement::Prepared& file) {
+Result<void> Place(FileReplacement::Prepared& file) {
   using Placed = FileReplacement::Prepared::Placed;
   if (file.temporary.empty()) {
-    FileResult rewritten = WriteAllAt(file.fd, file.bytes);
+    Result<void> rewritten = WriteAllAt(file.fd, file.bytes);
     // A rewrite that failed half-way gets its old bytes back.
     if (!rewritten) WriteAllAt(file.fd, file.old_bytes);
     if (rewritten) file.placed = Placed::kRewritten;
@@ -434,21 +434,21 @@ FileResult Place(FileReplacement::Prepared& file) {
   if (file.existed) {
     if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_EXCHANGE) == 0) {
       file.placed = Placed::kExchanged;
-      return FileResult::Success();
+      return Result<void>{};
     }
-    if (!Unsupported(errno) && errno != ENOENT) return FileResult::FromLastSystemError();
+    if (!Unsupported(errno) && errno != ENOENT) return LastSystemError();
   } else {
     if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_NOREPLACE) == 0) {
       file.placed = Placed::kCreated;
-      return FileResult::Success();
+      return Result<void>{};
     }
-    if (!Unsupported(errno) && errno != EEXIST) return FileResult::FromLastSystemError();
+    if (!Unsupported(errno) && errno != EEXIST) return LastSystemError();
   }
   if (::renameat(file.directory_fd, from, file.directory_fd, file.name.c_str()) != 0) {
-    return FileResult::FromLastSystemError();
+    return LastSystemError();
   }
   file.placed = Placed::kRenamed;
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 // Takes back what Place did; false where that cannot be done.
@@ -504,7 +504,7 @@ std::string JoinNames(const std::vector<std::string>& names) {
 std::vector<FileReplacement::Failure> PutGroupInPlace(
     std::vector<FileReplacement::Prepared*>& files) {
   std::size_t placed = 0;
-  FileResult failed;
+  Result<void> failed;
   for (; placed < files.size(); ++placed) {
     failed = Place(*files[placed]);
     if (!failed) break;
@@ -526,7 +526,7 @@ std::vector<FileReplacement::Failure> PutGroupInPlace(
       Keep(*file);
     }
   }
-  FileReplacement::Failure failure{files[placed]->group, files[placed]->path, failed.reason};
+  FileReplacement::Failure failure{files[placed]->group, files[placed]->path, failed.error().reason};
   if (files.size() > 1 && replaced.empty()) {
     failure.reason += "; " + JoinNames(kept_old) + (kept_old.size() > 1 ? " were" : " was") +
                       " left as they were";
@@ -547,12 +547,12 @@ FileReplacement::~FileReplacement() {
   for (Prepared& file : prepared_) Discard(file);
 }
 
-FileResult FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes,
+Result<void> FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes,
                                     bool& unchanged) {
   unchanged = false;
   WalkedPath walked;
-  if (FileResult found = WalkPath(path, walked); !found) {
-    found.reason += "; it was left as it is";
+  if (Result<void> found = WalkPath(path, walked); !found) {
+    found.error().reason += "; it was left as it is";
     return found;
   }
   Prepared file;
@@ -567,13 +567,13 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   if (FirstVisit(swept_directories_, directory, same)) SweepLeftovers(file.directory_fd);
   const struct stat old_info = walked.info;
   file.existed = walked.exists;
-  FileResult result;
+  Result<void> result;
   if (file.existed && !S_ISREG(old_info.st_mode)) {
     result = RefuseToReplace(path, old_info.st_mode);
   } else if (file.existed && HoldsBytes(file.directory_fd, file.name, old_info, bytes)) {
     unchanged = true;  // its date tells the board's callers whether something is new
     Discard(file);
-    return FileResult::Success();
+    return Result<void>{};
   } else if (file.existed && old_info.st_nlink > 1) {
     result = OpenForRewrite(file, old_info, bytes);
   } else {
@@ -595,16 +595,16 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
     }
     if (result && (file.existed || new_files_readable_) &&
         ::fchown(file.fd, owner, group_id) != 0 && errno != EPERM) {
-      result = FileResult::FromLastSystemError();
+      result = LastSystemError();
     }
-    if (result && ::fchmod(file.fd, mode) != 0) result = FileResult::FromLastSystemError();
+    if (result && ::fchmod(file.fd, mode) != 0) result = LastSystemError();
   }
   if (!result) {
     Discard(file);
     return result;
   }
   prepared_.push_back(std::move(file));
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 void FileReplacement::Abandon(int group) { DropGroup(prepared_, group, Discard); }
@@ -615,10 +615,10 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
   // overlap), and only then is each file synced: the first sync commits what all of them
   // changed, and the others find it done. The whole costs about one wait.
   StartWriteBack(prepared_);
-  std::vector<FileResult> durable(prepared_.size());
+  std::vector<Result<void>> durable(prepared_.size());
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
     if (!prepared_[i].temporary.empty() && ::fsync(prepared_[i].fd) != 0) {
-      durable[i] = FileResult::FromLastSystemError();
+      durable[i] = LastSystemError();
     }
   }
   return PutEachGroupInPlace(prepared_, durable, Discard, PutGroupInPlace);
@@ -629,29 +629,29 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-FileResult CheckDirectory(const std::string& path) {
+Result<void> CheckDirectory(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return FileResult::Failure("does not exist", FileFault::kMissing);
-    return FileResult::FromLastSystemError();
+    if (errno == ENOENT) return quilbex::Failure("does not exist", Fault::kMissing);
+    return LastSystemError();
   }
-  if (S_ISDIR(info.st_mode)) return FileResult::Success();
+  if (S_ISDIR(info.st_mode)) return Result<void>{};
   const char* kind = S_ISREG(info.st_mode) ? "a file" : DescribeKind(info.st_mode);
-  return FileResult::Failure(std::string("is ") + kind + ", not a directory", FileFault::kNotAFile);
+  return quilbex::Failure(std::string("is ") + kind + ", not a directory", Fault::kNotAFile);
 }
 
-FileResult FileDateText(const std::string& path, std::string& date_text) {
+Result<void> FileDateText(const std::string& path, std::string& date_text) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return FileResult::Failure("does not exist", FileFault::kMissing);
-    return FileResult::FromLastSystemError();
+    if (errno == ENOENT) return quilbex::Failure("does not exist", Fault::kMissing);
+    return LastSystemError();
   }
   struct tm local {};
-  if (::localtime_r(&info.st_mtime, &local) == nullptr) return FileResult::FromLastSystemError();
+  if (::localtime_r(&info.st_mtime, &local) == nullptr) return LastSystemError();
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
   date_text = text;
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -666,13 +666,13 @@ std::string AbsolutePath(const std::string& path) {
   return std::string(current) + "/" + path;
 }
 
-FileResult DirectoryLock::Acquire(const std::string& directory,
+Result<void> DirectoryLock::Acquire(const std::string& directory,
                                   std::chrono::milliseconds wait_bound) {
   Release();
   int fd = -1;
-  if (FileResult opened = OpenLockFile(directory, fd); !opened) return opened;
+  if (Result<void> opened = OpenLockFile(directory, fd); !opened) return opened;
   lock_.reset(new NativeFile{fd});
-  FileResult taken = TakeLock(fd, AbsolutePath(directory), LockRole::kRun, wait_bound);
+  Result<void> taken = TakeLock(fd, AbsolutePath(directory), LockRole::kRun, wait_bound);
   if (!taken) Release();
   return taken;
 }

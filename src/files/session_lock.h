@@ -21,7 +21,7 @@ class SessionLock {
 
   // Takes the lock on `directory` at once, or fails with kLockHeld while another process
   // holds it (the reason names that process where the system tells it); never waits.
-  FileResult Acquire(const std::string& directory);
+  Result<void> Acquire(const std::string& directory);
   bool held() const { return held_ != nullptr; }
   void Release() { held_.reset(); }
 

@@ -46,14 +46,14 @@ void SessionLock::HeldCloser::operator()(Held* held) const {
 
 SessionLock::~SessionLock() = default;
 
-FileResult SessionLock::Acquire(const std::string& directory) {
+Result<void> SessionLock::Acquire(const std::string& directory) {
   Release();
   int fd = -1;
-  if (FileResult opened = OpenLockFile(directory, fd); !opened) return opened;
-  FileResult taken =
+  if (Result<void> opened = OpenLockFile(directory, fd); !opened) return opened;
+  Result<void> taken =
       TakeLock(fd, AbsolutePath(directory), LockRole::kSession, std::chrono::milliseconds{0});
   if (!taken) {
-    if (taken.fault == FileFault::kLockHeld) taken.reason = DescribeHolder(fd);
+    if (taken.error().fault == Fault::kLockHeld) taken.error().reason = DescribeHolder(fd);
     ::close(fd);
     return taken;
   }
@@ -63,7 +63,7 @@ FileResult SessionLock::Acquire(const std::string& directory) {
     (void)written;  // only for the message of a refused session
   }
   held_.reset(new Held{fd});
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 }  // namespace quilbex::console

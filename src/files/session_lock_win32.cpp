@@ -126,18 +126,18 @@ void SessionLock::HeldCloser::operator()(Held* held) const {
 
 SessionLock::~SessionLock() = default;
 
-FileResult SessionLock::Acquire(const std::string& directory) {
+Result<void> SessionLock::Acquire(const std::string& directory) {
   Release();
   HANDLE opened = ::CreateFileW(Wide(directory).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return FileResult::FromLastSystemError();
+  if (opened == INVALID_HANDLE_VALUE) return LastSystemError();
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = ::GetFileInformationByHandle(opened, &info) != 0;
   ::CloseHandle(opened);
-  if (!known) return FileResult::FromLastSystemError();
+  if (!known) return LastSystemError();
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return FileResult::Failure("is not a directory");
+    return quilbex::Failure("is not a directory");
   }
   const std::wstring name = L"\\\\.\\pipe\\quilbex-configuration-session-" +
                             std::to_wstring(info.dwVolumeSerialNumber) + L"-" +
@@ -151,10 +151,10 @@ FileResult SessionLock::Acquire(const std::string& directory) {
     // Windows says ERROR_ACCESS_DENIED for a first instance that exists, Wine
     // ERROR_PIPE_BUSY; another user's pipe may deny even the asking.
     if (error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY) {
-      return FileResult::Failure(DescribeHolder(name), FileFault::kLockHeld);
+      return quilbex::Failure(DescribeHolder(name), Fault::kLockHeld);
     }
     ::SetLastError(error);
-    return FileResult::FromLastSystemError();
+    return LastSystemError();
   }
   held_.reset(new Held);
   held_->pipe = pipe;
@@ -166,7 +166,7 @@ FileResult SessionLock::Acquire(const std::string& directory) {
       // No thread to spare: the lock holds all the same, its holder is just not named.
     }
   }
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 }  // namespace quilbex::console

@@ -40,11 +40,11 @@ std::string LongPathHint(const std::string& stored) {
 
 }  // namespace
 
-std::string DescribeOpenFailure(const std::string& described, const console::FileResult& opened) {
-  bool not_a_file = opened.fault == console::FileFault::kNotAFile ||
-                    opened.fault == console::FileFault::kBrokenLink;
-  return not_a_file ? "Cannot use " + described + ": it " + opened.reason
-                    : "Cannot open " + described + ": " + opened.reason;
+std::string DescribeOpenFailure(const std::string& described, const Result<void>& opened) {
+  bool not_a_file = opened.error().fault == Fault::kNotAFile ||
+                    opened.error().fault == Fault::kBrokenLink;
+  return not_a_file ? "Cannot use " + described + ": it " + opened.error().reason
+                    : "Cannot open " + described + ": " + opened.error().reason;
 }
 
 HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::uint8_t* record) {
@@ -93,19 +93,19 @@ console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirector
   }
   const std::string described = Describe(stored, console::PathInMessage(resolved.path));
   console::InputFile file;
-  if (console::FileResult opened = file.Open(resolved.path); !opened) {
+  if (Result<void> opened = file.Open(resolved.path); !opened) {
     return console::Outcome::Failure(DescribeOpenFailure(described, opened) +
                                      LongPathHint(stored));
   }
   std::uint64_t size_bytes = 0;
-  if (console::FileResult sized = file.Size(size_bytes); !sized) {
-    return console::Outcome::Failure("Cannot read " + described + ": " + sized.reason);
+  if (Result<void> sized = file.Size(size_bytes); !sized) {
+    return console::Outcome::Failure("Cannot read " + described + ": " + sized.error().reason);
   }
   const BoardLayout& layout = LayoutForHostFileSize(size_bytes);
   std::vector<std::uint8_t> record(layout.HostConfigRecordSize);
   std::size_t got = 0;
-  if (console::FileResult read = file.Read(record.data(), record.size(), got); !read) {
-    return console::Outcome::Failure("Cannot read " + described + ": " + read.reason);
+  if (Result<void> read = file.Read(record.data(), record.size(), got); !read) {
+    return console::Outcome::Failure("Cannot read " + described + ": " + read.error().reason);
   }
   if (got < record.size()) {
     return console::Outcome::Failure(

@@ -32,7 +32,7 @@ std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* re
 
 // "Cannot use the user file X (Y): it is a FIFO, not a file" for what stands at the name
 // instead of a file, "Cannot open ...: reason" for the rest; `described` names the file.
-std::string DescribeOpenFailure(const std::string& described, const console::FileResult& opened);
+std::string DescribeOpenFailure(const std::string& described, const Result<void>& opened);
 
 // What a generation run takes from the host record: the two directories, as the board
 // stores them (used as plain prefixes, no separator added, no case changed), and the

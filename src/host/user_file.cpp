@@ -28,14 +28,14 @@ console::Outcome UserFile::Open(const HostDirectories& directories) {
                                      resolved.reason);
   }
   resolved_path_ = resolved.path;
-  if (console::FileResult opened = file_.Open(resolved_path_); !opened) {
+  if (Result<void> opened = file_.Open(resolved_path_); !opened) {
     return console::Outcome::Failure(DescribeOpenFailure(
         "the user file " + stored_path_ + " (" + console::PathInMessage(resolved_path_) + ")",
         opened));
   }
   std::uint64_t size_bytes = 0;
-  if (console::FileResult sized = file_.Size(size_bytes); !sized) {
-    return Failure("Cannot read", sized.reason);
+  if (Result<void> sized = file_.Size(size_bytes); !sized) {
+    return Failure("Cannot read", sized.error().reason);
   }
   std::uint64_t records = size_bytes / layout_->UserRecordSize;
   record_count_ = static_cast<std::uint32_t>(
@@ -50,11 +50,11 @@ console::Outcome UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
   count = std::min(count, record_count_ - first);
   std::size_t wanted_bytes = std::size_t{count} * layout_->UserRecordSize;
   std::size_t got_bytes = 0;
-  if (console::FileResult read = file_.ReadAt(buffer, wanted_bytes,
+  if (Result<void> read = file_.ReadAt(buffer, wanted_bytes,
                                               std::uint64_t{first} * layout_->UserRecordSize,
                                               got_bytes);
       !read) {
-    return Failure("Cannot read", read.reason);
+    return Failure("Cannot read", read.error().reason);
   }
   if (got_bytes < wanted_bytes) {
     // The board shortened the file while we read it: the lists would be incomplete.

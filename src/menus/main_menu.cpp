@@ -61,12 +61,12 @@ void DrawMainMenu(const config::ConfigRecord& config, console::Console& console)
 // Saves the record and clears the screen; a failed save is shown there with its reason,
 // since the sysop would otherwise leave believing the changes were kept.
 int SaveAndLeave(const config::ConfigRecord& config, console::Console& console) {
-  console::FileResult saved = config::SaveConfig(config);
+  Result<void> saved = config::SaveConfig(config);
   console.Clear();
   if (saved) return 0;
   std::string message = std::string("Quilbex: cannot write ") + config::kConfigFileName + " (" +
                         console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).path) +
-                        "): " + saved.reason +
+                        "): " + saved.error().reason +
                         ". The changes were not saved.";
   console.Write(message);
   console.Write("\r\n");

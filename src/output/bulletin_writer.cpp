@@ -37,10 +37,10 @@ std::string Describe(int bulletin, const BulletinFile& file) {
 
 // "... is a FIFO, not a file; it was left as it is", or "... cannot be written: <reason>".
 std::string DescribeFailure(int bulletin, const BulletinFile& file,
-                            const console::FileResult& failed) {
-  const bool refused = failed.fault == console::FileFault::kNotAFile ||
-                       failed.fault == console::FileFault::kBrokenLink;
-  return Describe(bulletin, file) + (refused ? " " : " cannot be written: ") + failed.reason;
+                            const Result<void>& failed) {
+  const bool refused = failed.error().fault == Fault::kNotAFile ||
+                       failed.error().fault == Fault::kBrokenLink;
+  return Describe(bulletin, file) + (refused ? " " : " cannot be written: ") + failed.error().reason;
 }
 
 std::string BulletinName(int bulletin) { return "Bulletin " + std::to_string(bulletin); }
@@ -111,7 +111,7 @@ std::string PrepareBulletin(const config::ConfigRecord& config,
       failed = Describe(bulletin, file) + ": " + file.resolved.reason;
     } else {
       bool unchanged = false;
-      console::FileResult prepared = replacement.Prepare(bulletin, file.resolved.path, bytes, unchanged);
+      Result<void> prepared = replacement.Prepare(bulletin, file.resolved.path, bytes, unchanged);
       if (!prepared) failed = DescribeFailure(bulletin, file, prepared);
     }
     if (!failed.empty()) {

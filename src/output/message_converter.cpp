@@ -53,13 +53,13 @@ std::string ConvertToMessageText(std::string_view ans_bytes) {
 console::Outcome ConvertToMessageFile(const std::string& input_path,
                                       const std::string& output_path) {
   std::string ans_bytes;
-  if (console::FileResult read = console::ReadFileBytes(input_path, ans_bytes); !read) {
-    return console::Outcome::Failure("cannot read " + input_path + ": " + read.reason);
+  if (Result<void> read = console::ReadFileBytes(input_path, ans_bytes); !read) {
+    return console::Outcome::Failure("cannot read " + input_path + ": " + read.error().reason);
   }
-  if (console::FileResult written =
+  if (Result<void> written =
           console::WriteFileAtomically(output_path, ConvertToMessageText(ans_bytes));
       !written) {
-    return console::Outcome::Failure("cannot write " + output_path + ": " + written.reason);
+    return console::Outcome::Failure("cannot write " + output_path + ": " + written.error().reason);
   }
   return console::Outcome::Success();
 }

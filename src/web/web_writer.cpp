@@ -51,10 +51,10 @@ console::Outcome WriteWebPages(const config::ConfigRecord& config,
                                const output::ListRowsTable& lists) {
   if (web_directory.empty()) return console::Outcome::Success();
   const std::string directory = console::AbsolutePath(web_directory);
-  if (console::FileResult checked = console::CheckDirectory(web_directory); !checked) {
+  if (Result<void> checked = console::CheckDirectory(web_directory); !checked) {
     return console::Outcome::Failure(
         "Web directory " + console::PathInMessage(web_directory) + " (" +
-        console::PathInMessage(directory) + ") " + checked.reason +
+        console::PathInMessage(directory) + ") " + checked.error().reason +
         "; create it, or set [web] directory in quilbex.toml to an existing directory. No "
         "web page was written");
   }
@@ -80,15 +80,15 @@ console::Outcome WriteWebPages(const config::ConfigRecord& config,
     }};
     for (const auto& [path, bytes] : outputs) {
       bool unchanged = false;
-      if (console::FileResult prepared = replacement.Prepare(bulletin, path, *bytes, unchanged);
+      if (Result<void> prepared = replacement.Prepare(bulletin, path, *bytes, unchanged);
           !prepared) {
         // The JSON stays with the page it was made with.
         replacement.Abandon(bulletin);
-        const bool refused = prepared.fault == console::FileFault::kNotAFile ||
-                             prepared.fault == console::FileFault::kBrokenLink;
+        const bool refused = prepared.error().fault == Fault::kNotAFile ||
+                             prepared.error().fault == Fault::kBrokenLink;
         text = "Web page of bulletin " + std::to_string(bulletin) + " file " +
                console::PathInMessage(path) + (refused ? " " : " cannot be written: ") +
-               prepared.reason;
+               prepared.error().reason;
         break;
       }
     }

@@ -25,8 +25,8 @@ TEST(FileReplacement, AGroupChangesWholeOrNotAtAll) {
   {
     FileReplacement replacement;
     bool unchanged = false;
-    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new ans", unchanged).ok);
-    ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new two", unchanged).ok);
+    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new ans", unchanged).has_value());
+    ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new two", unchanged).has_value());
     EXPECT_EQ(SortedNames(scratch.path()).size(), 5u) << "two temporary files beside the three";
     replacement.Abandon(1);  // as when BULL1.MSG cannot be written
     EXPECT_TRUE(replacement.Commit().empty());
@@ -38,7 +38,7 @@ TEST(FileReplacement, AGroupChangesWholeOrNotAtAll) {
   {
     FileReplacement replacement;  // never committed: nothing changes, nothing is left
     bool unchanged = false;
-    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "newer", unchanged).ok);
+    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "newer", unchanged).has_value());
   }
   EXPECT_EQ(ReadBytes("BULL1.ANS"), "old ans");
   EXPECT_EQ(SortedNames(scratch.path()).size(), 3u);
@@ -53,8 +53,8 @@ TEST(FileReplacement, TheLaterOfTwoPreparationsOfOneFileWins) {
     WriteBytes("SAME.ANS", "on disk");
     FileReplacement replacement;
     bool unchanged = false;
-    ASSERT_TRUE(replacement.Prepare(4, "SAME.ANS", "earlier", unchanged).ok);
-    ASSERT_TRUE(replacement.Prepare(5, "SAME.ANS", later, unchanged).ok);
+    ASSERT_TRUE(replacement.Prepare(4, "SAME.ANS", "earlier", unchanged).has_value());
+    ASSERT_TRUE(replacement.Prepare(5, "SAME.ANS", later, unchanged).has_value());
     EXPECT_TRUE(replacement.Commit().empty());
     EXPECT_EQ(ReadBytes("SAME.ANS"), later);
     EXPECT_EQ(SortedNames(scratch.path()), std::vector<std::string>{"SAME.ANS"});
@@ -65,7 +65,7 @@ TEST(FileReplacement, AFileOfSeveralHardLinksIsRewrittenInPlace) {
   ScratchDirectory scratch;
   WriteBytes("BULL1.ANS", "a longer old bulletin");
   std::filesystem::create_hard_link("BULL1.ANS", "OTHER.ANS");
-  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").ok);
+  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").has_value());
   EXPECT_EQ(ReadBytes("OTHER.ANS"), "new") << "cut to the new length";
   EXPECT_TRUE(std::filesystem::equivalent("BULL1.ANS", "OTHER.ANS"));
   EXPECT_EQ(SortedNames(scratch.path()), (std::vector<std::string>{"BULL1.ANS", "OTHER.ANS"}));
