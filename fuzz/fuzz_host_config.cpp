@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.HostConfigPath.Assign(stored);
   Check(config.HostConfigPath.Text() == stored);
   host::HostDirectories directories;
-  console::Outcome outcome = host::ReadHostConfig(config, directories);
+  Result<void> outcome = host::ReadHostConfig(config, directories);
   const host::BoardLayout& layout = host::LayoutForHostFileSize(file.size());
   if (!outcome.ok) {
     Check(outcome.message.find(stored) != std::string::npos);

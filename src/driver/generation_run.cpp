@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "host/host_config.h"
@@ -92,7 +92,7 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   console.Present();
 
   host::HostDirectories directories;
-  console::Outcome outcome = host::ReadHostConfig(config, directories);
+  Result<void> outcome = host::ReadHostConfig(config, directories);
   // Two runs that write one directory would mix their bulletins: the second waits here,
   // whether it was started in the same directory or in another that names the same
   // bulletin directory.
@@ -102,7 +102,7 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
     console::ResolvedPath bulletins = console::ResolveDosPath(directories.BulletinDirectory.Text());
     if (bulletins.ok && console::FileExists(bulletins.path)) written.push_back(bulletins.path);
     if (std::string refused = LockDirectories(written, locks); !refused.empty()) {
-      outcome = console::Outcome::Failure(refused);
+      outcome = quilbex::Failure(refused);
     }
   }
   // The lists are composed once, in memory, and every bulletin is made from them.
@@ -114,10 +114,10 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
     const output::ListRowsTable lists = output::ComposeListRowsTable(config, tables);
     const output::ListTexts texts = output::ComposeLists(config, lists);
     outcome = output::WriteBulletins(config, directories, texts);
-    console::Outcome web = web::WriteWebPages(config, options.web_directory, texts, lists);
+    Result<void> web = web::WriteWebPages(config, options.web_directory, texts, lists);
     if (!web) {
       outcome = outcome ? web
-                        : console::Outcome::Failure(outcome.message + "; " + web.message);
+                        : quilbex::Failure(outcome.error().reason + "; " + web.error().reason);
     }
   }
 
@@ -125,8 +125,8 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   if (outcome) {
     ShowCompletion(console);
   } else {
-    final_row = ShowFailure(console, outcome.message);
-    if (console.messages_to_errors()) errors << "Quilbex: " << outcome.message << "\n";
+    final_row = ShowFailure(console, outcome.error().reason);
+    if (console.messages_to_errors()) errors << "Quilbex: " << outcome.error().reason << "\n";
   }
   console.MoveTo(1, 1);
   // Nobody watches a scheduled event: no pause without a terminal. A break in the pause

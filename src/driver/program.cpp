@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
 #include "driver/command_line.h"
@@ -159,9 +159,9 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
   if (mode == Mode::kGeneration) console::ReportInterruptionsBeforeWork();
   // Started as root, the board's work is done with its owner's rights, before any of its
   // files is opened.
-  if (console::Outcome taken = console::TakeRightsOfBoardOwner("."); !taken) {
+  if (Result<void> taken = console::TakeRightsOfBoardOwner("."); !taken) {
     errors << "Quilbex: cannot work on the board in " << console::AbsolutePath(".") << ": "
-           << taken.message << "; nothing was done.\n";
+           << taken.error().reason << "; nothing was done.\n";
     return 2;
   }
 

@@ -153,8 +153,8 @@ int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& erro
     return 2;
   }
   host::HostDirectories directories;
-  if (console::Outcome read = host::ReadHostConfig(config, directories); !read) {
-    errors << "Quilbex: " << read.message << "\n";
+  if (Result<void> read = host::ReadHostConfig(config, directories); !read) {
+    errors << "Quilbex: " << read.error().reason << "\n";
     return 2;
   }
   if (name.empty()) return ListActiveBulletins(config, directories, out);

@@ -76,39 +76,39 @@ std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* re
   return "";
 }
 
-console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories) {
+Result<void> ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories) {
   const std::string stored = config.HostConfigPath.Text();
   if (stored.empty()) {
     const std::string config_path =
         console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).path);
-    return console::Outcome::Failure(
+    return quilbex::Failure(
         "No host configuration file is set in " + std::string(config::kConfigFileName) +
         " (" + config_path + "): run QUILBEX /C in that directory and enter the path of the "
         "board's RENEGADE.DAT in the global setup");
   }
   console::ResolvedPath resolved = console::ResolveDosPath(stored);
   if (!resolved.ok) {
-    return console::Outcome::Failure("Cannot open the host configuration file " + stored +
+    return quilbex::Failure("Cannot open the host configuration file " + stored +
                                      ": " + resolved.reason + LongPathHint(stored));
   }
   const std::string described = Describe(stored, console::PathInMessage(resolved.path));
   console::InputFile file;
   if (Result<void> opened = file.Open(resolved.path); !opened) {
-    return console::Outcome::Failure(DescribeOpenFailure(described, opened) +
+    return quilbex::Failure(DescribeOpenFailure(described, opened) +
                                      LongPathHint(stored));
   }
   std::uint64_t size_bytes = 0;
   if (Result<void> sized = file.Size(size_bytes); !sized) {
-    return console::Outcome::Failure("Cannot read " + described + ": " + sized.error().reason);
+    return quilbex::Failure("Cannot read " + described + ": " + sized.error().reason);
   }
   const BoardLayout& layout = LayoutForHostFileSize(size_bytes);
   std::vector<std::uint8_t> record(layout.HostConfigRecordSize);
   std::size_t got = 0;
   if (Result<void> read = file.Read(record.data(), record.size(), got); !read) {
-    return console::Outcome::Failure("Cannot read " + described + ": " + read.error().reason);
+    return quilbex::Failure("Cannot read " + described + ": " + read.error().reason);
   }
   if (got < record.size()) {
-    return console::Outcome::Failure(
+    return quilbex::Failure(
         "Cannot use " + described + ": it holds " + std::to_string(got) + " bytes, less than one " +
         std::to_string(record.size()) +
         "-byte record; check that the path names the board's RENEGADE.DAT");
@@ -120,7 +120,7 @@ console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirector
   for (const auto& path : paths) {
     if (std::string fault = CheckHostDirectory(layout, record.data(), path.offset);
         !fault.empty()) {
-      return console::Outcome::Failure(
+      return quilbex::Failure(
           "Cannot use " + described + ", " + DescribeLayout(layout, size_bytes) + ": the " +
           path.name + " at offset " + std::to_string(path.offset) + " " + fault +
           "; check that the path names the board's RENEGADE.DAT");
@@ -130,7 +130,7 @@ console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirector
   directories.BulletinDirectory = host.BulletinDirectory;
   directories.DataDirectory = host.DataDirectory;
   directories.Layout = &layout;
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
 }  // namespace quilbex::host

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/bytes.h"
-#include "base/outcome.h"
+#include "base/result.h"
 #include "config/config_record.h"
 #include "files/files.h"
 #include "host/board_layout.h"
@@ -46,6 +46,6 @@ struct HostDirectories {
 // Reads record 0 of the file named by HostConfigPath, with the layout its size tells.
 // Fails, naming the path as stored and as resolved, when the path is empty, the file
 // cannot be opened, it is shorter than one record, or a directory in it is no path.
-console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories);
+Result<void> ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories);
 
 }  // namespace quilbex::host

@@ -13,23 +13,23 @@ std::string UserFilePath(const HostDirectories& directories) {
   return directories.DataDirectory.Text() + kUserFileName;
 }
 
-console::Outcome UserFile::Failure(const std::string& what, const std::string& reason) const {
-  return console::Outcome::Failure(what + " the user file " + stored_path_ + " (" +
+Result<void> UserFile::Failure(const std::string& what, const std::string& reason) const {
+  return quilbex::Failure(what + " the user file " + stored_path_ + " (" +
                                    console::PathInMessage(resolved_path_) + "): " + reason);
 }
 
-console::Outcome UserFile::Open(const HostDirectories& directories) {
+Result<void> UserFile::Open(const HostDirectories& directories) {
   stored_path_ = UserFilePath(directories);
   record_count_ = 0;
   layout_ = directories.Layout;
   console::ResolvedPath resolved = console::ResolveDosPath(stored_path_);
   if (!resolved.ok) {
-    return console::Outcome::Failure("Cannot open the user file " + stored_path_ + ": " +
+    return quilbex::Failure("Cannot open the user file " + stored_path_ + ": " +
                                      resolved.reason);
   }
   resolved_path_ = resolved.path;
   if (Result<void> opened = file_.Open(resolved_path_); !opened) {
-    return console::Outcome::Failure(DescribeOpenFailure(
+    return quilbex::Failure(DescribeOpenFailure(
         "the user file " + stored_path_ + " (" + console::PathInMessage(resolved_path_) + ")",
         opened));
   }
@@ -40,13 +40,13 @@ console::Outcome UserFile::Open(const HostDirectories& directories) {
   std::uint64_t records = size_bytes / layout_->UserRecordSize;
   record_count_ = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(records, std::numeric_limits<std::uint32_t>::max()));
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
-console::Outcome UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
+Result<void> UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
                                        std::uint8_t* buffer, std::uint32_t& got) const {
   got = 0;
-  if (first >= record_count_) return console::Outcome::Success();
+  if (first >= record_count_) return Result<void>{};
   count = std::min(count, record_count_ - first);
   std::size_t wanted_bytes = std::size_t{count} * layout_->UserRecordSize;
   std::size_t got_bytes = 0;
@@ -61,7 +61,7 @@ console::Outcome UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
     return Failure("Cannot read", "the file became shorter while it was being read");
   }
   got = count;
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
 namespace {
@@ -84,7 +84,7 @@ UserFileReader::UserFileReader(const UserFile& file, std::uint32_t first_record,
       end_(std::min(end_record, file.RecordCount())),
       block_first_(first_record),
       next_(first_record) {
-  if (!block_) outcome_ = console::Outcome::Failure("Cannot read the user file: out of memory");
+  if (!block_) outcome_ = quilbex::Failure("Cannot read the user file: out of memory");
 }
 
 void UserFileReader::Restart(std::uint32_t first_record, std::uint32_t end_record) {

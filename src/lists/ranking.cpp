@@ -99,7 +99,7 @@ class BlockQueue {
 // What one worker ranked, and the block it could not read, if any.
 struct WorkerTables {
   RankTables tables;
-  console::Outcome outcome = console::Outcome::Success();
+  Result<void> outcome = Result<void>{};
   std::uint32_t failed_block = std::numeric_limits<std::uint32_t>::max();
 };
 
@@ -175,7 +175,7 @@ void MergeRanked(RankTable& into, const RankTable& from, int list_length) {
   into = std::move(merged);
 }
 
-console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
+Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
                            RankTables& tables) {
   tables = RankTables{};
   const std::uint32_t first = host::kFirstRankedRecord;
@@ -209,13 +209,13 @@ console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecor
                   config.ListLength[static_cast<std::size_t>(k - 1)]);
     }
   }
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
-console::Outcome RankBoardUsers(const config::ConfigRecord& config,
+Result<void> RankBoardUsers(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories, RankTables& tables) {
   host::UserFile file;
-  if (console::Outcome opened = file.Open(directories); !opened) return opened;
+  if (Result<void> opened = file.Open(directories); !opened) return opened;
   return RankUsers(file, config, tables);
 }
 

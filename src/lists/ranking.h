@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "config/config_record.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
@@ -88,11 +88,11 @@ void MergeRanked(RankTable& into, const RankTable& from, int list_length);
 // statistics at once and taking the names of the users that enter: each table ends as a
 // pass of its own would leave it. A large file is read by a few threads at once, each
 // taking the next block of records in turn.
-console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
+Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
                            RankTables& tables);
 
 // Opens the board's USERS.DAT and ranks its users.
-console::Outcome RankBoardUsers(const config::ConfigRecord& config,
+Result<void> RankBoardUsers(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories, RankTables& tables);
 
 }  // namespace quilbex::lists

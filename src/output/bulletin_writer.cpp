@@ -125,17 +125,17 @@ std::string PrepareBulletin(const config::ConfigRecord& config,
 
 }  // namespace
 
-console::Outcome WriteBulletins(const config::ConfigRecord& config,
+Result<void> WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const ListTexts& lists) {
   bool any_active = false;
   for (std::uint8_t active : config.Active) any_active = any_active || active != 0;
-  if (!any_active) return console::Outcome::Success();
+  if (!any_active) return Result<void>{};
 
   // An unmapped drive fails every bulletin alike: say it once.
   const std::string directory = directories.BulletinDirectory.Text();
   if (console::ResolvedPath resolved = console::ResolveDosPath(directory); !resolved.ok) {
-    return console::Outcome::Failure("Bulletin directory " + directory + ": " + resolved.reason);
+    return quilbex::Failure("Bulletin directory " + directory + ": " + resolved.reason);
   }
 
   // Every bulletin is prepared before any is put in place, so that all their files reach
@@ -154,7 +154,7 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
                              });
 }
 
-console::Outcome CommitBulletinFiles(
+Result<void> CommitBulletinFiles(
     console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
     const std::function<std::string(const console::FileReplacement::Failure&)>& describe) {
   for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
@@ -168,8 +168,8 @@ console::Outcome CommitBulletinFiles(
     if (!failures.empty()) failures += "; ";
     failures += text;
   }
-  if (failures.empty()) return console::Outcome::Success();
-  return console::Outcome::Failure(failures);
+  if (failures.empty()) return Result<void>{};
+  return quilbex::Failure(failures);
 }
 
 }  // namespace quilbex::output

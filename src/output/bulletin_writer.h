@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "config/config_record.h"
 #include "files/files.h"
 #include "host/host_config.h"
@@ -21,14 +21,14 @@ std::string CheckBulletinFileName(int bulletin, const std::string& name);
 
 // Writes bulletins 1 to 5 that are active, from the composed lists. A bulletin that
 // cannot be written is reported and the others are still written.
-console::Outcome WriteBulletins(const config::ConfigRecord& config,
+Result<void> WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const ListTexts& lists);
 
 // Commits `replacement`, whose groups are bulletins 1..5, and gives what failed: `failed`
 // holds each bulletin's failure so far ("" for none), a failed commit is added where none
 // stands (in the words of `describe`), and all are joined by "; ".
-console::Outcome CommitBulletinFiles(
+Result<void> CommitBulletinFiles(
     console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
     const std::function<std::string(const console::FileReplacement::Failure&)>& describe);
 

@@ -50,18 +50,18 @@ std::string ConvertToMessageText(std::string_view ans_bytes) {
   return text;
 }
 
-console::Outcome ConvertToMessageFile(const std::string& input_path,
+Result<void> ConvertToMessageFile(const std::string& input_path,
                                       const std::string& output_path) {
   std::string ans_bytes;
   if (Result<void> read = console::ReadFileBytes(input_path, ans_bytes); !read) {
-    return console::Outcome::Failure("cannot read " + input_path + ": " + read.error().reason);
+    return quilbex::Failure("cannot read " + input_path + ": " + read.error().reason);
   }
   if (Result<void> written =
           console::WriteFileAtomically(output_path, ConvertToMessageText(ans_bytes));
       !written) {
-    return console::Outcome::Failure("cannot write " + output_path + ": " + written.error().reason);
+    return quilbex::Failure("cannot write " + output_path + ": " + written.error().reason);
   }
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
 }  // namespace quilbex::output

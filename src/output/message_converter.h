@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/outcome.h"
+#include "base/result.h"
 
 namespace quilbex::output {
 
@@ -19,7 +19,7 @@ std::string ConvertToMessageText(std::string_view ans_bytes);
 
 // Reads the text file `input_path` and writes its .MSG form to `output_path`, replacing
 // that file whole or, on failure, leaving it as it was. Both are paths already resolved.
-console::Outcome ConvertToMessageFile(const std::string& input_path,
+Result<void> ConvertToMessageFile(const std::string& input_path,
                                       const std::string& output_path);
 
 }  // namespace quilbex::output

@@ -45,14 +45,14 @@ WebFiles ComposeWebFiles(const config::ConfigRecord& config, int bulletin,
   return files;
 }
 
-console::Outcome WriteWebPages(const config::ConfigRecord& config,
+Result<void> WriteWebPages(const config::ConfigRecord& config,
                                const std::string& web_directory,
                                const output::ListTexts& texts,
                                const output::ListRowsTable& lists) {
-  if (web_directory.empty()) return console::Outcome::Success();
+  if (web_directory.empty()) return Result<void>{};
   const std::string directory = console::AbsolutePath(web_directory);
   if (Result<void> checked = console::CheckDirectory(web_directory); !checked) {
-    return console::Outcome::Failure(
+    return quilbex::Failure(
         "Web directory " + console::PathInMessage(web_directory) + " (" +
         console::PathInMessage(directory) + ") " + checked.error().reason +
         "; create it, or set [web] directory in quilbex.toml to an existing directory. No "

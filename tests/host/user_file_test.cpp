@@ -129,12 +129,12 @@ TEST(UserFileTest, OpenFailureNamesBothPathsAndTheReason) {
   ScratchDirectory scratch;
   std::filesystem::create_directory("DATA");
   UserFile file;
-  console::Outcome outcome = file.Open(DataIn("DATA\\"));
-  ASSERT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (" + testing::Resolved("DATA/USERS.DAT") + ")"),
+  Result<void> outcome = file.Open(DataIn("DATA\\"));
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_NE(outcome.error().reason.find("DATA\\USERS.DAT (" + testing::Resolved("DATA/USERS.DAT") + ")"),
             std::string::npos)
-      << outcome.message;
-  EXPECT_NE(outcome.message.find(testing::kNoSuchFileReason), std::string::npos);
+      << outcome.error().reason;
+  EXPECT_NE(outcome.error().reason.find(testing::kNoSuchFileReason), std::string::npos);
 }
 
 }  // namespace

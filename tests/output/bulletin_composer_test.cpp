@@ -184,12 +184,12 @@ TEST_F(BulletinComposerTest, MissingBulletinDirectoryIsReportedForEveryBulletin)
   config::ConfigRecord config = NoBulletins();
   config.Active[0] = 1;
   config.Active[4] = 1;
-  console::Outcome outcome = WriteBulletins(config, DirectoriesWith("NOWHERE\\"), lists_);
+  Result<void> outcome = WriteBulletins(config, DirectoriesWith("NOWHERE\\"), lists_);
   ASSERT_FALSE(outcome);
   for (const std::string& piece :
        std::vector<std::string>{"Bulletin 1", "NOWHERE\\BULL1.ANS", testing::Resolved("NOWHERE/BULL1.ANS"),
                                 "Bulletin 5", "NOWHERE\\BULL5.ANS", testing::kNoSuchDirectoryReason}) {
-    EXPECT_NE(outcome.message.find(piece), std::string::npos) << piece << " in " << outcome.message;
+    EXPECT_NE(outcome.error().reason.find(piece), std::string::npos) << piece << " in " << outcome.error().reason;
   }
   EXPECT_FALSE(Exists("NOWHERE"));
 }
@@ -206,12 +206,12 @@ TEST_F(BulletinComposerTest, FailedBulletinKeepsItsOldFilesAndOthersAreWritten) 
   config.Contents[1] = config::ContentsBit(2);
   WriteBytes("BULL/BULL2.ANS", "old bulletin 2");
 
-  console::Outcome outcome = WriteBulletins(config, DirectoriesWith("BULL\\"), lists_);
+  Result<void> outcome = WriteBulletins(config, DirectoriesWith("BULL\\"), lists_);
   ASSERT_FALSE(outcome);
-  EXPECT_NE(outcome.message.find("Bulletin 1 file BULL\\BULL1.ANS (" + testing::Resolved("BULL/BULL1.ANS") + ")"),
-            std::string::npos) << outcome.message;
-  EXPECT_EQ(outcome.message.find("Bulletin 2"), std::string::npos) << outcome.message;
-  EXPECT_EQ(outcome.message.find("Bulletin 3"), std::string::npos) << outcome.message;
+  EXPECT_NE(outcome.error().reason.find("Bulletin 1 file BULL\\BULL1.ANS (" + testing::Resolved("BULL/BULL1.ANS") + ")"),
+            std::string::npos) << outcome.error().reason;
+  EXPECT_EQ(outcome.error().reason.find("Bulletin 2"), std::string::npos) << outcome.error().reason;
+  EXPECT_EQ(outcome.error().reason.find("Bulletin 3"), std::string::npos) << outcome.error().reason;
 
   EXPECT_EQ(ReadBytes("BULL/BULL1.MSG"), "old message 1");
   EXPECT_EQ(ReadBytes("BULL/BULL2.ANS"), kClear + CopiedListOf('B'));
@@ -225,11 +225,11 @@ TEST_F(BulletinComposerTest, UnmappedDriveIsAFailureNamingTheVariable) {
   if (console::LookUpSystemEnvironment("QUILBEX_DRIVE_Q")) GTEST_SKIP() << "drive Q: is mapped";
   config::ConfigRecord config = NoBulletins();
   config.Active[0] = 1;
-  console::Outcome outcome = WriteBulletins(config, DirectoriesWith("Q:\\BBS\\BULL\\"), lists_);
+  Result<void> outcome = WriteBulletins(config, DirectoriesWith("Q:\\BBS\\BULL\\"), lists_);
   ASSERT_FALSE(outcome);
-  EXPECT_NE(outcome.message.find("Q:\\BBS\\BULL\\"), std::string::npos) << outcome.message;
-  EXPECT_NE(outcome.message.find(testing::UnmappedDriveReason("QUILBEX_DRIVE_Q")), std::string::npos)
-      << outcome.message;
+  EXPECT_NE(outcome.error().reason.find("Q:\\BBS\\BULL\\"), std::string::npos) << outcome.error().reason;
+  EXPECT_NE(outcome.error().reason.find(testing::UnmappedDriveReason("QUILBEX_DRIVE_Q")), std::string::npos)
+      << outcome.error().reason;
 }
 
 TEST_F(BulletinComposerTest, NothingActiveWritesNothing) {

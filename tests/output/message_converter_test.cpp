@@ -91,9 +91,9 @@ TEST(MessageConverterTest, FileIsConvertedAndReplaced) {
 TEST(MessageConverterTest, MissingInputIsReportedAndOldOutputKept) {
   testing::ScratchDirectory scratch;
   testing::WriteBytes("BULL1.MSG", "old");
-  console::Outcome outcome = ConvertToMessageFile("NONE.ANS", "BULL1.MSG");
+  Result<void> outcome = ConvertToMessageFile("NONE.ANS", "BULL1.MSG");
   EXPECT_FALSE(outcome);
-  EXPECT_NE(outcome.message.find("NONE.ANS"), std::string::npos);
+  EXPECT_NE(outcome.error().reason.find("NONE.ANS"), std::string::npos);
   EXPECT_EQ(testing::ReadBytes("BULL1.MSG"), "old");
 }
 
