@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -520,6 +523,78 @@ FileResult DirectoryLock::Acquire(const std::string& directory,
 void DirectoryLock::Release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+namespace {
+
+std::string UserNameOf(uid_t uid) {
+  if (const struct passwd* entry = ::getpwuid(uid)) return entry->pw_name;
+  return std::to_string(uid);
+}
+
+std::string GroupNameOf(gid_t gid) {
+  if (const struct group* entry = ::getgrgid(gid)) return entry->gr_name;
+  return std::to_string(gid);
+}
+
+bool MayAccess(const std::string& path, int rights) {
+  return ::faccessat(AT_FDCWD, path.c_str(), rights, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+FileResult CheckReplacement(const std::string& path, ReplacementCheck& found) {
+  found = ReplacementCheck{};
+  if (FileResult followed = FollowLinks(path, found.target); !followed) return followed;
+  const std::string directory = DirectoryOf(found.target);
+  struct stat directory_info {};
+  if (::stat(directory.c_str(), &directory_info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return FileResult::Failure("its directory " + directory + " does not exist",
+                                 FileFault::kMissing);
+    }
+    return FileResult::Failure("its directory " + directory + ": " + std::strerror(errno));
+  }
+  if (!S_ISDIR(directory_info.st_mode)) {
+    return FileResult::Failure(directory + " is " + DescribeKind(directory_info.st_mode) +
+                               ", not a directory");
+  }
+  struct stat info {};
+  found.exists = ::lstat(found.target.c_str(), &info) == 0;
+  if (!found.exists && errno != ENOENT) return FileResult::FromErrno();
+  if (found.exists) {
+    if (!S_ISREG(info.st_mode)) return RefuseToReplace(path, info.st_mode);
+    found.owner = UserNameOf(info.st_uid) + ":" + GroupNameOf(info.st_gid);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    found.mode = mode;
+    found.hard_links = info.st_nlink;
+  }
+  // A file of several links is rewritten in place; any other is made beside it and
+  // renamed over it, which needs the directory.
+  if (found.exists && info.st_nlink > 1) {
+    if (!MayAccess(found.target, W_OK)) {
+      return FileResult::Failure("it has " + std::to_string(info.st_nlink) +
+                                 " hard links, so it is rewritten in place, and this user "
+                                 "may not write it");
+    }
+    return FileResult::Success();
+  }
+  if (!MayAccess(directory, W_OK | X_OK)) {
+    return FileResult::Failure("this user may not create files in " + directory);
+  }
+  const uid_t me = ::geteuid();
+  if (found.exists && (directory_info.st_mode & S_ISVTX) != 0 && me != 0 &&
+      info.st_uid != me && directory_info.st_uid != me) {
+    return FileResult::Failure(directory + " is sticky (mode +t) and the file belongs to " +
+                               UserNameOf(info.st_uid) + ": only its owner may replace it");
+  }
+  return FileResult::Success();
+}
+
+std::string RunningUserName() {
+  const uid_t me = ::geteuid();
+  return UserNameOf(me) + " (uid " + std::to_string(me) + ")";
 }
 
 }  // namespace quilbex::console

@@ -11,6 +11,7 @@ enum class Mode {
   kConfiguration,  // option letter C
   kHelp,           // option letter ? or H, or the word --help: the usage text, exit code 0
   kVersion,        // the word --version: the version, exit code 0
+  kCheck,          // the word --check: what a generation run would meet, nothing written
   kRejectOption,   // any other word holding "/" or "-": the error message, exit code 1
   kGeneration,     // everything else, no argument included
 };
@@ -20,7 +21,7 @@ enum class Mode {
 std::string FirstArgument(const std::vector<std::string>& arguments);
 
 // Decides the mode from the first word; the first matching rule wins. Of the words that
-// begin with "--" only --help and --version are options; any other is not recognized.
+// begin with "--" only --help, --version and --check are options; any other is not recognized.
 Mode DispatchCommandLine(std::string_view first_argument);
 
 }  // namespace quilbex::driver

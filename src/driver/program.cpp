@@ -9,6 +9,7 @@
 #include "config/config_file.h"
 #include "console/files.h"
 #include "console/session_lock.h"
+#include "driver/check_run.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
 #include "driver/version.h"
@@ -87,15 +88,16 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 // A first start nobody watches (a nightly job started in the wrong directory, most
-// often): say where the defaults went and how to go on.
+// often): configuration mode cannot open, so defaults written here would serve nobody
+// and mislead the next night. Nothing is written; say where to start instead.
 void ReportFirstStartWithoutTerminal(const std::string& config_path, std::ostream& errors) {
   const std::string directory = DirectoryOf(config_path);
-  errors << "Quilbex: there was no " << config::kConfigFileName << " in " << directory
-         << "; the defaults were written there (" << config_path << ").\n"
-         << "Run QUILBEX /C in " << directory
-         << " on a terminal to set up the board, or start the scheduled run in the "
-            "directory that holds the board's "
-         << config::kConfigFileName << ".\n";
+  errors << "Quilbex: there is no " << config::kConfigFileName << " in " << directory
+         << ", so there is nothing to do here; nothing was written.\n"
+         << "A nightly job must start in the board's directory, the one that holds its "
+         << config::kConfigFileName
+         << " (cron: cd DIRECTORY && quilbex; systemd: WorkingDirectory=DIRECTORY).\n"
+         << "To set up a board in " << directory << ", run quilbex /C there on a terminal.\n";
 }
 
 }  // namespace
@@ -115,6 +117,7 @@ std::string UsageText() {
          "  QUILBEX /C         configuration mode (needs an 80x25 terminal)\n"
          "  QUILBEX /?         this text (also /H or --help)\n"
          "  QUILBEX --version  the version\n"
+         "  QUILBEX --check    what tonight's run would meet, nothing written\n"
          "\n"
          "Exit codes: 0 done, 1 option not recognized, 2 a file could not be read or\n"
          "written (the message names it) or no usable terminal, 255 break (Ctrl-C).\n"
@@ -151,16 +154,23 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     case config::LoadStatus::kLoaded:
       break;
     case config::LoadStatus::kMissing: {
+      if (mode == Mode::kCheck) {
+        out << "PROBLEM: there is no " << config::kConfigFileName << " in "
+            << DirectoryOf(loaded.path)
+            << ": a nightly run started here would do nothing. Start the check (and the "
+               "job) in the board's directory, or run quilbex /C here on a terminal.\n";
+        return 2;
+      }
+      if (!console.interactive()) {
+        ReportFirstStartWithoutTerminal(loaded.path, errors);
+        return 2;
+      }
       // A first start goes to configuration mode whatever the command line says.
       if (!OpenSession(session, errors)) return 2;
       config = config::CreateDefaultConfig();
       if (console::FileResult saved = config::SaveConfig(config); !saved) {
         errors << "Quilbex: cannot write " << config::kConfigFileName << " (" << loaded.path
                << "): " << saved.reason << ".\n";
-        return 2;
-      }
-      if (!console.interactive()) {
-        ReportFirstStartWithoutTerminal(loaded.path, errors);
         return 2;
       }
       return EnterConfigurationMode(config, console, session, errors);
@@ -184,6 +194,8 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
       return 1;
     case Mode::kGeneration:
       return RunGeneration(config, console, errors);
+    case Mode::kCheck:
+      return RunCheck(config, loaded.path, out);
   }
   return 0;
 }

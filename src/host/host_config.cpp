@@ -76,6 +76,25 @@ std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* re
   return "";
 }
 
+namespace {
+
+std::string DescribeOrigin(const HostDirectories& directories, const char* field,
+                           std::size_t offset) {
+  if (directories.HostFileStored.empty()) return "";
+  return std::string("the ") + field + " of " + directories.HostFileStored + " at offset " +
+         std::to_string(offset);
+}
+
+}  // namespace
+
+std::string DescribeDataPathOrigin(const HostDirectories& directories) {
+  return DescribeOrigin(directories, "data path", directories.Layout->DataPathOffset);
+}
+
+std::string DescribeMiscPathOrigin(const HostDirectories& directories) {
+  return DescribeOrigin(directories, "misc path", directories.Layout->MiscPathOffset);
+}
+
 console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories) {
   const std::string stored = config.HostConfigPath.Text();
   if (stored.empty()) {
@@ -129,6 +148,9 @@ console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirector
   directories.BulletinDirectory = host.BulletinDirectory;
   directories.DataDirectory = host.DataDirectory;
   directories.Layout = &layout;
+  directories.HostFileStored = stored;
+  directories.HostFileResolved = resolved.path;
+  directories.HostFileBytes = size_bytes;
   return console::Outcome::Success();
 }
 

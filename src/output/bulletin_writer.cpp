@@ -23,8 +23,7 @@ BulletinFile BulletinFileOf(const host::HostDirectories& directories,
                             std::string_view extension) {
   // The directory is a plain prefix, exactly as the host record stores it.
   BulletinFile file;
-  file.dos_name = directories.BulletinDirectory.Text() +
-                  config.FileName[bulletin - 1].Text() + std::string(extension);
+  file.dos_name = BulletinFileName(directories, config, bulletin, extension);
   file.resolved = console::ResolveDosPath(file.dos_name);
   return file;
 }
@@ -44,10 +43,11 @@ std::string DescribeFailure(int bulletin, const BulletinFile& file,
 
 std::string BulletinName(int bulletin) { return "Bulletin " + std::to_string(bulletin); }
 
-// "" when the file name can name a bulletin. An empty one would write the hidden files
-// ".ANS" and ".MSG"; a control character (a NUL that cut the name) names no file a sysop
-// can see or mean.
-std::string CheckFileName(int bulletin, const std::string& name) {
+}  // namespace
+
+// An empty file name would write the hidden files ".ANS" and ".MSG"; a control character
+// (a NUL that cut the name) names no file a sysop can see or mean.
+std::string CheckBulletinFileName(int bulletin, const std::string& name) {
   const std::string what = BulletinName(bulletin) + " not written: ";
   if (name.empty()) {
     return what + "it has no file name in QUILBEX.CFG; set one with QUILBEX /C";
@@ -61,12 +61,40 @@ std::string CheckFileName(int bulletin, const std::string& name) {
   return {};
 }
 
+std::string BulletinFileName(const host::HostDirectories& directories,
+                             const config::ConfigRecord& config, int bulletin,
+                             std::string_view extension) {
+  return directories.BulletinDirectory.Text() + config.FileName[bulletin - 1].Text() +
+         std::string(extension);
+}
+
+std::string CheckBulletinDirectory(const host::HostDirectories& directories) {
+  const std::string directory = directories.BulletinDirectory.Text();
+  const std::string origin = host::DescribeMiscPathOrigin(directories);
+  const std::string from = origin.empty() ? std::string{} : ", " + origin + ",";
+  console::ResolvedPath resolved = console::ResolveDosPath(directory);
+  if (!resolved.ok) {
+    return "Bulletin directory " + directory +
+           (origin.empty() ? std::string{} : " (" + origin + ")") + ": " + resolved.reason;
+  }
+  // The directory part only: a misc path may end in the first letters of a file name.
+  std::string folder = resolved.path;
+  std::size_t separator = folder.find_last_of("/\\");
+  if (separator != std::string::npos && separator > 0) folder.resize(separator);
+  if (console::FileExists(folder)) return "";
+  return "Bulletin directory " + directory + " (" + folder + ")" + from +
+         " does not exist, so no bulletin was written: create it, or correct the misc path "
+         "in the board's configuration";
+}
+
+namespace {
+
 // Prepares bulletin `bulletin`'s .ANS and .MSG as one group of `replacement`: both or
 // neither. "" when prepared (or already as they should be).
 std::string PrepareBulletin(const config::ConfigRecord& config,
                             const host::HostDirectories& directories, const ListTexts& lists,
                             int bulletin, console::FileReplacement& replacement) {
-  if (std::string refused = CheckFileName(bulletin, config.FileName[bulletin - 1].Text());
+  if (std::string refused = CheckBulletinFileName(bulletin, config.FileName[bulletin - 1].Text());
       !refused.empty()) {
     return refused;
   }
@@ -103,10 +131,9 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   for (std::uint8_t active : config.Active) any_active = any_active || active != 0;
   if (!any_active) return console::Outcome::Success();
 
-  // An unmapped drive fails every bulletin alike: say it once.
-  const std::string directory = directories.BulletinDirectory.Text();
-  if (console::ResolvedPath resolved = console::ResolveDosPath(directory); !resolved.ok) {
-    return console::Outcome::Failure("Bulletin directory " + directory + ": " + resolved.reason);
+  // An unmapped drive or a missing directory fails every bulletin alike: say it once.
+  if (std::string refused = CheckBulletinDirectory(directories); !refused.empty()) {
+    return console::Outcome::Failure(refused);
   }
 
   // Every bulletin is prepared before any is put in place, so that all their files reach
@@ -129,7 +156,7 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   std::string failures;
   for (const std::string& text : failed) {
     if (text.empty()) continue;
-    if (!failures.empty()) failures += "; ";
+    if (!failures.empty()) failures += "\n";  // one line per bulletin
     failures += text;
   }
   if (failures.empty()) return console::Outcome::Success();
