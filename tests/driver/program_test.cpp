@@ -106,20 +106,26 @@ TEST(Program, VersionIsTheProjectVersionAlone) {
   EXPECT_EQ(fixture.screen.RowText(1), std::string(80, ' ')) << "nothing drawn";
 }
 
-TEST(Program, FirstStartWithoutTerminalSavesDefaultsThenSaysWhereAndWhatToDo) {
-  ScratchDirectory scratch;
-  const std::string here = std::filesystem::current_path().string();
-  ConsoleFixture fixture("", /*interactive=*/false);
-  EXPECT_EQ(fixture.Run({}), 2);
-  EXPECT_EQ(ReadBytes("QUILBEX.CFG"), DefaultConfigBytes());
-  const std::string message = fixture.errors.str();
-  for (const std::string& part :
-       {"there was no QUILBEX.CFG in " + here + ";",
-        "the defaults were written there (" + testing::Resolved("QUILBEX.CFG") + ")",
-        "Run QUILBEX /C in " + here + " on a terminal",
-        std::string("start the scheduled run in the directory that holds the board's "
-                    "QUILBEX.CFG")}) {
-    EXPECT_NE(message.find(part), std::string::npos) << part << "\nin: " << message;
+// Without a terminal configuration mode cannot open, so defaults written here would serve
+// nobody and mislead the next night: nothing is written, and the message says where a
+// nightly job must start.
+TEST(Program, FirstStartWithoutTerminalWritesNothingAndSaysWhereToStart) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{}, {"/C"}, {"BBS"}}) {
+    SCOPED_TRACE(arguments.empty() ? "(none)" : arguments[0]);
+    ScratchDirectory scratch;
+    const std::string here = std::filesystem::current_path().string();
+    ConsoleFixture fixture("", /*interactive=*/false);
+    EXPECT_EQ(fixture.Run(arguments), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(here)) << "the directory stays empty";
+    EXPECT_EQ(fixture.errors.str(),
+              "Quilbex: there is no QUILBEX.CFG in " + here +
+                  ", so there is nothing to do here; nothing was written.\n"
+                  "A nightly job must start in the board's directory, the one that holds its "
+                  "QUILBEX.CFG (cron: cd DIRECTORY && quilbex; systemd: "
+                  "WorkingDirectory=DIRECTORY).\n"
+                  "To set up a board in " + here + ", run quilbex /C there on a terminal.\n");
+    EXPECT_EQ(fixture.out.str(), "");
   }
 }
 

@@ -100,7 +100,9 @@ ChildProcess::ChildProcess(const ChildOptions& options, const std::string& progr
   }
 
   int null_in = ::open("/dev/null", O_RDONLY);
-  int null_out = terminal >= 0 ? terminal : ::open("/dev/null", O_WRONLY);
+  int null_out = terminal >= 0              ? terminal
+                 : options.output_with_errors ? errors_fd_
+                                              : ::open("/dev/null", O_WRONLY);
   if (null_in < 0 || null_out < 0 || ::dup2(null_in, 0) < 0 || ::dup2(null_out, 1) < 0 ||
       ::dup2(errors_fd_, 2) < 0) {
     ::_exit(kChildSetupFailed);
