@@ -210,10 +210,11 @@ void HandOver(const std::string& path, std::optional<uid_t> user) {
   if (!user) return;
   gid_t group = static_cast<gid_t>(*user);
   std::error_code ignored;
-  (void)::lchown(path.c_str(), *user, group);
+  // What cannot be given away shows in the test that needed it.
+  if (::lchown(path.c_str(), *user, group) != 0) return;
   if (!std::filesystem::is_directory(path, ignored)) return;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ignored)) {
-    (void)::lchown(entry.path().c_str(), *user, group);
+    if (::lchown(entry.path().c_str(), *user, group) != 0) return;
   }
 }
 
