@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/command_name.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/terminal.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
   using namespace quilbex;
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (argc > 0) config::SetCommandName(argv[0]);
   console::TerminalSession terminal;
   console::Screen screen;
   console::SystemClock clock;

@@ -5,6 +5,7 @@
 // reaches the directory, and the kernel drops it with the last descriptor.
 #include "console/session_lock.h"
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,8 +20,8 @@ namespace quilbex::console {
 namespace {
 
 #if defined(__linux__)
-// "held by process 1234 of user 1000", as the kernel tells it of the socket's owner, so
-// the sysop can find the other session (or whoever took the name).
+// "held by process 1234 of user bbs (uid 1000)", as the kernel tells it of the socket's
+// owner, so the sysop can find the other session (or whoever took the name).
 std::string DescribeHolder(const sockaddr* address, socklen_t length) {
   std::string holder = "held by another process";
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -29,8 +30,10 @@ std::string DescribeHolder(const sockaddr* address, socklen_t length) {
   socklen_t size = sizeof credentials;
   if (::connect(fd, address, length) == 0 &&
       ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.pid > 0) {
+    const struct passwd* user = ::getpwuid(credentials.uid);
     holder = "held by process " + std::to_string(credentials.pid) + " of user " +
-             std::to_string(credentials.uid);
+             (user != nullptr ? std::string(user->pw_name) + " " : std::string{}) + "(uid " +
+             std::to_string(credentials.uid) + ")";
   }
   ::close(fd);
   return holder;

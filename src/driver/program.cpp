@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "config/command_name.h"
 #include "config/config_file.h"
 #include "console/files.h"
 #include "console/session_lock.h"
@@ -29,8 +30,9 @@ bool OpenSession(console::SessionLock& session, std::ostream& errors) {
   const std::string directory = console::AbsolutePath(".");
   if (taken.fault == console::FileFault::kLockHeld) {
     errors << "Quilbex: a configuration session is already open in " << directory
-           << " (another QUILBEX /C there, " << taken.reason
-           << "); leave it with Q first, then run QUILBEX /C again. Nothing was changed.\n";
+           << " (another " << config::ConfigurationCommand() << " there, " << taken.reason
+           << "); leave it with Q first, then run " << config::ConfigurationCommand()
+           << " again. Nothing was changed.\n";
   } else {
     errors << "Quilbex: cannot open a configuration session in " << directory << ": "
            << taken.reason << ".\n";
@@ -41,13 +43,15 @@ bool OpenSession(console::SessionLock& session, std::ostream& errors) {
 int EnterConfigurationMode(config::ConfigRecord& config, console::Console& console,
                            console::SessionLock& session, std::ostream& errors) {
   if (!console.interactive()) {
-    errors << "Quilbex: configuration mode needs a terminal; run QUILBEX /C in one.\n";
+    errors << "Quilbex: configuration mode needs a terminal; run " << config::ConfigurationCommand()
+           << " in one.\n";
     return 2;
   }
   if (!console.keys_from_terminal()) {
     errors << "Quilbex: configuration mode reads its keys from a terminal, and standard "
-              "input is not one; run QUILBEX /C in a terminal without redirecting its "
-              "input.\n";
+              "input is not one; run "
+           << config::ConfigurationCommand()
+           << " in a terminal without redirecting its input.\n";
     return 2;
   }
   console::TerminalSize size = console.size();
@@ -55,7 +59,8 @@ int EnterConfigurationMode(config::ConfigRecord& config, console::Console& conso
     errors << "Quilbex: configuration mode needs a terminal of at least 80 columns and "
               "25 rows; this one has "
            << size.columns << " columns and " << size.rows
-           << " rows. Make the window at least 80x25 and run QUILBEX /C again.\n";
+           << " rows. Make the window at least 80x25 and run " << config::ConfigurationCommand()
+           << " again.\n";
     return 2;
   }
   if (!OpenSession(session, errors)) return 2;
@@ -96,8 +101,35 @@ void ReportFirstStartWithoutTerminal(const std::string& config_path, std::ostrea
          << ", so there is nothing to do here; nothing was written.\n"
          << "A nightly job must start in the board's directory, the one that holds its "
          << config::kConfigFileName
-         << " (cron: cd DIRECTORY && quilbex; systemd: WorkingDirectory=DIRECTORY).\n"
-         << "To set up a board in " << directory << ", run quilbex /C there on a terminal.\n";
+         << " (cron: cd DIRECTORY && " << config::CommandName()
+         << "; systemd: WorkingDirectory=DIRECTORY).\n"
+         << "To set up a board in " << directory << ", run " << config::ConfigurationCommand()
+         << " there on a terminal.\n";
+}
+
+}  // namespace
+
+namespace {
+
+// The commands of the usage text, under the name the program was started by.
+std::string CommandLines() {
+  const struct {
+    const char* option;
+    const char* meaning;
+  } lines[] = {
+      {"", "generation run: write every active bulletin"},
+      {" /C", "configuration mode (needs an 80x25 terminal)"},
+      {" /?", "this text (also /H or --help)"},
+      {" --version", "the version"},
+      {" --check", "what tonight's run would meet; nothing is written"},
+  };
+  std::string text;
+  for (const auto& line : lines) {
+    std::string command = config::CommandName() + line.option;
+    command.resize(std::max<std::size_t>(command.size() + 2, 19), ' ');
+    text += "  " + command + line.meaning + "\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -112,20 +144,16 @@ std::string UsageText() {
          "posters, callers, post/call ratios) from the board's USERS.DAT into its\n"
          "bulletin directory, as .ANS and .MSG files. Settings live in QUILBEX.CFG in\n"
          "the current directory.\n"
-         "\n"
-         "  QUILBEX            generation run: write every active bulletin\n"
-         "  QUILBEX /C         configuration mode (needs an 80x25 terminal)\n"
-         "  QUILBEX /?         this text (also /H or --help)\n"
-         "  QUILBEX --version  the version\n"
-         "  QUILBEX --check    what tonight's run would meet, nothing written\n"
+         "\n" +
+         CommandLines() +
          "\n"
          "Exit codes: 0 done, 1 option not recognized, 2 a file could not be read or\n"
          "written (the message names it) or no usable terminal, 255 break (Ctrl-C).\n"
          "\n"
          "DOS drive letters in paths map to directories through environment variables:\n"
-         "QUILBEX_DRIVE_C=/srv/bbs makes C:\\BBS\\RENEGADE.DAT mean /srv/bbs/BBS/RENEGADE.DAT\n"
-         "(names match without regard to case). Paths without a drive are relative to\n"
-         "the current directory.\n"
+         "QUILBEX_DRIVE_C=/srv/bbs makes C:\\RENEGADE\\RENEGADE.DAT mean\n"
+         "/srv/bbs/RENEGADE/RENEGADE.DAT (names match without regard to case). Paths\n"
+         "without a drive are relative to the current directory.\n"
          "\n"
          "Boards of every Renegade generation are read; the size of RENEGADE.DAT in\n"
          "bytes tells which one wrote it:\n" +
@@ -158,7 +186,8 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
         out << "PROBLEM: there is no " << config::kConfigFileName << " in "
             << DirectoryOf(loaded.path)
             << ": a nightly run started here would do nothing. Start the check (and the "
-               "job) in the board's directory, or run quilbex /C here on a terminal.\n";
+               "job) in the board's directory, or run "
+            << config::ConfigurationCommand() << " here on a terminal.\n";
         return 2;
       }
       if (!console.interactive()) {

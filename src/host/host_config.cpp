@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "config/command_name.h"
 #include "config/config_file.h"
 #include "console/dos_path.h"
 #include "console/files.h"
@@ -33,9 +34,9 @@ std::string LongPathHint(const std::string& stored) {
   if (stored.size() < capacity) return "";
   return ". " + std::string(config::kConfigFileName) + " holds at most " +
          std::to_string(capacity) +
-         " characters of this path, so a longer one was cut: map a drive to the board's "
-         "directory (QUILBEX_DRIVE_C=/long/linux/path) and enter C:\\RENEGADE.DAT, which "
-         "keeps the path short";
+         " characters of this path, so a longer one was cut: map a drive to the directory "
+         "that holds the board's RENEGADE directory (QUILBEX_DRIVE_C=/long/linux/path) and "
+         "enter C:\\RENEGADE\\RENEGADE.DAT, which keeps the path short";
 }
 
 }  // namespace
@@ -101,7 +102,8 @@ console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirector
     const std::string config_path = console::ResolveDosPath(config::kConfigFileName).path;
     return console::Outcome::Failure(
         "No host configuration file is set in " + std::string(config::kConfigFileName) +
-        " (" + config_path + "): run QUILBEX /C in that directory and enter the path of the "
+        " (" + config_path + "): run " + config::ConfigurationCommand() +
+        " in that directory and enter the path of the "
         "board's RENEGADE.DAT in the global setup");
   }
   console::ResolvedPath resolved = console::ResolveDosPath(stored);

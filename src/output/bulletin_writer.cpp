@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "config/command_name.h"
 #include "console/dos_path.h"
 #include "console/files.h"
 #include "output/bulletin_composer.h"
@@ -50,12 +51,12 @@ std::string BulletinName(int bulletin) { return "Bulletin " + std::to_string(bul
 std::string CheckBulletinFileName(int bulletin, const std::string& name) {
   const std::string what = BulletinName(bulletin) + " not written: ";
   if (name.empty()) {
-    return what + "it has no file name in QUILBEX.CFG; set one with QUILBEX /C";
+    return what + "it has no file name in QUILBEX.CFG; set one with " + config::ConfigurationCommand();
   }
   for (unsigned char c : name) {
     if (c < 32) {
       return what + "its file name in QUILBEX.CFG holds the control character " +
-             std::to_string(c) + "; set it again with QUILBEX /C";
+             std::to_string(c) + "; set it again with " + config::ConfigurationCommand();
     }
   }
   return {};

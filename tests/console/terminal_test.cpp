@@ -138,7 +138,7 @@ TEST_F(TerminalSessionTest, TextPrintedWithoutAScreenIsLeftAlone) {
   testing::WriteBytes(scratch.File("QUILBEX.CFG"), std::string(261, '\0'));  // not a first start
   TmuxSession session(AroundProgram(Binary() + " '/?'"), scratch.path());
   EXPECT_EQ(session.WaitForExit(), 0);
-  EXPECT_NE(session.Capture().find("QUILBEX /C"), std::string::npos);
+  EXPECT_NE(session.Capture().find("quilbex /C"), std::string::npos);
   ExpectSettingsRestored(scratch);
 }
 

@@ -47,7 +47,7 @@ TEST(Program, HelpOptionsPrintUsageAndExit0) {
     ConsoleFixture fixture;
     EXPECT_EQ(fixture.Run({argument}), 0);
     std::string usage = fixture.out.str();
-    EXPECT_NE(usage.find("QUILBEX /C"), std::string::npos);
+    EXPECT_NE(usage.find("quilbex /C"), std::string::npos);
     EXPECT_NE(usage.find("QUILBEX_DRIVE_"), std::string::npos);
     EXPECT_NE(usage.find("Exit codes"), std::string::npos);
     EXPECT_NE(usage.find("  11392, 11422, 11471, 11473, 12597     Renegade 1.19 to 1.40\n"),
@@ -80,7 +80,7 @@ TEST(Program, HelpAndVersionOnAFirstStartAnswerAndWriteNothing) {
     const char* argument;
     const char* expected;
   } cases[] = {
-      {"/?", "QUILBEX /C"}, {"/H", "QUILBEX /C"}, {"--help", "QUILBEX --version"},
+      {"/?", "quilbex /C"}, {"/H", "quilbex /C"}, {"--help", "quilbex --version"},
       {"--version", "Quilbex " QUILBEX_PROJECT_VERSION "\n"},
   };
   for (const auto& c : cases) {
@@ -140,7 +140,7 @@ TEST(Program, ConfigurationModeNeedsAnInteractive80x25Terminal) {
       {"no terminal", false, {80, 25}, "needs a terminal"},
       {"too narrow", true, {79, 25}, "at least 80 columns and 25 rows; this one has 79 columns"},
       {"too low", true, {132, 24}, "this one has 132 columns and 24 rows. Make the window at "
-                                   "least 80x25 and run QUILBEX /C again."},
+                                   "least 80x25 and run quilbex /C again."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,7 +164,7 @@ TEST(Program, ShortConfigurationFileIsReportedAndLeftAlone) {
     std::string message = fixture.errors.str();
     EXPECT_NE(message.find("QUILBEX.CFG"), std::string::npos) << message;
     EXPECT_NE(message.find("100 bytes"), std::string::npos) << message;
-    EXPECT_NE(message.find("QUILBEX /C"), std::string::npos) << "says how to start over";
+    EXPECT_NE(message.find("quilbex /C"), std::string::npos) << "says how to start over";
     EXPECT_EQ(ReadBytes("QUILBEX.CFG"), short_file);
   }
 }

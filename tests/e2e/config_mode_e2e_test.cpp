@@ -248,7 +248,7 @@ TEST(ConfigModeEndToEnd, ASecondSessionInTheSameDirectoryIsToldAndTheFirstStillS
   std::erase(told, '\n');  // the message wraps at column 80
   EXPECT_NE(told.find("Quilbex: a configuration session is already open in " +
                       std::filesystem::canonical(directory.path()).string() +
-                      " (another QUILBEX /C there, held by process "),
+                      " (another quilbex /C there, held by process "),
             std::string::npos)
       << second.Capture();
   EXPECT_EQ(testing::ReadBytes(directory.File("QUILBEX.CFG")), before);

@@ -48,7 +48,7 @@ const FirstNightCase kCases[] = {
      },
      [](const std::string& dir) -> std::vector<std::string> {
        return {"No host configuration file is set in QUILBEX.CFG (" + dir + "/QUILBEX.CFG)",
-               "run QUILBEX /C in that directory and enter the path of the board's RENEGADE.DAT"};
+               "run quilbex /C in that directory and enter the path of the board's RENEGADE.DAT"};
      }},
     {"a long Linux path cut to the 40 characters of its field",
      [](const std::string& dir) {
@@ -58,7 +58,7 @@ const FirstNightCase kCases[] = {
      [](const std::string& dir) -> std::vector<std::string> {
        return {std::string(kCutPath) + " (" + dir + "/" + kCutPath + "): No such file or directory",
                "QUILBEX.CFG holds at most 40 characters of this path",
-               "(QUILBEX_DRIVE_C=/long/linux/path) and enter C:\\RENEGADE.DAT"};
+               "(QUILBEX_DRIVE_C=/long/linux/path) and enter C:\\RENEGADE\\RENEGADE.DAT"};
      }},
     {"the host file is not where QUILBEX.CFG says",
      [](const std::string& dir) {

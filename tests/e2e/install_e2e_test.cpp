@@ -130,8 +130,9 @@ TEST(Install, InstalledBinaryAnswersHelpAndVersionAndWritesNothing) {
     bool whole;
   } cases[] = {
       {"--version", "Quilbex " QUILBEX_PROJECT_VERSION "\n", true},
-      {"--help", "QUILBEX /C         configuration mode", false},
-      {"/?", "QUILBEX --version  the version", false},
+      {"--help", "  quilbex /C         configuration mode", false},
+      {"/?", "  quilbex --version  the version", false},
+      {"/?", "  quilbex --check    what tonight's run would meet", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
