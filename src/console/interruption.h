@@ -30,6 +30,8 @@ void ForgetTemporaryFile(const std::string& path);
 void BeginReportingInterruptions();
 void NoteReplacedFile(std::string_view path);
 void EndReportingInterruptions();
+// Whether a run is between Begin and End. Async-signal-safe.
+bool ReportingInterruptions();
 
 // Called by the signal handler: removes the remembered temporary files and, in a run,
 // writes "Quilbex: interrupted by SIGTERM; ..." to standard error. Async-signal-safe.

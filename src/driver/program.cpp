@@ -21,6 +21,9 @@ namespace quilbex::driver {
 
 namespace {
 
+// Light grey on black, as the shell's own text.
+constexpr std::uint8_t kBreakAttribute = 0x07;
+
 // One configuration session per directory, so a second one cannot undo the first's save.
 // False, with the message given, when another session is open here.
 bool OpenSession(console::SessionLock& session, std::ostream& errors) {
@@ -64,7 +67,16 @@ int EnterConfigurationMode(config::ConfigRecord& config, console::Console& conso
     return 2;
   }
   if (!OpenSession(session, errors)) return 2;
-  return menus::RunMainMenu(config, console);
+  try {
+    return menus::RunMainMenu(config, console);
+  } catch (const console::UserBreak&) {
+    // Below whatever the menu left, on a line of its own, so the shell's prompt that
+    // follows is not glued to the input line and the sysop knows the changes are gone.
+    console.SetAttribute(kBreakAttribute);
+    console.Write("\r\nQuilbex: interrupted; " + std::string(config::kConfigFileName) +
+                  " not changed.\r\n");
+    throw;
+  }
 }
 
 // One line per generation, from the layout table, so the text names what is read.

@@ -285,5 +285,18 @@ TEST(Program, UserBreakEndsWith255AndSavesNothing) {
   EXPECT_EQ(ReadBytes("QUILBEX.CFG"), bytes);
 }
 
+// The main menu's prompt is on row 18; the break is said on a row of its own below it,
+// and the shell goes on at the start of the next.
+TEST(Program, UserBreakInConfigurationModeIsSaidOnALineOfItsOwn) {
+  ScratchDirectory scratch;
+  WriteBytes("QUILBEX.CFG", DefaultConfigBytes());
+  ConsoleFixture fixture("");  // a break at the main menu's prompt
+  EXPECT_EQ(fixture.Run({"/C"}), 255);
+  EXPECT_EQ(fixture.screen.RowText(18).substr(0, 19), "Enter your choice \xAF");
+  EXPECT_EQ(fixture.screen.RowText(19).substr(0, 46), "Quilbex: interrupted; QUILBEX.CFG not changed.");
+  EXPECT_EQ(fixture.screen.Row(), 20);
+  EXPECT_EQ(fixture.screen.Column(), 1);
+}
+
 }  // namespace
 }  // namespace quilbex::driver
