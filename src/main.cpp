@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "config/command_name.h"
-#include "console/clock.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "driver/program.h"
+#include "process/clock.h"
 
 int main(int argc, char** argv) {
   using namespace quilbex;

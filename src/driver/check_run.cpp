@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "console/dos_path.h"
-#include "console/files.h"
+#include "dos_names/dos_path.h"
+#include "files/files.h"
 #include "driver/generation_run.h"
 #include "host/user_file.h"
 #include "host/user_record.h"

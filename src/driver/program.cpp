@@ -8,12 +8,12 @@
 
 #include "config/command_name.h"
 #include "config/config_file.h"
-#include "console/files.h"
-#include "console/session_lock.h"
 #include "driver/check_run.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
 #include "driver/version.h"
+#include "files/files.h"
+#include "files/session_lock.h"
 #include "host/board_layout.h"
 #include "menus/main_menu.h"
 

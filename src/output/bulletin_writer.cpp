@@ -4,8 +4,8 @@
 #include <array>
 
 #include "config/command_name.h"
-#include "console/dos_path.h"
-#include "console/files.h"
+#include "dos_names/dos_path.h"
+#include "files/files.h"
 #include "output/bulletin_composer.h"
 #include "output/message_converter.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/outcome.h"
 #include "config/config_record.h"
-#include "console/outcome.h"
 #include "host/host_config.h"
 #include "output/list_text.h"
 
