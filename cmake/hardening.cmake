@@ -5,9 +5,11 @@
 # bound at start-up. No compiler ident in the binary (.comment, which Debian strips).
 # Not for the sanitizer and fuzz builds, whose instrumentation takes their place, nor for
 # the Windows program, which has its own loader.
+set(QUILBEX_HARDENED OFF)
 if(WIN32 OR QUILBEX_SANITIZE OR QUILBEX_FUZZ)
   return()
 endif()
+set(QUILBEX_HARDENED ON)
 
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 include(CheckPIESupported)

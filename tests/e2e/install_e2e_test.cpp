@@ -267,6 +267,10 @@ TEST(Package, LintianFindsNoErrorAndNoMissingHardening) {
   if (!CommandAvailable("lintian") || !CommandAvailable("cpack")) {
     GTEST_SKIP() << "lintian is not installed (tools/install_deps.sh adds it)";
   }
+  if (!QUILBEX_HARDENED) {
+    GTEST_SKIP() << "this build is instrumented (sanitizers, fuzzing) instead of hardened: "
+                    "the package is checked in the plain build";
+  }
   ScratchDirectory packages(/*enter=*/false);
   testing::ShellRun built = RunShell("cd " + ShellQuote(kBuildDir) + " && cpack -G DEB -B " +
                                      ShellQuote(packages.path()) + " 2>&1");
@@ -275,6 +279,15 @@ TEST(Package, LintianFindsNoErrorAndNoMissingHardening) {
   ASSERT_EQ(found.exit_code, 0);
   const std::string deb = found.output.substr(0, found.output.find('\n'));
   EXPECT_NE(deb.find("quilbex_" QUILBEX_PROJECT_VERSION "-1_"), std::string::npos) << deb;
+
+  // The package's examples name the program where the package puts it.
+  testing::ShellRun crontab = RunShell("dpkg-deb --fsys-tarfile " + ShellQuote(deb) +
+                                       " | tar -xO ./usr/share/doc/quilbex/examples/crontab");
+  ASSERT_EQ(crontab.exit_code, 0);
+  EXPECT_NE(crontab.output.find("\n30 4 * * * cd /srv/bbs/quilbex && QUILBEX_DRIVE_C=/srv/bbs "
+                                "/usr/bin/quilbex\n"),
+            std::string::npos)
+      << crontab.output;
 
   testing::ShellRun lintian =
       RunShell("lintian -I -E --pedantic --tag-display-limit 0 " + ShellQuote(deb) + " 2>/dev/null");
