@@ -101,14 +101,15 @@ TEST(Check, MakesNoChangeToAnyFileAnywhere) {
   const std::string trace = dir + ".trace";
   testing::ShellRun run = testing::RunShell(
       "cd " + testing::ShellQuote(dir) + " && QUILBEX_DRIVE_C=" + testing::ShellQuote(dir) +
-      " strace -f -qq -o " + testing::ShellQuote(trace) +
+      // A leak check cannot run under a tracer; the sanitizer build would fail for that.
+      " ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o " + testing::ShellQuote(trace) +
       " -e trace=%file,%desc " + testing::ShellQuote(QUILBEX_BINARY) + " --check >/dev/null 2>&1");
   ASSERT_EQ(run.exit_code, 0);
   const std::string calls = testing::ReadBytes(trace);
   fs::remove(trace);
   for (const char* change : {"O_CREAT", "O_WRONLY", "O_RDWR", "O_TRUNC", "rename", "unlink",
                              "mkdir", "rmdir", "symlink", "chmod", "chown", "truncate",
-                             "link(", "linkat"}) {
+                             " link(", " linkat("}) {
     std::size_t at = calls.find(change);
     EXPECT_EQ(at, std::string::npos)
         << change << " in: " << calls.substr(calls.rfind('\n', at) + 1, 200);
