@@ -231,7 +231,8 @@ TEST_F(BulletinComposerTest, UnmappedDriveIsAFailureNamingTheVariable) {
   console::Outcome outcome = WriteBulletins(config, DirectoriesWith("Q:\\BBS\\BULL\\"), lists_);
   ASSERT_FALSE(outcome);
   EXPECT_NE(outcome.message.find("Q:\\BBS\\BULL\\"), std::string::npos) << outcome.message;
-  EXPECT_NE(outcome.message.find(testing::UnmappedDriveReason("QUILBEX_DRIVE_Q")), std::string::npos)
+  EXPECT_NE(outcome.message.find(testing::UnmappedDirectoryReason("QUILBEX_DRIVE_Q")),
+            std::string::npos)
       << outcome.message;
 }
 
