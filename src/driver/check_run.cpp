@@ -5,7 +5,6 @@
 
 #include "dos_names/dos_path.h"
 #include "files/files.h"
-#include "driver/generation_run.h"
 #include "host/user_file.h"
 #include "host/user_record.h"
 #include "output/bulletin_writer.h"
@@ -33,14 +32,6 @@ void CheckWhere(CheckState& state, CheckReport& report) {
   report.Fact("Checked in " + directory + " as " + console::RunningUserName() +
               "; nothing was written.");
   report.Fact("Configuration: " + state.config_path);
-  // A run that holds the lock now makes a nightly run wait; one stuck for good fails it.
-  console::DirectoryLock lock;
-  console::FileResult locked = lock.Acquire(".", std::chrono::milliseconds(0));
-  if (!locked && locked.fault == console::FileFault::kLockTimedOut) {
-    report.Fact("A Quilbex run holds the lock on " + directory +
-                " now; a nightly run waits for it, at most " +
-                std::to_string(kDirectoryLockWait.count()) + " s.");
-  }
 }
 
 void CheckHostFile(CheckState& state, CheckReport& report) {

@@ -26,7 +26,8 @@ std::string OriginOf(const HostDirectories& directories) {
 
 console::Outcome UserFile::Failure(const std::string& what, const std::string& reason) const {
   return console::Outcome::Failure(what + " the user file " + stored_path_ + " (" +
-                                   resolved_path_ + "): " + reason + origin_);
+                                   console::PathInMessage(resolved_path_) + "): " + reason +
+                                   origin_);
 }
 
 console::Outcome UserFile::Open(const HostDirectories& directories) {
@@ -42,7 +43,8 @@ console::Outcome UserFile::Open(const HostDirectories& directories) {
   resolved_path_ = resolved.path;
   if (console::FileResult opened = file_.Open(resolved_path_); !opened) {
     return console::Outcome::Failure(
-        DescribeOpenFailure("the user file " + stored_path_ + " (" + resolved_path_ + ")",
+        DescribeOpenFailure("the user file " + stored_path_ + " (" +
+                                console::PathInMessage(resolved_path_) + ")",
                             opened) +
         origin_);
   }

@@ -43,9 +43,12 @@ testing::ChildRun RunCheck(const std::string& dir, std::vector<std::string> envi
   return testing::RunChild(options);
 }
 
+// Each of `lines` ends a line of the report; one that ends in "(" or " " is the start of
+// a line whose end depends on the host (the user's name, the directory's owner).
 void ExpectLines(const std::string& report, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
-    EXPECT_NE(report.find(line + "\n"), std::string::npos) << "missing line:\n"
+    const bool start_only = !line.empty() && (line.back() == '(' || line.back() == ' ');
+    EXPECT_NE(report.find(start_only ? line : line + "\n"), std::string::npos) << "missing line:\n"
                                                             << line << "\nin:\n"
                                                             << report;
   }
@@ -149,19 +152,19 @@ const BadBoard kBadBoards[] = {
     {"bulletin directory not writable by this user",
      [](const std::string& dir) { ::chmod((dir + "/BULLETIN").c_str(), 0555); }, true, true, 4,
      [](const std::string& dir) -> std::vector<std::string> {
+       const std::string refused = " cannot be written: Permission denied: cannot create "
+                                   "files in " + dir + "/BULLETIN (";
        return {"PROBLEM: Bulletin 1 file C:\\BULLETIN\\BULL1.ANS (" + dir +
-                   "/BULLETIN/BULL1.ANS) cannot be written: this user may not create files "
-                   "in " + dir + "/BULLETIN",
+                   "/BULLETIN/BULL1.ANS)" + refused,
                "PROBLEM: Bulletin 3 file C:\\BULLETIN\\BULL3.MSG (" + dir +
-                   "/BULLETIN/BULL3.MSG) cannot be written: this user may not create files "
-                   "in " + dir + "/BULLETIN"};
+                   "/BULLETIN/BULL3.MSG)" + refused};
      }},
     {"USERS.DAT unreadable",
      [](const std::string& dir) { ::chmod((dir + "/DATA/USERS.DAT").c_str(), 0); }, true, true, 1,
      [](const std::string& dir) -> std::vector<std::string> {
        return {"PROBLEM: Cannot open the user file C:\\DATA\\USERS.DAT (" + dir +
-               "/DATA/USERS.DAT): Permission denied. Its directory C:\\DATA\\ is the data "
-               "path of C:\\RENEGADE.DAT at offset 275"};
+               "/DATA/USERS.DAT): Permission denied (as ",
+               ". Its directory C:\\DATA\\ is the data path of C:\\RENEGADE.DAT at offset 275"};
      }},
 };
 
