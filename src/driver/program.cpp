@@ -13,6 +13,7 @@
 #include "driver/check_run.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
+#include "driver/show_bulletin.h"
 #include "driver/version.h"
 #include "files/files.h"
 #include "files/session_lock.h"
@@ -141,12 +142,21 @@ std::string CommandLines() {
       {" /?", "this text (also /H or --help)"},
       {" --version", "the version"},
       {" --check", "what tonight's run would meet; nothing is written"},
+      {" --show [NAME]",
+       "bulletin NAME's .ANS in colour on this terminal\n(UTF-8, for less -R); without NAME "
+       "the active bulletins"},
   };
   std::string text;
   for (const auto& line : lines) {
     std::string command = config::CommandName() + line.option;
     command.resize(std::max<std::size_t>(command.size() + 2, 19), ' ');
-    text += "  " + command + line.meaning + "\n";
+    // A meaning of two lines goes on under its first.
+    std::string meaning = line.meaning;
+    for (std::size_t at = meaning.find('\n'); at != std::string::npos;
+         at = meaning.find('\n', at + 1)) {
+      meaning.insert(at + 1, std::string(21, ' '));
+    }
+    text += "  " + command + meaning + "\n";
   }
   return text;
 }
@@ -193,6 +203,8 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     out << VersionText();
     return 0;
   }
+  // Reads QUILBEX.CFG but never makes one: a look at the bulletins changes no file.
+  if (mode == Mode::kShow) return ShowBulletins(SecondArgument(arguments), out, errors);
 
   if (mode == Mode::kGeneration) console::ReportInterruptionsBeforeWork();
   // Started as root, the board's work is done with its owner's rights, before any of its
@@ -250,12 +262,14 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
       return EnterConfigurationMode(config, console, session, errors);
     case Mode::kHelp:
     case Mode::kVersion:
+    case Mode::kShow:
       return 0;  // answered above
     case Mode::kRejectOption:
       out << kOptionNotRecognized;
       return 1;
     case Mode::kGeneration:
-      return RunGeneration(config, console, errors);
+      // TODO(lead): [web] directory in quilbex.toml sets RunOptions::web_directory.
+      return RunGeneration(config, console, errors, RunOptions{});
     case Mode::kCheck:
       return RunCheck(config, loaded.path, out);
   }

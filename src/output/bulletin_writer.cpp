@@ -73,8 +73,6 @@ std::string DescribeCommitFailure(const config::ConfigRecord& config,
 
 }  // namespace
 
-// An empty file name would write the hidden files ".ANS" and ".MSG"; a control character
-// (a NUL that cut the name, or DEL) names no file a sysop can see or mean.
 std::string CheckBulletinFileName(int bulletin, const std::string& name) {
   const std::string what = BulletinName(bulletin) + " not written: ";
   if (name.empty()) {
@@ -174,9 +172,18 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
     if (config.Active[bulletin - 1] == 0) continue;
     failed[bulletin - 1] = PrepareBulletin(config, directories, lists, bulletin, replacement);
   }
+  return CommitBulletinFiles(replacement, failed,
+                             [&](const console::FileReplacement::Failure& failure) {
+                               return DescribeCommitFailure(config, directories, failure);
+                             });
+}
+
+console::Outcome CommitBulletinFiles(
+    console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
+    const std::function<std::string(const console::FileReplacement::Failure&)>& describe) {
   for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
     std::string& text = failed[failure.group - 1];
-    if (text.empty()) text = DescribeCommitFailure(config, directories, failure);
+    if (text.empty()) text = describe(failure);
   }
 
   std::string failures;
