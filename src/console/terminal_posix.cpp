@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 
+#include "base/exit_code.h"
 #include "console/key_decoder.h"
 #include "console/terminal_presenter.h"
 #include "process/interruption.h"
@@ -81,7 +82,7 @@ extern "C" void EndOnSignal(int signal_number, siginfo_t* info, void*) {
   // Ctrl-C at a key read. A SIGINT sent by kill() (a scheduler, a sysop) is a signal.
   const bool from_keyboard = signal_number == SIGINT && info != nullptr && FromTheKernel(*info);
   CleanUpInterruptedRun(signal_number, from_keyboard);
-  ::_exit(from_keyboard ? 255 : 128 + signal_number);
+  ::_exit(from_keyboard ? ProcessExitCode(ExitCode::kBreak) : ExitCodeOfSignal(signal_number));
 }
 
 extern "C" void RestoreTerminalAtExit() { RestoreTerminal(); }

@@ -158,8 +158,8 @@ constexpr CheckSection kCheckSections[] = {
 
 }  // namespace
 
-int RunCheck(const config::ConfigRecord& config, const std::string& config_path,
-             std::ostream& out) {
+ExitCode RunCheck(const config::ConfigRecord& config, const std::string& config_path,
+                  std::ostream& out) {
   CheckState state{config, config_path, false, {}, {}};
   CheckReport report;
   for (CheckSection section : kCheckSections) section(state, report);
@@ -167,11 +167,11 @@ int RunCheck(const config::ConfigRecord& config, const std::string& config_path,
   if (report.problems() == 0) {
     out << "No problem found: a nightly run here, as this user and with this environment, "
            "would work.\n";
-    return 0;
+    return ExitCode::kDone;
   }
   out << report.problems() << (report.problems() == 1 ? " problem" : " problems")
       << ": a nightly run here would fail (exit code 2).\n";
-  return 2;
+  return ExitCode::kFailed;
 }
 
 }  // namespace quilbex::driver

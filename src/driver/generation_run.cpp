@@ -98,8 +98,8 @@ std::string LockDirectories(const std::vector<std::string>& directories,
 
 }  // namespace
 
-int RunGeneration(const config::ConfigRecord& config, console::Console& console,
-                  std::ostream& errors, const RunOptions& options) {
+ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& console,
+                       std::ostream& errors, const RunOptions& options) {
   // A signal from here on, the splash included, removes this run's temporary files and
   // says which bulletins were already replaced.
   console::BeginReportingInterruptions();
@@ -154,7 +154,7 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   if (console.interactive()) console.WaitMs(kFinalPauseMs);
   console::EndReportingInterruptions();
   console.MoveTo(1, final_row);
-  return outcome ? 0 : 2;
+  return outcome ? ExitCode::kDone : ExitCode::kFailed;
 }
 
 }  // namespace quilbex::driver

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/exit_code.h"
 #include "base/result.h"
 #include "config/command_name.h"
 #include "config/config_file.h"
@@ -50,19 +51,19 @@ bool OpenSession(console::SessionLock& session, std::ostream& errors, bool requi
   return false;
 }
 
-int EnterConfigurationMode(config::ConfigRecord& config, console::Console& console,
-                           console::SessionLock& session, std::ostream& errors) {
+ExitCode EnterConfigurationMode(config::ConfigRecord& config, console::Console& console,
+                                console::SessionLock& session, std::ostream& errors) {
   if (!console.interactive()) {
     errors << "Quilbex: configuration mode needs a terminal; run " << config::ConfigurationCommand()
            << " in one.\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   if (!console.keys_from_terminal()) {
     errors << "Quilbex: configuration mode reads its keys from a terminal, and standard "
               "input is not one; run "
            << config::ConfigurationCommand()
            << " in a terminal without redirecting its input.\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   console::TerminalSize size = console.size();
   if (size.columns < console::kColumns || size.rows < console::kRows) {
@@ -71,9 +72,9 @@ int EnterConfigurationMode(config::ConfigRecord& config, console::Console& conso
            << size.columns << " columns and " << size.rows
            << " rows. Make the window at least 80x25 and run " << config::ConfigurationCommand()
            << " again.\n";
-    return 2;
+    return ExitCode::kFailed;
   }
-  if (!OpenSession(session, errors)) return 2;
+  if (!OpenSession(session, errors)) return ExitCode::kFailed;
   try {
     return menus::RunMainMenu(config, console);
   } catch (const console::UserBreak&) {
@@ -191,17 +192,17 @@ std::string UsageText() {
 
 namespace {
 
-int RunMode(const std::vector<std::string>& arguments, console::Console& console,
-            std::ostream& out, std::ostream& errors) {
+ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& console,
+                 std::ostream& out, std::ostream& errors) {
   const Mode mode = DispatchCommandLine(FirstArgument(arguments));
   // Asked before QUILBEX.CFG is looked at: help and the version change no file.
   if (mode == Mode::kHelp) {
     out << UsageText();
-    return 0;
+    return ExitCode::kDone;
   }
   if (mode == Mode::kVersion) {
     out << VersionText();
-    return 0;
+    return ExitCode::kDone;
   }
   // Reads QUILBEX.CFG but never makes one: a look at the bulletins changes no file.
   if (mode == Mode::kShow) return ShowBulletins(SecondArgument(arguments), out, errors);
@@ -214,7 +215,7 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
       !taken) {
     errors << "Quilbex: cannot work on the board in " << console::AbsolutePath(".") << ": "
            << taken.error().reason << "; nothing was done.\n";
-    return 2;
+    return ExitCode::kFailed;
   }
 
   console::SessionLock session;
@@ -230,22 +231,22 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
             << ": a nightly run started here would do nothing. Start the check (and the "
                "job) in the board's directory, or run "
             << config::ConfigurationCommand() << " here on a terminal.\n";
-        return 2;
+        return ExitCode::kFailed;
       }
       if (!console.interactive()) {
         ReportFirstStartWithoutTerminal(loaded.path, errors);
-        return 2;
+        return ExitCode::kFailed;
       }
       // A first start goes to configuration mode whatever the command line says. Where no
       // session can be opened, the save of the defaults says why the directory takes no
       // files; configuration mode then asks for the session again.
-      if (!OpenSession(session, errors, false)) return 2;
+      if (!OpenSession(session, errors, false)) return ExitCode::kFailed;
       config = config::CreateDefaultConfig();
       if (Result<void> saved = config::SaveConfig(config); !saved) {
         errors << "Quilbex: cannot write " << config::kConfigFileName << " ("
                << console::PathInMessage(loaded.path)
                << "): " << saved.error().reason << ".\n";
-        return 2;
+        return ExitCode::kFailed;
       }
       return EnterConfigurationMode(config, console, session, errors);
     }
@@ -254,7 +255,7 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     case config::LoadStatus::kNotAFile:
     case config::LoadStatus::kBrokenLink:
       errors << "Quilbex: " << config::DescribeLoadFailure(loaded) << "\n";
-      return 2;
+      return ExitCode::kFailed;
   }
 
   switch (mode) {
@@ -262,18 +263,15 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
       return EnterConfigurationMode(config, console, session, errors);
     case Mode::kHelp:
     case Mode::kVersion:
-    case Mode::kShow:
-      return 0;  // answered above
-    case Mode::kRejectOption:
-      out << kOptionNotRecognized;
-      return 1;
+    case Mode::kShow: return ExitCode::kDone;  // answered above
+    case Mode::kRejectOption: out << kOptionNotRecognized; return ExitCode::kOptionNotRecognized;
     case Mode::kGeneration:
       // TODO(lead): [web] directory in quilbex.toml sets RunOptions::web_directory.
       return RunGeneration(config, console, errors, RunOptions{});
     case Mode::kCheck:
       return RunCheck(config, loaded.path, out);
   }
-  return 0;
+  return ExitCode::kDone;
 }
 
 // A bulletin or QUILBEX.CFG is only ever replaced whole, so what was not yet replaced
@@ -291,15 +289,15 @@ int RunProgram(const std::vector<std::string>& arguments, console::Console& cons
   // Every way out comes back here, so main() restores the terminal and nothing ends in
   // std::terminate with the keyboard still raw.
   try {
-    return RunMode(arguments, console, out, errors);
+    return ProcessExitCode(RunMode(arguments, console, out, errors));
   } catch (const console::UserBreak&) {
-    return 255;
+    return ProcessExitCode(ExitCode::kBreak);
   } catch (const std::exception& fault) {
     ReportInternalFault(fault.what(), errors);
   } catch (...) {
     ReportInternalFault("unknown", errors);
   }
-  return 2;
+  return ProcessExitCode(ExitCode::kFailed);
 }
 
 }  // namespace quilbex::driver

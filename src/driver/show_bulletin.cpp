@@ -66,8 +66,8 @@ void ListFile(const std::string& dos_name, std::ostream& out) {
       << "\n";
 }
 
-int ListActiveBulletins(const config::ConfigRecord& config,
-                        const host::HostDirectories& directories, std::ostream& out) {
+ExitCode ListActiveBulletins(const config::ConfigRecord& config,
+                             const host::HostDirectories& directories, std::ostream& out) {
   bool any = false;
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     if (config.Active[bulletin - 1] == 0) continue;
@@ -82,7 +82,7 @@ int ListActiveBulletins(const config::ConfigRecord& config,
   } else {
     out << "quilbex --show NAME prints one in colour (less -R to page it).\n";
   }
-  return 0;
+  return ExitCode::kDone;
 }
 
 // Bulletin 1..5 named `name`, an active one before an inactive one; 0 when none is.
@@ -138,7 +138,7 @@ std::string AnsToTerminalText(std::string_view ans_bytes) {
   return text;
 }
 
-int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& errors) {
+ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream& errors) {
   config::ConfigRecord config;
   const config::LoadResult loaded = config::LoadConfig(config);
   if (loaded.status == config::LoadStatus::kMissing) {
@@ -146,16 +146,16 @@ int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& erro
            << console::PathInMessage(console::AbsolutePath("."))
            << "; run quilbex --show in the directory that holds the board's "
            << config::kConfigFileName << ".\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   if (loaded.status != config::LoadStatus::kLoaded) {
     errors << "Quilbex: " << config::DescribeLoadFailure(loaded) << "\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   host::HostDirectories directories;
   if (Result<void> read = host::ReadHostConfig(config, directories); !read) {
     errors << "Quilbex: " << read.error().reason << "\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   if (name.empty()) return ListActiveBulletins(config, directories, out);
 
@@ -164,14 +164,14 @@ int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& erro
     errors << "Quilbex: no bulletin in " << config::kConfigFileName << " is named "
            << console::PathInMessage(name) << "; " << ActiveNames(config)
            << " (quilbex --show lists them).\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   const std::string dos_name = DosName(config, directories, bulletin, ".ANS");
   const console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
   if (!resolved.ok) {
     errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << ": " << resolved.reason
            << "\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   std::string ans_bytes;
   if (Result<void> read = console::ReadFileBytes(resolved.path, ans_bytes); !read) {
@@ -181,10 +181,10 @@ int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& erro
                    ? "; a generation run (quilbex with no option) writes it"
                    : "")
            << ".\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   out << AnsToTerminalText(ans_bytes);
-  return 0;
+  return ExitCode::kDone;
 }
 
 }  // namespace quilbex::driver

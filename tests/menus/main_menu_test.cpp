@@ -117,7 +117,7 @@ TEST(MainMenu, QuitSavesClearsTheScreenAndGivesZero) {
   quilbex::testing::ScratchDirectory directory;
   config::ConfigRecord config = MenuFixture();
   ConsoleFixture t("q");
-  EXPECT_EQ(RunMainMenu(config, t.console), 0);
+  EXPECT_EQ(RunMainMenu(config, t.console), ExitCode::kDone);
   config::ConfigRecordBytes expected = config::EncodeConfigRecord(config);
   EXPECT_EQ(quilbex::testing::ReadBytes(directory.File("QUILBEX.CFG")),
             std::string(expected.begin(), expected.end()));
@@ -155,7 +155,7 @@ TEST(MainMenu, AltF10IsQAndSavesAndQuits) {
   quilbex::testing::ScratchDirectory directory;
   config::ConfigRecord config = MenuFixture();
   ConsoleFixture t(TerminalKey("\x1b[21;3~"));
-  EXPECT_EQ(RunMainMenu(config, t.console), 0);
+  EXPECT_EQ(RunMainMenu(config, t.console), ExitCode::kDone);
   EXPECT_TRUE(std::filesystem::exists(directory.File("QUILBEX.CFG")));
   EXPECT_EQ(t.keyboard.Remaining(), 0u);
 }
@@ -165,7 +165,7 @@ TEST(MainMenu, FailedSaveIsShownWithItsReasonAndGivesTwo) {
   std::filesystem::create_directory(directory.File("QUILBEX.CFG"));  // cannot be replaced
   config::ConfigRecord config = MenuFixture();
   ConsoleFixture t("Q");
-  EXPECT_EQ(RunMainMenu(config, t.console), 2);
+  EXPECT_EQ(RunMainMenu(config, t.console), ExitCode::kFailed);
   std::string row1 = quilbex::testing::ScreenText(t.screen, 1, 1, 80);
   EXPECT_EQ(row1.rfind("Quilbex: cannot write QUILBEX.CFG (", 0), 0u) << row1;
   std::string shown = row1 + quilbex::testing::ScreenText(t.screen, 2, 1, 80) + quilbex::testing::ScreenText(t.screen, 3, 1, 80);
