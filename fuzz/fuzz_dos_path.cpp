@@ -16,7 +16,7 @@ namespace {
 
 using quilbex::console::DriveVariableName;
 using quilbex::console::ResolveDosPath;
-using quilbex::console::ResolvedPath;
+using quilbex::Result<std::string>;
 
 // A small board to match names against: bbs/Data/USERS.DAT and bbs/renegade.dat. Kept
 // until the process ends, when it is removed.
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return mapped;
   };
 
-  ResolvedPath resolved = ResolveDosPath(name, environment);
+  Result<std::string> resolved = ResolveDosPath(name, environment);
   if (!HasDrive(name)) {
     if (!resolved.ok || resolved.path.empty()) std::abort();
     return 0;

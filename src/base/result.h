@@ -34,6 +34,7 @@ inline Error Failure(std::string reason, Fault fault = Fault::kOther) {
 template <typename T>
 class Result {
  public:
+  Result() : state_(std::in_place_index<0>) {}
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: as expected
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 

@@ -11,7 +11,7 @@ namespace quilbex::config {
 namespace {
 std::string ResolvedConfigPath() {
   // A name without a drive always resolves; an existing quilbex.cfg is found too.
-  return console::ResolveDosPath(kConfigFileName).path;
+  return console::ResolveDosPath(kConfigFileName).value();
 }
 }  // namespace
 

@@ -74,7 +74,8 @@ std::string DriveVariableName(char letter) {
   return std::string("QUILBEX_DRIVE_") + UpperAscii(letter);
 }
 
-ResolvedPath ResolveDosPath(std::string_view dos_name, const EnvironmentLookup& environment) {
+Result<std::string> ResolveDosPath(std::string_view dos_name,
+                                   const EnvironmentLookup& environment) {
   std::string base;  // "" is the current directory
   std::string_view rest = dos_name;
   bool has_drive = dos_name.size() >= 2 && dos_name[1] == ':' &&
@@ -85,7 +86,8 @@ ResolvedPath ResolveDosPath(std::string_view dos_name, const EnvironmentLookup& 
   if (mapped && !mapped->empty()) {
     base = AbsoluteDirectory(*mapped);
     rest = dos_name.substr(2);
-  } else if (std::optional<ResolvedPath> native = ResolveUnmappedName(dos_name, has_drive, base)) {
+  } else if (std::optional<Result<std::string>> native =
+                 ResolveUnmappedName(dos_name, has_drive, base)) {
     return *native;
   } else if (base.empty()) {
     base = AbsoluteDirectory("");
@@ -114,7 +116,7 @@ ResolvedPath ResolveDosPath(std::string_view dos_name, const EnvironmentLookup& 
   if (ends_in_separator && path.back() != '/' && path.back() != NativeSeparator()) {
     path += NativeSeparator();
   }
-  return {true, path, {}};
+  return path;
 }
 
 }  // namespace quilbex::console

@@ -57,14 +57,13 @@ std::optional<std::string> FindEntryIgnoringCase(const std::string& directory,
   return found;
 }
 
-std::optional<ResolvedPath> ResolveUnmappedName(std::string_view dos_name, bool has_drive,
-                                                std::string& base) {
+std::optional<Result<std::string>> ResolveUnmappedName(std::string_view dos_name, bool has_drive,
+                                                       std::string& base) {
   if (has_drive) {
     const std::string variable = DriveVariableName(dos_name[0]);
-    return ResolvedPath{false, {},
-                        "drive " + std::string(1, UpperAscii(dos_name[0])) +
-                            ": is not mapped; set " + variable +
-                            " to the directory that stands for it"};
+    return Result<std::string>(quilbex::Failure("drive " + std::string(1, UpperAscii(dos_name[0])) +
+                                                ": is not mapped; set " + variable +
+                                                " to the directory that stands for it"));
   }
   if (!dos_name.empty() && (dos_name[0] == '/' || dos_name[0] == '\\')) base = "/";
   return std::nullopt;

@@ -23,8 +23,9 @@ void NoteDrive(CheckState& state, const std::string& dos_name) {
 
 // "C:\RENEGADE\DATA\ (/srv/bbs/RENEGADE/DATA/)", or the name and why it cannot be found.
 std::string DescribeResolved(const std::string& dos_name) {
-  console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
-  return dos_name + (resolved.ok ? " (" + resolved.path + ")" : " (" + resolved.reason + ")");
+  Result<std::string> resolved = console::ResolveDosPath(dos_name);
+  return dos_name + (resolved.has_value() ? " (" + resolved.value() + ")"
+                                          : " (" + resolved.error().reason + ")");
 }
 
 void CheckWhere(CheckState& state, CheckReport& report) {
@@ -81,20 +82,20 @@ void CheckUsers(CheckState& state, CheckReport& report) {
 // One bulletin file: whether this user can put it in place, and what stands there now.
 void CheckBulletinFile(const std::string& dos_name, int bulletin, CheckReport& report) {
   const std::string what = "Bulletin " + std::to_string(bulletin) + " file " + dos_name;
-  console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
-  if (!resolved.ok) {
-    report.Problem(what + ": " + resolved.reason);
+  Result<std::string> resolved = console::ResolveDosPath(dos_name);
+  if (!resolved.has_value()) {
+    report.Problem(what + ": " + resolved.error().reason);
     return;
   }
-  const std::string named = what + " (" + resolved.path + ")";
+  const std::string named = what + " (" + resolved.value() + ")";
   console::ReplacementCheck found;
-  if (Result<void> may = console::CheckReplacement(resolved.path, found); !may) {
+  if (Result<void> may = console::CheckReplacement(resolved.value(), found); !may) {
     const bool refused = may.error().fault == Fault::kNotAFile ||
                          may.error().fault == Fault::kBrokenLink;
     report.Problem(named + (refused ? " " : " cannot be written: ") + may.error().reason);
     return;
   }
-  const std::string link = found.target != resolved.path ? ", a link to " + found.target : "";
+  const std::string link = found.target != resolved.value() ? ", a link to " + found.target : "";
   if (!found.exists) {
     report.Fact(named + link + ": not there yet, can be created");
     return;

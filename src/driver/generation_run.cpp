@@ -115,8 +115,9 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
   std::vector<std::unique_ptr<console::DirectoryLock>> locks;
   if (outcome) {
     std::vector<std::string> written = {"."};
-    console::ResolvedPath bulletins = console::ResolveDosPath(directories.BulletinDirectory.Text());
-    if (bulletins.ok && console::FileExists(bulletins.path)) written.push_back(bulletins.path);
+    Result<std::string> bulletins = console::ResolveDosPath(directories.BulletinDirectory.Text());
+    if (bulletins.has_value() && console::FileExists(bulletins.value()))
+      written.push_back(bulletins.value());
     if (std::string refused = LockDirectories(written, locks); !refused.empty()) {
       outcome = quilbex::Failure(refused);
     }

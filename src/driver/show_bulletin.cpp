@@ -53,16 +53,17 @@ std::string DosName(const config::ConfigRecord& config, const host::HostDirector
 
 void ListFile(const std::string& dos_name, std::ostream& out) {
   out << "  " << TerminalName(dos_name);
-  const console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
-  if (!resolved.ok) {
-    out << ": " << resolved.reason << "\n";
+  const Result<std::string> resolved = console::ResolveDosPath(dos_name);
+  if (!resolved.has_value()) {
+    out << ": " << resolved.error().reason << "\n";
     return;
   }
   std::string date;
-  Result<void> dated = console::FileDateText(resolved.path, date);
-  out << " (" << resolved.path << ")  "
-      << (dated ? date : dated.error().fault == Fault::kMissing ? "not written yet"
-                                                                       : dated.error().reason)
+  Result<void> dated = console::FileDateText(resolved.value(), date);
+  out << " (" << resolved.value() << ")  "
+      << (dated                                    ? date
+          : dated.error().fault == Fault::kMissing ? "not written yet"
+                                                   : dated.error().reason)
       << "\n";
 }
 
@@ -167,16 +168,17 @@ ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream&
     return ExitCode::kFailed;
   }
   const std::string dos_name = DosName(config, directories, bulletin, ".ANS");
-  const console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
-  if (!resolved.ok) {
-    errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << ": " << resolved.reason
-           << "\n";
+  const Result<std::string> resolved = console::ResolveDosPath(dos_name);
+  if (!resolved.has_value()) {
+    errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << ": "
+           << resolved.error().reason << "\n";
     return ExitCode::kFailed;
   }
   std::string ans_bytes;
-  if (Result<void> read = console::ReadFileBytes(resolved.path, ans_bytes); !read) {
+  if (Result<void> read = console::ReadFileBytes(resolved.value(), ans_bytes); !read) {
     errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << " ("
-           << console::PathInMessage(resolved.path) << ") cannot be read: " << read.error().reason
+           << console::PathInMessage(resolved.value())
+           << ") cannot be read: " << read.error().reason
            << (read.error().fault == Fault::kMissing
                    ? "; a generation run (quilbex with no option) writes it"
                    : "")

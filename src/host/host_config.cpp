@@ -100,21 +100,21 @@ Result<void> ReadHostConfig(const config::ConfigRecord& config, HostDirectories&
   const std::string stored = config.HostConfigPath.Text();
   if (stored.empty()) {
     const std::string config_path =
-        console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).path);
+        console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).value());
     return quilbex::Failure(
         "No host configuration file is set in " + std::string(config::kConfigFileName) +
         " (" + config_path + "): run " + config::ConfigurationCommand() +
         " in that directory and enter the path of the "
         "board's RENEGADE.DAT in the global setup");
   }
-  console::ResolvedPath resolved = console::ResolveDosPath(stored);
-  if (!resolved.ok) {
-    return quilbex::Failure("Cannot open the host configuration file " + stored +
-                                     ": " + resolved.reason + LongPathHint(stored));
+  Result<std::string> resolved = console::ResolveDosPath(stored);
+  if (!resolved.has_value()) {
+    return quilbex::Failure("Cannot open the host configuration file " + stored + ": " +
+                            resolved.error().reason + LongPathHint(stored));
   }
-  const std::string described = Describe(stored, console::PathInMessage(resolved.path));
+  const std::string described = Describe(stored, console::PathInMessage(resolved.value()));
   console::InputFile file;
-  if (Result<void> opened = file.Open(resolved.path); !opened) {
+  if (Result<void> opened = file.Open(resolved.value()); !opened) {
     return quilbex::Failure(DescribeOpenFailure(described, opened) +
                                      LongPathHint(stored));
   }
@@ -152,7 +152,7 @@ Result<void> ReadHostConfig(const config::ConfigRecord& config, HostDirectories&
   directories.DataDirectory = host.DataDirectory;
   directories.Layout = &layout;
   directories.HostFileStored = stored;
-  directories.HostFileResolved = resolved.path;
+  directories.HostFileResolved = resolved.value();
   directories.HostFileBytes = size_bytes;
   return Result<void>{};
 }

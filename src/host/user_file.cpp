@@ -35,12 +35,12 @@ Result<void> UserFile::Open(const HostDirectories& directories) {
   record_count_ = 0;
   layout_ = directories.Layout;
   origin_ = OriginOf(directories);
-  console::ResolvedPath resolved = console::ResolveDosPath(stored_path_);
-  if (!resolved.ok) {
+  Result<std::string> resolved = console::ResolveDosPath(stored_path_);
+  if (!resolved.has_value()) {
     return quilbex::Failure("Cannot open the user file " + stored_path_ + ": " +
-                                     resolved.reason + origin_);
+                            resolved.error().reason + origin_);
   }
-  resolved_path_ = resolved.path;
+  resolved_path_ = resolved.value();
   if (Result<void> opened = file_.Open(resolved_path_); !opened) {
     return quilbex::Failure(
         DescribeOpenFailure("the user file " + stored_path_ + " (" +

@@ -63,10 +63,10 @@ ExitCode SaveAndLeave(const config::ConfigRecord& config, console::Console& cons
   Result<void> saved = config::SaveConfig(config);
   console.Clear();
   if (saved) return ExitCode::kDone;
-  std::string message = std::string("Quilbex: cannot write ") + config::kConfigFileName + " (" +
-                        console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).path) +
-                        "): " + saved.error().reason +
-                        ". The changes were not saved.";
+  std::string message =
+      std::string("Quilbex: cannot write ") + config::kConfigFileName + " (" +
+      console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).value()) +
+      "): " + saved.error().reason + ". The changes were not saved.";
   console.Write(message);
   console.Write("\r\n");
   return ExitCode::kFailed;

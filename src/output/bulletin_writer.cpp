@@ -17,7 +17,7 @@ namespace {
 // A bulletin file as the board names it and as it was found on this machine.
 struct BulletinFile {
   std::string dos_name;
-  console::ResolvedPath resolved;
+  Result<std::string> resolved;
 };
 
 BulletinFile BulletinFileOf(const host::HostDirectories& directories,
@@ -32,7 +32,8 @@ BulletinFile BulletinFileOf(const host::HostDirectories& directories,
 
 std::string Describe(int bulletin, const BulletinFile& file) {
   return "Bulletin " + std::to_string(bulletin) + " file " + file.dos_name +
-         (file.resolved.ok ? " (" + console::PathInMessage(file.resolved.path) + ")" : std::string{});
+         (file.resolved.has_value() ? " (" + console::PathInMessage(file.resolved.value()) + ")"
+                                    : std::string{});
 }
 
 // "... is a FIFO, not a file; it was left as it is", or "... cannot be written: <reason>".
@@ -61,14 +62,14 @@ std::string DescribeCommitFailure(const config::ConfigRecord& config,
                                   const console::FileReplacement::Failure& failure) {
   BulletinFile file = BulletinFileOf(directories, config, failure.group, ".ANS");
   BulletinFile message = BulletinFileOf(directories, config, failure.group, ".MSG");
-  if (message.resolved.path == failure.path ||
-      (file.resolved.path != failure.path && EndsWithIgnoringCase(failure.path, ".MSG"))) {
+  // Only files whose names resolved were prepared, so both of a failed group did.
+  if (*message.resolved == failure.path ||
+      (*file.resolved != failure.path && EndsWithIgnoringCase(failure.path, ".MSG"))) {
     file = message;
   }
-  const std::string led_to =
-      file.resolved.path == failure.path
-          ? std::string{}
-          : ", which leads to " + console::PathInMessage(failure.path);
+  const std::string led_to = *file.resolved == failure.path
+                                 ? std::string{}
+                                 : ", which leads to " + console::PathInMessage(failure.path);
   return Describe(failure.group, file) + led_to + " cannot be written: " + failure.reason;
 }
 
@@ -99,13 +100,13 @@ std::string CheckBulletinDirectory(const host::HostDirectories& directories) {
   const std::string directory = directories.BulletinDirectory.Text();
   const std::string origin = host::DescribeMiscPathOrigin(directories);
   const std::string from = origin.empty() ? std::string{} : ", " + origin + ",";
-  console::ResolvedPath resolved = console::ResolveDosPath(directory);
-  if (!resolved.ok) {
+  Result<std::string> resolved = console::ResolveDosPath(directory);
+  if (!resolved.has_value()) {
     return "Bulletin directory " + directory +
-           (origin.empty() ? std::string{} : " (" + origin + ")") + ": " + resolved.reason;
+           (origin.empty() ? std::string{} : " (" + origin + ")") + ": " + resolved.error().reason;
   }
   // The directory part only: a misc path may end in the first letters of a file name.
-  std::string folder = resolved.path;
+  std::string folder = resolved.value();
   std::size_t separator = folder.find_last_of("/\\");
   if (separator != std::string::npos && separator > 0) folder.resize(separator);
   if (console::FileExists(folder)) return "";
@@ -133,11 +134,12 @@ std::string PrepareBulletin(const config::ConfigRecord& config,
   }};
   for (const auto& [file, bytes] : files) {
     std::string failed;
-    if (!file.resolved.ok) {
-      failed = Describe(bulletin, file) + ": " + file.resolved.reason;
+    if (!file.resolved.has_value()) {
+      failed = Describe(bulletin, file) + ": " + file.resolved.error().reason;
     } else {
       bool unchanged = false;
-      Result<void> prepared = replacement.Prepare(bulletin, file.resolved.path, bytes, unchanged);
+      Result<void> prepared =
+          replacement.Prepare(bulletin, file.resolved.value(), bytes, unchanged);
       if (!prepared) failed = DescribeFailure(bulletin, file, prepared);
     }
     if (!failed.empty()) {
