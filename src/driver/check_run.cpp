@@ -115,9 +115,8 @@ void CheckBulletins(CheckState& state, CheckReport& report) {
     report.Fact("No bulletin is active: a nightly run writes none.");
     return;
   }
-  if (std::string refused = output::CheckBulletinDirectory(state.directories);
-      !refused.empty()) {
-    report.Problem(refused);
+  if (Result<void> refused = output::CheckBulletinDirectory(state.directories); !refused) {
+    report.Problem(refused.error().reason);
     return;
   }
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
@@ -125,10 +124,10 @@ void CheckBulletins(CheckState& state, CheckReport& report) {
       report.Fact("Bulletin " + std::to_string(bulletin) + ": not active");
       continue;
     }
-    if (std::string refused = output::CheckBulletinFileName(
-            bulletin, state.config.FileName[bulletin - 1].Text());
-        !refused.empty()) {
-      report.Problem(refused);
+    if (Result<void> refused =
+            output::CheckBulletinFileName(bulletin, state.config.FileName[bulletin - 1].Text());
+        !refused) {
+      report.Problem(refused.error().reason);
       continue;
     }
     for (const char* extension : {".ANS", ".MSG"}) {

@@ -62,11 +62,11 @@ int ShowFailure(console::Console& console, const std::string& message) {
 }
 
 // Takes the lock of every directory the run writes, its own besides, in the order of
-// where their paths lead (two runs then never wait for each other in a ring); "" when all
-// are held. Each is locked by the path as given, so that its links are followed only as
+// where their paths lead (two runs then never wait for each other in a ring); a success when
+// all are held. Each is locked by the path as given, so that its links are followed only as
 // far as the run may follow them.
-std::string LockDirectories(const std::vector<std::string>& directories,
-                            std::vector<std::unique_ptr<console::DirectoryLock>>& locks) {
+Result<void> LockDirectories(const std::vector<std::string>& directories,
+                             std::vector<std::unique_ptr<console::DirectoryLock>>& locks) {
   std::vector<std::pair<std::string, std::string>> ordered;  // where it leads, as given
   for (const std::string& directory : directories) {
     ordered.emplace_back(console::AbsolutePath(directory), directory);
@@ -85,12 +85,15 @@ std::string LockDirectories(const std::vector<std::string>& directories,
     const Fault fault = locked ? Fault::kOther : locked.error().fault;
     if (fault == Fault::kCannotCreate && directory == ".") continue;
     if (fault == Fault::kLockTimedOut) {
-      return "another Quilbex run has held the lock on " + absolute + " for " +
-             std::to_string(kDirectoryLockWait.count()) +
-             " s; nothing was written. If no run is working there, look for one that is "
-             "stuck (a process named quilbex) and end it";
+      return quilbex::Failure(
+          "another Quilbex run has held the lock on " + absolute + " for " +
+          std::to_string(kDirectoryLockWait.count()) +
+          " s; nothing was written. If no run is working there, look for one that is "
+          "stuck (a process named quilbex) and end it");
     }
-    if (!locked) return "cannot lock " + absolute + ": " + locked.error().reason + "; nothing was written";
+    if (!locked)
+      return quilbex::Failure("cannot lock " + absolute + ": " + locked.error().reason +
+                              "; nothing was written");
     locks.push_back(std::move(lock));
   }
   return {};
@@ -118,9 +121,7 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
     Result<std::string> bulletins = console::ResolveDosPath(directories.BulletinDirectory.Text());
     if (bulletins.has_value() && console::FileExists(bulletins.value()))
       written.push_back(bulletins.value());
-    if (std::string refused = LockDirectories(written, locks); !refused.empty()) {
-      outcome = quilbex::Failure(refused);
-    }
+    outcome = LockDirectories(written, locks);
   }
   // The lists are composed once, in memory, and every bulletin is made from them.
   lists::RankTables tables;

@@ -55,26 +55,26 @@ HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::ui
   return decoded;
 }
 
-std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
-                               std::size_t offset) {
+Result<void> CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
+                                std::size_t offset) {
   std::size_t length = record[offset];
   // An empty path would put the bulletins (or look for USERS.DAT) in whatever directory
   // the run started in: a zeroed record, not a board.
-  if (length == 0) return "is empty";
+  if (length == 0) return quilbex::Failure("is empty");
   if (length > 40) {
     if (layout.RefusesLongPaths) {
-      return "has the length " + std::to_string(length) + ", above 40";
+      return quilbex::Failure("has the length " + std::to_string(length) + ", above 40");
     }
     length = 40;
   }
   for (std::size_t i = 0; i < length; ++i) {
     std::uint8_t byte = record[offset + 1 + i];
     if (byte < 32 || byte == 127) {
-      return "holds the control character " + std::to_string(byte) + " at position " +
-             std::to_string(i + 1);
+      return quilbex::Failure("holds the control character " + std::to_string(byte) +
+                              " at position " + std::to_string(i + 1));
     }
   }
-  return "";
+  return {};
 }
 
 namespace {
@@ -139,11 +139,10 @@ Result<void> ReadHostConfig(const config::ConfigRecord& config, HostDirectories&
     std::size_t offset;
   } paths[] = {{"data path", layout.DataPathOffset}, {"misc path", layout.MiscPathOffset}};
   for (const auto& path : paths) {
-    if (std::string fault = CheckHostDirectory(layout, record.data(), path.offset);
-        !fault.empty()) {
+    if (Result<void> fault = CheckHostDirectory(layout, record.data(), path.offset); !fault) {
       return quilbex::Failure(
           "Cannot use " + described + ", " + DescribeLayout(layout, size_bytes) + ": the " +
-          path.name + " at offset " + std::to_string(path.offset) + " " + fault +
+          path.name + " at offset " + std::to_string(path.offset) + " " + fault.error().reason +
           "; check that the path names the board's RENEGADE.DAT");
     }
   }

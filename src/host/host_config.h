@@ -25,10 +25,10 @@ struct HostConfigRecord {
 // above 40 (a damaged record) keeps its first 40 characters.
 HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::uint8_t* record);
 
-// Why a directory of a record cannot be used as a path, or "" when it can: it is empty,
-// a length byte above 40 where the layout refuses it, or a character below 32.
-std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
-                               std::size_t offset);
+// Whether a directory of a record can be used as a path; if not, why: it is empty, a
+// length byte above 40 where the layout refuses it, or a character below 32.
+Result<void> CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
+                                std::size_t offset);
 
 // "Cannot use the user file X (Y): it is a FIFO, not a file" for what stands at the name
 // instead of a file, "Cannot open ...: reason" for the rest; `described` names the file.

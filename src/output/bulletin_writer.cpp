@@ -75,15 +75,17 @@ std::string DescribeCommitFailure(const config::ConfigRecord& config,
 
 }  // namespace
 
-std::string CheckBulletinFileName(int bulletin, const std::string& name) {
+Result<void> CheckBulletinFileName(int bulletin, const std::string& name) {
   const std::string what = BulletinName(bulletin) + " not written: ";
   if (name.empty()) {
-    return what + "it has no file name in QUILBEX.CFG; set one with " + config::ConfigurationCommand();
+    return quilbex::Failure(what + "it has no file name in QUILBEX.CFG; set one with " +
+                            config::ConfigurationCommand());
   }
   for (unsigned char c : name) {
     if (c < 32 || c == 127) {
-      return what + "its file name in QUILBEX.CFG holds the control character " +
-             std::to_string(c) + "; set it again with " + config::ConfigurationCommand();
+      return quilbex::Failure(what + "its file name in QUILBEX.CFG holds the control character " +
+                              std::to_string(c) + "; set it again with " +
+                              config::ConfigurationCommand());
     }
   }
   return {};
@@ -96,34 +98,36 @@ std::string BulletinFileName(const host::HostDirectories& directories,
          std::string(extension);
 }
 
-std::string CheckBulletinDirectory(const host::HostDirectories& directories) {
+Result<void> CheckBulletinDirectory(const host::HostDirectories& directories) {
   const std::string directory = directories.BulletinDirectory.Text();
   const std::string origin = host::DescribeMiscPathOrigin(directories);
   const std::string from = origin.empty() ? std::string{} : ", " + origin + ",";
   Result<std::string> resolved = console::ResolveDosPath(directory);
   if (!resolved.has_value()) {
-    return "Bulletin directory " + directory +
-           (origin.empty() ? std::string{} : " (" + origin + ")") + ": " + resolved.error().reason;
+    return quilbex::Failure("Bulletin directory " + directory +
+                            (origin.empty() ? std::string{} : " (" + origin + ")") + ": " +
+                            resolved.error().reason);
   }
   // The directory part only: a misc path may end in the first letters of a file name.
   std::string folder = resolved.value();
   std::size_t separator = folder.find_last_of("/\\");
   if (separator != std::string::npos && separator > 0) folder.resize(separator);
-  if (console::FileExists(folder)) return "";
-  return "Bulletin directory " + directory + " (" + folder + ")" + from +
-         " does not exist, so no bulletin was written: create it, or correct the misc path "
-         "in the board's configuration";
+  if (console::FileExists(folder)) return {};
+  return quilbex::Failure(
+      "Bulletin directory " + directory + " (" + folder + ")" + from +
+      " does not exist, so no bulletin was written: create it, or correct the misc path "
+      "in the board's configuration");
 }
 
 namespace {
 
 // Prepares bulletin `bulletin`'s .ANS and .MSG as one group of `replacement`: both or
-// neither. "" when prepared (or already as they should be).
-std::string PrepareBulletin(const config::ConfigRecord& config,
-                            const host::HostDirectories& directories, const ListTexts& lists,
-                            int bulletin, console::FileReplacement& replacement) {
-  if (std::string refused = CheckBulletinFileName(bulletin, config.FileName[bulletin - 1].Text());
-      !refused.empty()) {
+// neither. A success when prepared (or already as they should be).
+Result<void> PrepareBulletin(const config::ConfigRecord& config,
+                             const host::HostDirectories& directories, const ListTexts& lists,
+                             int bulletin, console::FileReplacement& replacement) {
+  if (Result<void> refused = CheckBulletinFileName(bulletin, config.FileName[bulletin - 1].Text());
+      !refused) {
     return refused;
   }
   const std::string ans_bytes = ComposeBulletin(config, bulletin, lists);
@@ -145,7 +149,7 @@ std::string PrepareBulletin(const config::ConfigRecord& config,
     if (!failed.empty()) {
       // The .MSG stays with the .ANS it was made from.
       replacement.Abandon(bulletin);
-      return failed;
+      return quilbex::Failure(failed);
     }
   }
   return {};
@@ -161,9 +165,7 @@ Result<void> WriteBulletins(const config::ConfigRecord& config,
   if (!any_active) return Result<void>{};
 
   // An unmapped drive or a missing directory fails every bulletin alike: say it once.
-  if (std::string refused = CheckBulletinDirectory(directories); !refused.empty()) {
-    return quilbex::Failure(refused);
-  }
+  if (Result<void> refused = CheckBulletinDirectory(directories); !refused) return refused;
 
   // Every bulletin is prepared before any is put in place, so that all their files reach
   // the disk with one wait.
@@ -173,7 +175,10 @@ Result<void> WriteBulletins(const config::ConfigRecord& config,
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;
-    failed[bulletin - 1] = PrepareBulletin(config, directories, lists, bulletin, replacement);
+    if (Result<void> prepared = PrepareBulletin(config, directories, lists, bulletin, replacement);
+        !prepared) {
+      failed[bulletin - 1] = prepared.error().reason;
+    }
   }
   return CommitBulletinFiles(replacement, failed,
                              [&](const console::FileReplacement::Failure& failure) {

@@ -65,7 +65,7 @@ Result<void> WriteWebPages(const config::ConfigRecord& config,
     if (config.Active[static_cast<std::size_t>(bulletin - 1)] == 0) continue;
     const std::string name = config.FileName[static_cast<std::size_t>(bulletin - 1)].Text();
     // A name the bulletins refuse is reported with them, once.
-    if (!output::CheckBulletinFileName(bulletin, name).empty()) continue;
+    if (!output::CheckBulletinFileName(bulletin, name)) continue;
     std::string& text = failed[static_cast<std::size_t>(bulletin - 1)];
     if (!NamesFileInDirectory(name)) {
       text = "Web page of bulletin " + std::to_string(bulletin) + " not written: its file name " +
