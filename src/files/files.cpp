@@ -55,8 +55,7 @@ Result<void> ReadFileBytes(const std::string& path, std::string& bytes) {
 
 Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes) {
   FileReplacement replacement;
-  bool unchanged = false;
-  if (Result<void> prepared = replacement.Prepare(0, path, bytes, unchanged); !prepared) {
+  if (Result<void> prepared = replacement.Prepare(0, path, bytes); !prepared) {
     return prepared;
   }
   std::vector<FileReplacement::Failure> failures = replacement.Commit();

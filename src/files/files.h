@@ -79,9 +79,8 @@ class FileReplacement {
   ~FileReplacement();
 
   // Prepares `path` to hold `bytes`, in `group`. A file that already holds exactly these
-  // bytes is left alone, date included (`unchanged` is then true).
-  Result<void> Prepare(int group, const std::string& path, std::string_view bytes,
-                     bool& unchanged);
+  // bytes is left alone, date included.
+  Result<void> Prepare(int group, const std::string& path, std::string_view bytes);
   // Drops what was prepared for `group`: its old files stay as they are.
   void Abandon(int group);
   // Files made where none stood are for every reader of the board (bulletins shown to

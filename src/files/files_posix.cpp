@@ -549,9 +549,7 @@ FileReplacement::~FileReplacement() {
   for (Prepared& file : prepared_) Discard(file);
 }
 
-Result<void> FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes,
-                                    bool& unchanged) {
-  unchanged = false;
+Result<void> FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes) {
   WalkedPath walked;
   if (Result<void> found = WalkPath(path, walked); !found) {
     found.error().reason += "; it was left as it is";
@@ -573,7 +571,7 @@ Result<void> FileReplacement::Prepare(int group, const std::string& path, std::s
   if (file.existed && !S_ISREG(old_info.st_mode)) {
     result = RefuseToReplace(path, old_info.st_mode);
   } else if (file.existed && HoldsBytes(file.directory_fd, file.name, old_info, bytes)) {
-    unchanged = true;  // its date tells the board's callers whether something is new
+    // Left as it is: its date tells the board's callers whether something is new.
     Discard(file);
     return Result<void>{};
   } else if (file.existed && old_info.st_nlink > 1) {

@@ -735,9 +735,7 @@ FileReplacement::~FileReplacement() {
   for (Prepared& file : prepared_) Discard(file);
 }
 
-Result<void> FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes,
-                                    bool& unchanged) {
-  unchanged = false;
+Result<void> FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes) {
   Prepared file;
   file.group = group;
   if (Result<void> target = ReplacementTarget(path, file.path, file.exists); !target) {
@@ -755,7 +753,7 @@ Result<void> FileReplacement::Prepare(int group, const std::string& path, std::s
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(old_file.get(), &info)) links = info.nNumberOfLinks;
     if (HoldsBytes(file.path, bytes)) {
-      unchanged = true;  // its date tells the board's callers whether something is new
+      // Left as it is: its date tells the board's callers whether something is new.
       return Result<void>{};
     }
   }

@@ -54,7 +54,9 @@ void PlaceRanked(RankTable& table, int n, RankValue value, std::uint32_t record_
   table.names[slot].assign(name);
 }
 
-// RankUser, with the name taken from `name_of()` only when the user enters a table.
+// Offers one user to all five tables, with the list lengths of the configuration, the
+// name taken from `name_of()` only when the user enters a table. Deleted users are left
+// out; locked-out users are ranked.
 template <typename NameOf>
 void OfferUser(RankTables& tables, const config::ConfigRecord& config,
                const host::UserRecord& user, std::uint32_t record_number, NameOf name_of) {
@@ -147,11 +149,6 @@ void InsertRanked(RankTable& table, int list_length, RankValue value,
   int n = TableLength(list_length);
   if (!Enters(table, n, value)) return;
   PlaceRanked(table, n, value, record_number, name);
-}
-
-void RankUser(RankTables& tables, const config::ConfigRecord& config,
-              const host::UserRecord& user, std::uint32_t record_number) {
-  OfferUser(tables, config, user, record_number, [&user] { return user.Name; });
 }
 
 void MergeRanked(RankTable& into, const RankTable& from, int list_length) {

@@ -74,11 +74,6 @@ void InsertRanked(RankTable& table, int list_length, RankValue value, std::uint3
 // One table per sub-bulletin A to E, at [0] to [4].
 using RankTables = std::array<RankTable, config::kSubBulletinCount>;
 
-// Offers one user to all five tables, with the list lengths of the configuration.
-// Deleted users are left out; locked-out users are ranked.
-void RankUser(RankTables& tables, const config::ConfigRecord& config,
-              const host::UserRecord& user, std::uint32_t record_number);
-
 // Merges `from` into `into`, two tables of different records, each as one pass over its
 // records in file order leaves it: `into` ends as one pass over both sets would leave it
 // (higher values first, equal values in record order).

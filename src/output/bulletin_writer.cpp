@@ -141,9 +141,7 @@ Result<void> PrepareBulletin(const config::ConfigRecord& config,
     if (!file.resolved.has_value()) {
       failed = Describe(bulletin, file) + ": " + file.resolved.error().reason;
     } else {
-      bool unchanged = false;
-      Result<void> prepared =
-          replacement.Prepare(bulletin, file.resolved.value(), bytes, unchanged);
+      Result<void> prepared = replacement.Prepare(bulletin, file.resolved.value(), bytes);
       if (!prepared) failed = DescribeFailure(bulletin, file, prepared);
     }
     if (!failed.empty()) {

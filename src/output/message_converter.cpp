@@ -2,7 +2,6 @@
 #include "output/message_converter.h"
 
 #include "base/text_file.h"
-#include "files/files.h"
 
 namespace quilbex::output {
 
@@ -48,20 +47,6 @@ std::string ConvertToMessageText(std::string_view ans_bytes) {
     text += "\r\n";
   }
   return text;
-}
-
-Result<void> ConvertToMessageFile(const std::string& input_path,
-                                      const std::string& output_path) {
-  std::string ans_bytes;
-  if (Result<void> read = console::ReadFileBytes(input_path, ans_bytes); !read) {
-    return quilbex::Failure("cannot read " + input_path + ": " + read.error().reason);
-  }
-  if (Result<void> written =
-          console::WriteFileAtomically(output_path, ConvertToMessageText(ans_bytes));
-      !written) {
-    return quilbex::Failure("cannot write " + output_path + ": " + written.error().reason);
-  }
-  return Result<void>{};
 }
 
 }  // namespace quilbex::output

@@ -79,9 +79,7 @@ Result<void> WriteWebPages(const config::ConfigRecord& config,
         {base + ".json", &files.json},
     }};
     for (const auto& [path, bytes] : outputs) {
-      bool unchanged = false;
-      if (Result<void> prepared = replacement.Prepare(bulletin, path, *bytes, unchanged);
-          !prepared) {
+      if (Result<void> prepared = replacement.Prepare(bulletin, path, *bytes); !prepared) {
         // The JSON stays with the page it was made with.
         replacement.Abandon(bulletin);
         const bool refused = prepared.error().fault == Fault::kNotAFile ||

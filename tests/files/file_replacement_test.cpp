@@ -24,9 +24,8 @@ TEST(FileReplacement, AGroupChangesWholeOrNotAtAll) {
   WriteBytes("BULL2.ANS", "old two");
   {
     FileReplacement replacement;
-    bool unchanged = false;
-    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new ans", unchanged).has_value());
-    ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new two", unchanged).has_value());
+    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new ans").has_value());
+    ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new two").has_value());
     EXPECT_EQ(SortedNames(scratch.path()).size(), 5u) << "two temporary files beside the three";
     replacement.Abandon(1);  // as when BULL1.MSG cannot be written
     EXPECT_TRUE(replacement.Commit().empty());
@@ -37,8 +36,7 @@ TEST(FileReplacement, AGroupChangesWholeOrNotAtAll) {
   EXPECT_EQ(SortedNames(scratch.path()), (std::vector<std::string>{"BULL1.ANS", "BULL1.MSG", "BULL2.ANS"}));
   {
     FileReplacement replacement;  // never committed: nothing changes, nothing is left
-    bool unchanged = false;
-    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "newer", unchanged).has_value());
+    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "newer").has_value());
   }
   EXPECT_EQ(ReadBytes("BULL1.ANS"), "old ans");
   EXPECT_EQ(SortedNames(scratch.path()).size(), 3u);
@@ -52,9 +50,8 @@ TEST(FileReplacement, TheLaterOfTwoPreparationsOfOneFileWins) {
     SCOPED_TRACE(later);
     WriteBytes("SAME.ANS", "on disk");
     FileReplacement replacement;
-    bool unchanged = false;
-    ASSERT_TRUE(replacement.Prepare(4, "SAME.ANS", "earlier", unchanged).has_value());
-    ASSERT_TRUE(replacement.Prepare(5, "SAME.ANS", later, unchanged).has_value());
+    ASSERT_TRUE(replacement.Prepare(4, "SAME.ANS", "earlier").has_value());
+    ASSERT_TRUE(replacement.Prepare(5, "SAME.ANS", later).has_value());
     EXPECT_TRUE(replacement.Commit().empty());
     EXPECT_EQ(ReadBytes("SAME.ANS"), later);
     EXPECT_EQ(SortedNames(scratch.path()), std::vector<std::string>{"SAME.ANS"});

@@ -155,9 +155,7 @@ TEST(FileReplacement, RefusesAnythingButARegularFileBehindTheName) {
     c.plant();
     const std::vector<std::string> before = SortedNames(scratch.path());
     FileReplacement replacement;
-    bool unchanged = true;
-    Result<void> prepared = replacement.Prepare(1, "BULL1.ANS", "new", unchanged);
-    EXPECT_FALSE(unchanged);
+    Result<void> prepared = replacement.Prepare(1, "BULL1.ANS", "new");
     std::vector<FileReplacement::Failure> failures = replacement.Commit();
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(fs::symlink_status("BULL1.ANS").type(), c.left);
@@ -178,9 +176,7 @@ TEST(FileReplacement, SameBytesLeaveTheFileAndItsDateAlone) {
   struct stat before {};
   ASSERT_EQ(::stat("BULL1.ANS", &before), 0);
   FileReplacement replacement;
-  bool unchanged = false;
-  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same", unchanged).has_value());
-  EXPECT_TRUE(unchanged);
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same").has_value());
   EXPECT_EQ(SortedNames(scratch.path()), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file";
   EXPECT_TRUE(replacement.Commit().empty());
   struct stat after {};

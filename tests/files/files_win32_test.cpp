@@ -160,10 +160,8 @@ TEST(WindowsFiles, AReplacementRefusesWhatIsNoFileAndLeavesItAsItIs) {
   for (const char* name : {"BULL1.ANS", "NUL", "CON.ANS", "COM1.MSG"}) {
     SCOPED_TRACE(name);
     FileReplacement replacement;
-    bool unchanged = true;
-    Result<void> prepared = replacement.Prepare(1, name, "new", unchanged);
+    Result<void> prepared = replacement.Prepare(1, name, "new");
     EXPECT_FALSE(prepared.has_value());
-    EXPECT_FALSE(unchanged);
     EXPECT_EQ(prepared.error().fault, Fault::kNotAFile);
     EXPECT_NE(prepared.error().reason.find(", not a file; it was left as it is"), std::string::npos)
         << prepared.error().reason;
@@ -191,9 +189,7 @@ TEST(WindowsFiles, SameBytesLeaveTheFileAndItsDateAlone) {
     ::CloseHandle(file);
   }
   FileReplacement replacement;
-  bool unchanged = false;
-  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same", unchanged).has_value());
-  EXPECT_TRUE(unchanged);
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same").has_value());
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file";
   EXPECT_TRUE(replacement.Commit().empty());
   const FILETIME after = LastWriteTime(L"BULL1.ANS");
@@ -209,14 +205,13 @@ TEST(WindowsFiles, LeftoversOfAnEndedRunAreSweptButALiveWritersFileIsNot) {
   WriteBytes(".quilbex-notours.tmp", "another name");
   WriteBytes("QUILBEX-0123ABCD.TMP.KEEP", "not a temporary name");
   FileReplacement live;
-  bool unchanged = false;
-  ASSERT_TRUE(live.Prepare(1, "BULL1.ANS", "live", unchanged).has_value());
+  ASSERT_TRUE(live.Prepare(1, "BULL1.ANS", "live").has_value());
   std::vector<std::string> with_live = SortedNames(".");
   ASSERT_EQ(with_live.size(), 3u) << "the leftover went, the live writer's file came";
   EXPECT_EQ(std::count(with_live.begin(), with_live.end(), ".quilbex-0123abcd.tmp"), 0);
 
   FileReplacement next_run;  // sweeps again: the live file stays, claimed
-  ASSERT_TRUE(next_run.Prepare(1, "BULL2.ANS", "next", unchanged).has_value());
+  ASSERT_TRUE(next_run.Prepare(1, "BULL2.ANS", "next").has_value());
   EXPECT_TRUE(next_run.Commit().empty());
   EXPECT_TRUE(live.Commit().empty());
   EXPECT_EQ(ReadBytes("BULL1.ANS"), "live");
@@ -281,9 +276,8 @@ TEST(WindowsFiles, AReaderThatSharesNothingHoldsOnlyItsBulletinUntilItLetsGo) {
     ::CloseHandle(reader);
   });
   FileReplacement replacement;
-  bool unchanged = false;
-  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new 1", unchanged).has_value());
-  ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new 2", unchanged).has_value());
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new 1").has_value());
+  ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new 2").has_value());
   std::vector<FileReplacement::Failure> failures = replacement.Commit();
   lets_go.join();
   EXPECT_TRUE(failures.empty()) << failures.front().reason;
@@ -307,9 +301,8 @@ TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheTemporaryFilesAndReports) {
       {
         std::filesystem::current_path(directory);
         FileReplacement replacement;
-        bool unchanged = false;
         BeginReportingInterruptions();
-        if (!replacement.Prepare(1, "BULL1.ANS", "new", unchanged).has_value()) ::ExitProcess(3);
+        if (!replacement.Prepare(1, "BULL1.ANS", "new").has_value()) ::ExitProcess(3);
         NoteReplacedFile("C:\\BOARD\\BULL9.ANS");
         std::thread handler;
         {
