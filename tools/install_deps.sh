@@ -4,7 +4,7 @@
 # `install_deps.sh windows` adds what the Windows build and its tests under Wine need: the
 # MinGW-w64 cross compiler (posix threads), GoogleTest's sources and Wine.
 set -eu
-packages="cmake ninja-build g++ make libgtest-dev libgmock-dev tmux libc-bin clang libclang-rt-dev util-linux dpkg-dev groff-base man-db strace"
+packages="cmake ninja-build g++ make libgtest-dev libgmock-dev tmux libc-bin clang libclang-rt-dev util-linux dpkg-dev groff-base man-db strace libtomlplusplus-dev faketime"
 if [ "${1:-}" = windows ]; then
   packages="$packages g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64"
 fi
@@ -25,6 +25,6 @@ else
 fi
 echo "installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
-$run apt-get update
+$run apt-get -o DPkg::Lock::Timeout=600 update
 # shellcheck disable=SC2086
-$run apt-get install -y --no-install-recommends $missing
+$run apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends $missing

@@ -1,11 +1,19 @@
 // The generation run.
 #include "driver/generation_run.h"
 
+#include <algorithm>
+#include <deque>
+#include <optional>
+
 #include "console/files.h"
 #include "console/interruption.h"
+#include "console/local_date.h"
 #include "console/outcome.h"
 #include "host/host_config.h"
+#include "host/user_file.h"
+#include "lists/period_ranking.h"
 #include "lists/ranking.h"
+#include "settings/settings.h"
 #include "output/bulletin_writer.h"
 #include "output/list_text.h"
 #include "screens/screen_images.h"
@@ -37,10 +45,94 @@ int ShowFailure(console::Console& console, const std::string& message) {
   return kCompletionRow + static_cast<int>(text.size() / console::kColumns);
 }
 
+// The lists of one bulletin: its period's ranking, with its own titles over
+// QUILBEX.CFG's. Bulletins alike share one composition.
+struct ComposedLists {
+  std::size_t ranking;
+  std::array<std::optional<std::string>, config::kSubBulletinCount> titles;
+  output::ListTexts texts;
+};
+
+output::ListTexts ComposeWithTitles(
+    const config::ConfigRecord& config, const lists::RankTables& tables,
+    const std::array<std::optional<std::string>, config::kSubBulletinCount>& titles) {
+  config::ConfigRecord titled = config;
+  for (std::size_t k = 0; k < titles.size(); ++k) {
+    if (titles[k]) titled.Title[k].Assign(*titles[k]);
+  }
+  return output::ComposeLists(titled, tables);
+}
+
+// A run with quilbex.toml: users kept off the lists, period lists counted from their
+// baselines in the same pass over USERS.DAT, and today's snapshot recorded.
+console::Outcome RunWithSettings(const config::ConfigRecord& config,
+                                 const settings::Settings& settings,
+                                 const host::HostDirectories& directories, history::Day today) {
+  host::UserFile file;
+  if (console::Outcome opened = file.Open(directories); !opened) return opened;
+  std::vector<history::HistoryDay> days;
+  if (settings.KeepsHistory()) {
+    if (console::Outcome listed = history::ListHistory(history::kHistoryDirectory, days); !listed) {
+      return listed;
+    }
+  }
+  lists::RunRankings rankings;
+  if (console::Outcome planned = lists::PlanRankings(settings, config, days, today,
+                                                     history::kHistoryDirectory, rankings);
+      !planned) {
+    return planned;
+  }
+
+  const lists::ExcludedUsers excluded(settings.exclusions);
+  lists::RankingPlan plan;
+  plan.baselines.clear();
+  for (const lists::PeriodRanking& ranking : rankings.rankings) {
+    plan.baselines.push_back(ranking.snapshot.get());
+  }
+  plan.excluded = &excluded;
+  std::string snapshot;
+  if (settings.KeepsHistory()) {
+    snapshot = history::NewSnapshotBytes(today, file.RecordCount());
+    plan.snapshot_records = reinterpret_cast<std::uint8_t*>(snapshot.data()) + history::kSnapshotHeaderSize;
+  }
+  std::vector<lists::RankTables> tables;
+  if (console::Outcome ranked = lists::RankUsers(file, config, plan, tables); !ranked) return ranked;
+
+  std::deque<ComposedLists> composed;
+  output::BulletinLists each{};
+  for (std::size_t b = 0; b < config::kBulletinCount; ++b) {
+    const std::size_t ranking = rankings.ranking_of_bulletin[b];
+    const auto& titles = settings.bulletins[b].titles;
+    auto same = std::find_if(composed.begin(), composed.end(), [&](const ComposedLists& c) {
+      return c.ranking == ranking && c.titles == titles;
+    });
+    if (same == composed.end()) {
+      composed.push_back({ranking, titles, ComposeWithTitles(config, tables[ranking], titles)});
+      same = composed.end() - 1;
+    }
+    each[b] = &same->texts;
+  }
+  console::Outcome written = output::WriteBulletins(config, directories, each);
+  if (!settings.KeepsHistory()) return written;
+  // The snapshot does not depend on the bulletins: it is recorded even when one failed.
+  console::Outcome recorded = history::RecordSnapshot(history::kHistoryDirectory, today, snapshot,
+                                                      rankings.earliest_baseline_day,
+                                                      settings.keep_days);
+  if (!written && !recorded) {
+    return console::Outcome::Failure(written.message + "; " + recorded.message);
+  }
+  return written ? recorded : written;
+}
+
 }  // namespace
 
 int RunGeneration(const config::ConfigRecord& config, console::Console& console,
                   std::ostream& errors) {
+  return RunGeneration(config, console, errors, history::Day{console::LocalToday()});
+}
+
+int RunGeneration(const config::ConfigRecord& config, console::Console& console,
+                  std::ostream& errors, history::Day today) {
   // Two runs in one directory would write the same bulletins: the second waits here.
   console::DirectoryLock lock;
   if (console::FileResult locked = lock.Acquire(".", kDirectoryLockWait); !locked) {
@@ -65,11 +157,18 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   // were already replaced.
   console::BeginReportingInterruptions();
   host::HostDirectories directories;
-  console::Outcome outcome = host::ReadHostConfig(config, directories);
-  // The lists are composed once, in memory, and every bulletin is made from them.
-  lists::RankTables tables;
-  if (outcome) outcome = lists::RankBoardUsers(config, directories, tables);
-  if (outcome) outcome = output::WriteBulletins(config, directories, output::ComposeLists(config, tables));
+  // A mistake in quilbex.toml stops the run before anything is read or written.
+  settings::Settings settings;
+  console::Outcome outcome = settings::LoadSettings(settings);
+  if (outcome) outcome = host::ReadHostConfig(config, directories);
+  if (outcome && settings.present) {
+    outcome = RunWithSettings(config, settings, directories, today);
+  } else if (outcome) {
+    // The lists are composed once, in memory, and every bulletin is made from them.
+    lists::RankTables tables;
+    outcome = lists::RankBoardUsers(config, directories, tables);
+    if (outcome) outcome = output::WriteBulletins(config, directories, output::ComposeLists(config, tables));
+  }
   console::EndReportingInterruptions();
 
   int final_row = kCompletionRow + 1;

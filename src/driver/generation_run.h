@@ -6,6 +6,7 @@
 
 #include "config/config_record.h"
 #include "console/console.h"
+#include "history/history.h"
 
 namespace quilbex::driver {
 
@@ -25,5 +26,10 @@ constexpr std::uint8_t kFailureAttribute = 0x0C;
 // and goes to `errors` too when nobody sees the screen).
 int RunGeneration(const config::ConfigRecord& config, console::Console& console,
                   std::ostream& errors);
+
+// The same on the local date `today`: the day the snapshot is named by and the periods
+// count back from.
+int RunGeneration(const config::ConfigRecord& config, console::Console& console,
+                  std::ostream& errors, history::Day today);
 
 }  // namespace quilbex::driver

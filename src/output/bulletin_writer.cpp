@@ -99,6 +99,14 @@ std::string PrepareBulletin(const config::ConfigRecord& config,
 console::Outcome WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const ListTexts& lists) {
+  BulletinLists each;
+  each.fill(&lists);
+  return WriteBulletins(config, directories, each);
+}
+
+console::Outcome WriteBulletins(const config::ConfigRecord& config,
+                                const host::HostDirectories& directories,
+                                const BulletinLists& lists) {
   bool any_active = false;
   for (std::uint8_t active : config.Active) any_active = any_active || active != 0;
   if (!any_active) return console::Outcome::Success();
@@ -116,7 +124,8 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;
-    failed[bulletin - 1] = PrepareBulletin(config, directories, lists, bulletin, replacement);
+    failed[bulletin - 1] =
+        PrepareBulletin(config, directories, *lists[bulletin - 1], bulletin, replacement);
   }
   for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
     std::string& text = failed[failure.group - 1];

@@ -2,6 +2,8 @@
 // board's bulletin directory.
 #pragma once
 
+#include <array>
+
 #include "config/config_record.h"
 #include "console/outcome.h"
 #include "host/host_config.h"
@@ -14,5 +16,13 @@ namespace quilbex::output {
 console::Outcome WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const ListTexts& lists);
+
+// The lists each bulletin 1..5 is made of, at [0]..[4]: bulletins whose lists count
+// another period, or carry titles of their own, hold other lists.
+using BulletinLists = std::array<const ListTexts*, config::kBulletinCount>;
+
+console::Outcome WriteBulletins(const config::ConfigRecord& config,
+                                const host::HostDirectories& directories,
+                                const BulletinLists& lists);
 
 }  // namespace quilbex::output

@@ -1,0 +1,153 @@
+// The days of the history, the baseline of each period, and what is kept.
+#include "history/history.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/directories.h"
+#include "console/files.h"
+#include "history/snapshot.h"
+
+namespace quilbex::history {
+
+namespace {
+
+bool Digits(std::string_view text, std::size_t from, std::size_t count, unsigned& value) {
+  value = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Day> DayOfSnapshotName(std::string_view file_name) {
+  // YYYY-MM-DD.qhs, exactly: nothing else in the directory is ever taken or removed.
+  if (file_name.size() != 14 || file_name[4] != '-' || file_name[7] != '-' ||
+      file_name.substr(10) != kSnapshotExtension) {
+    return std::nullopt;
+  }
+  unsigned year = 0, month = 0, day = 0;
+  if (!Digits(file_name, 0, 4, year) || !Digits(file_name, 5, 2, month) ||
+      !Digits(file_name, 8, 2, day)) {
+    return std::nullopt;
+  }
+  const std::chrono::year_month_day date{std::chrono::year{static_cast<int>(year)},
+                                         std::chrono::month{month}, std::chrono::day{day}};
+  if (!date.ok()) return std::nullopt;
+  return Day{date};
+}
+
+std::string DescribeDay(Day day) {
+  const std::chrono::year_month_day date{day};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+std::string SnapshotName(Day day) { return DescribeDay(day) + kSnapshotExtension; }
+
+console::Outcome ListHistory(const std::string& directory, std::vector<HistoryDay>& days) {
+  days.clear();
+  std::vector<std::string> names;
+  console::FileResult listed = console::ListDirectory(directory, names);
+  if (listed.fault == console::FileFault::kMissing) return console::Outcome::Success();
+  if (!listed) {
+    return console::Outcome::Failure("History directory " + directory + ": " + listed.reason);
+  }
+  for (const std::string& name : names) {
+    if (std::optional<Day> day = DayOfSnapshotName(name)) days.push_back({*day, name});
+  }
+  std::sort(days.begin(), days.end(),
+            [](const HistoryDay& a, const HistoryDay& b) { return a.day < b.day; });
+  return console::Outcome::Success();
+}
+
+Day BaselineDay(const settings::Period& period, Day today) {
+  using std::chrono::days;
+  switch (period.kind) {
+    case settings::PeriodKind::kAll: return today;
+    case settings::PeriodKind::kDays: return today - days{period.days};
+    case settings::PeriodKind::kWeek: {
+      const unsigned since_monday = std::chrono::weekday{today}.iso_encoding() - 1;
+      return today - days{since_monday} - days{1};
+    }
+    case settings::PeriodKind::kMonth: {
+      const std::chrono::year_month_day date{today};
+      return Day{date.year() / date.month() / std::chrono::day{1}} - days{1};
+    }
+  }
+  return today;
+}
+
+std::optional<HistoryDay> ChooseBaseline(const std::vector<HistoryDay>& days, Day baseline_day,
+                                         Day today) {
+  std::optional<HistoryDay> newest_at_start, oldest;
+  for (const HistoryDay& day : days) {  // oldest first
+    if (day.day >= today) continue;
+    if (!oldest) oldest = day;
+    if (day.day <= baseline_day) newest_at_start = day;
+  }
+  return newest_at_start ? newest_at_start : oldest;
+}
+
+std::vector<HistoryDay> SnapshotsToRemove(const std::vector<HistoryDay>& days, Day today,
+                                          Day earliest_baseline_day,
+                                          std::optional<int> keep_days) {
+  // The newest snapshot at or before the earliest baseline stays; every older one goes.
+  std::optional<Day> kept_baseline;
+  for (const HistoryDay& day : days) {
+    if (day.day <= earliest_baseline_day) kept_baseline = day.day;
+  }
+  std::vector<HistoryDay> removed;
+  if (!kept_baseline) return removed;
+  const Day kept_from = today - std::chrono::days{keep_days.value_or(0)};
+  for (const HistoryDay& day : days) {
+    if (day.day < *kept_baseline && day.day <= kept_from) removed.push_back(day);
+  }
+  return removed;
+}
+
+}  // namespace quilbex::history
+
+namespace quilbex::history {
+
+std::string NewSnapshotBytes(Day today, std::uint32_t record_count) {
+  std::string bytes(kSnapshotHeaderSize + std::size_t{record_count} * kSnapshotRecordSize, '\0');
+  const std::chrono::year_month_day date{today};
+  SnapshotHeader header{record_count, static_cast<int>(date.year()),
+                        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day())};
+  EncodeSnapshotHeader(header, reinterpret_cast<std::uint8_t*>(bytes.data()));
+  return bytes;
+}
+
+console::Outcome RecordSnapshot(const std::string& directory, Day today,
+                                const std::string& snapshot_bytes, Day earliest_baseline_day,
+                                std::optional<int> keep_days) {
+  const std::string where = console::AbsolutePath(".") + "/" + directory;
+  if (console::FileResult made = console::MakeDirectoryIfMissing(directory); !made) {
+    return console::Outcome::Failure("History directory " + where + ": " + made.reason +
+                                     "; the bulletins were written, today's snapshot was not");
+  }
+  const std::string path = directory + "/" + SnapshotName(today);
+  if (console::FileResult written = console::WriteFileAtomically(path, snapshot_bytes); !written) {
+    return console::Outcome::Failure("Snapshot " + console::AbsolutePath(path) +
+                                     " cannot be written: " + written.reason +
+                                     "; the bulletins were written, the older snapshots kept");
+  }
+  std::vector<HistoryDay> days;
+  if (console::Outcome listed = ListHistory(directory, days); !listed) return listed;
+  for (const HistoryDay& day : SnapshotsToRemove(days, today, earliest_baseline_day, keep_days)) {
+    const std::string old_path = directory + "/" + day.file_name;
+    if (console::FileResult erased = console::EraseFile(old_path); !erased) {
+      return console::Outcome::Failure("Snapshot " + console::AbsolutePath(old_path) +
+                                       " cannot be removed: " + erased.reason);
+    }
+  }
+  return console::Outcome::Success();
+}
+
+}  // namespace quilbex::history

@@ -1,0 +1,69 @@
+// The history beside QUILBEX.CFG: one snapshot per day in quilbex-history/, named by the
+// local date (YYYY-MM-DD.qhs); which one a period counts from, and which ones may go.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/outcome.h"
+#include "settings/settings.h"
+
+namespace quilbex::history {
+
+inline constexpr const char* kHistoryDirectory = "quilbex-history";
+inline constexpr const char* kSnapshotExtension = ".qhs";
+
+using Day = std::chrono::sys_days;
+
+struct HistoryDay {
+  Day day;
+  std::string file_name;  // in the history directory
+};
+
+// "2026-01-05.qhs" for 5 January 2026; the name of no snapshot gives nothing.
+std::optional<Day> DayOfSnapshotName(std::string_view file_name);
+std::string SnapshotName(Day day);
+std::string DescribeDay(Day day);  // "2026-01-05"
+
+// The snapshots in `directory`, oldest first; a missing directory holds none. Other
+// files there are not looked at.
+console::Outcome ListHistory(const std::string& directory, std::vector<HistoryDay>& days);
+
+// The last day whose snapshot lies at or before the start of `period` on `today`: for
+// "N days" the day N days ago; for "week" the Sunday before this week's Monday, for
+// "month" the last day of the month before. Snapshots are taken by day, so the one of
+// that day stands for the period's start.
+Day BaselineDay(const settings::Period& period, Day today);
+
+// The snapshot a period counts from: the newest one at or before `baseline_day`, or the
+// oldest one when the history does not reach back that far. Only days before `today`
+// count: today's own snapshot is the one this run replaces. Nothing when none is left.
+std::optional<HistoryDay> ChooseBaseline(const std::vector<HistoryDay>& days, Day baseline_day,
+                                         Day today);
+
+// The snapshots that may go, after today's was written: those older than a newer one
+// that also lies at or before `earliest_baseline_day` (every period's baseline stays),
+// unless `keep_days` keeps them. Without a period the earliest baseline is today.
+std::vector<HistoryDay> SnapshotsToRemove(const std::vector<HistoryDay>& days, Day today,
+                                          Day earliest_baseline_day,
+                                          std::optional<int> keep_days);
+
+}  // namespace quilbex::history
+
+namespace quilbex::history {
+
+// Today's snapshot of a file of `record_count` records, header written, records zero:
+// the ranking pass fills them from kSnapshotHeaderSize on.
+std::string NewSnapshotBytes(Day today, std::uint32_t record_count);
+
+// Writes today's snapshot into `directory` (made when missing) like a bulletin:
+// temporary name, synced, renamed over an earlier one of the same day. Then removes the
+// snapshots SnapshotsToRemove names.
+console::Outcome RecordSnapshot(const std::string& directory, Day today,
+                                const std::string& snapshot_bytes, Day earliest_baseline_day,
+                                std::optional<int> keep_days);
+
+}  // namespace quilbex::history
