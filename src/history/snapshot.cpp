@@ -88,21 +88,22 @@ SnapshotRecord DecodeSnapshotRecord(const std::uint8_t* bytes) {
 }
 
 console::Outcome SnapshotFile::Open(const std::string& path) {
-  path_ = path;
+  // Messages name the file where the sysop finds it.
+  path_ = console::AbsolutePath(path);
   const std::string remedy = "; remove it, and the lists count from the snapshot before it";
   console::FileResult opened = file_.Open(path);
   std::uint64_t size_bytes = 0;
   if (opened) opened = file_.Size(size_bytes);
-  if (!opened) return console::Outcome::Failure("Snapshot " + path + " cannot be read: " + opened.reason);
+  if (!opened) return console::Outcome::Failure("Snapshot " + path_ + " cannot be read: " + opened.reason);
   std::array<std::uint8_t, kSnapshotHeaderSize> bytes{};
   std::size_t got = 0;
   if (console::FileResult read = file_.ReadAt(bytes.data(), bytes.size(), 0, got); !read) {
-    return console::Outcome::Failure("Snapshot " + path + " cannot be read: " + read.reason);
+    return console::Outcome::Failure("Snapshot " + path_ + " cannot be read: " + read.reason);
   }
   std::string why = "is cut short";
   if (got < bytes.size() || !DecodeSnapshotHeader(bytes.data(), header_, why) ||
       size_bytes < kSnapshotHeaderSize + std::uint64_t{header_.RecordCount} * kSnapshotRecordSize) {
-    return console::Outcome::Failure("Snapshot " + path + " " + why + remedy);
+    return console::Outcome::Failure("Snapshot " + path_ + " " + why + remedy);
   }
   return console::Outcome::Success();
 }

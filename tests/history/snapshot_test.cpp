@@ -74,7 +74,7 @@ TEST(SnapshotFileTest, DamagedFilesAreRefusedNamingTheFile) {
     SnapshotFile file;
     console::Outcome opened = file.Open("s.qhs");
     ASSERT_FALSE(opened);
-    EXPECT_NE(opened.message.find("Snapshot s.qhs " + std::string(c.says)), std::string::npos)
+    EXPECT_NE(opened.message.find("Snapshot " + scratch.File("s.qhs") + " " + c.says), std::string::npos)
         << opened.message;
     EXPECT_NE(opened.message.find("remove it"), std::string::npos) << opened.message;
   }
