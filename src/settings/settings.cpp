@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <functional>
+#include <map>
 
 #include "console/cp437.h"
 #include "console/dos_path.h"
@@ -89,8 +91,9 @@ Check ReadTable(const toml::node& node, const char* where, const std::vector<Key
   const toml::table* table = node.as_table();
   if (table == nullptr) return At(node, std::string(where) + " must be a table, not " + TypeName(node));
   for (auto&& [key, value] : *table) {
+    const std::string_view name = key.str();
     auto rule = std::find_if(rules.begin(), rules.end(),
-                             [&](const KeyRule& r) { return key.str() == r.key; });
+                             [name](const KeyRule& r) { return name == r.key; });
     if (rule == rules.end()) {
       std::string known;
       for (const KeyRule& r : rules) known += (known.empty() ? "" : ", ") + std::string(r.key);
@@ -207,6 +210,151 @@ Check ReadSettings(const toml::table& root, Settings& settings) {
   });
 }
 
+// Debian 12's toml++ (3.3) asks of a character beyond ASCII outside a string whether it
+// is a kind of space, with a table that has holes, and what it does then is undefined;
+// in a malformed value it asks even of characters a reader would take for a string's.
+// So it is given ASCII alone: every character beyond ASCII in a "..." string becomes its
+// \u escape, which toml++ turns back; one in a note after # becomes '?'. Elsewhere TOML
+// allows none, and it is a mistake. The columns of a line whose text grew are mapped
+// back for the messages.
+class AsciiText {
+ public:
+  // False with the place and what is wrong when the text cannot be made ASCII.
+  bool Convert(std::string_view text, Mistake& mistake);
+  const std::string& text() const { return ascii_; }
+  // The line and column in the file of a place in text().
+  toml::source_position InFile(toml::source_position at) const;
+
+ private:
+  void Put(std::string_view ascii, const toml::source_position& from);
+
+  std::string ascii_;
+  // For each line with an escape: the column in the file of each column of text().
+  std::map<std::uint32_t, std::vector<std::uint32_t>> columns_;
+  std::vector<std::uint32_t> line_columns_;
+  bool line_grew_ = false;
+};
+
+// The code point of the UTF-8 sequence at text[i] and its length; 0 when it is not UTF-8.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& code_point) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  code_point = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code_point < kLeast[length] || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
+void AsciiText::Put(std::string_view ascii, const toml::source_position& from) {
+  ascii_ += ascii;
+  for (std::size_t k = 0; k < ascii.size(); ++k) line_columns_.push_back(from.column);
+  line_grew_ = line_grew_ || ascii.size() > 1;
+}
+
+bool AsciiText::Convert(std::string_view text, Mistake& mistake) {
+  enum class In { kToml, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral };
+  In in = In::kToml;
+  toml::source_position at{1, 1};
+  auto starts = [&](std::size_t i, std::string_view with) { return text.substr(i, with.size()) == with; };
+  line_columns_ = {0};  // columns count from 1
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t code_point = 0;
+    const std::size_t length = DecodeUtf8(text, i, code_point);
+    if (length == 0) {
+      mistake = {at, "this is not UTF-8 text; save the file as UTF-8"};
+      return false;
+    }
+    std::size_t taken = length;  // bytes of the file taken as they are
+    if (length > 1) {
+      taken = 0;
+      if (in == In::kBasic || in == In::kMultiBasic) {
+        char escape[12];
+        std::snprintf(escape, sizeof escape, code_point > 0xFFFF ? "\\U%08X" : "\\u%04X",
+                      static_cast<unsigned>(code_point));
+        Put(escape, at);
+      } else if (in == In::kComment) {
+        Put("?", at);
+      } else {
+        mistake = {at, in == In::kToml
+                           ? "a character beyond ASCII outside quotes; names, titles and "
+                             "directories go in quotes (\"...\"), notes after #"
+                           : "a character beyond ASCII in a '...' string; write it in "
+                             "double quotes (\"...\")"};
+        return false;
+      }
+    } else {
+      const char c = text[i];
+      switch (in) {
+        case In::kToml:
+          if (c == '#') in = In::kComment;
+          else if (starts(i, "\"\"\"")) in = In::kMultiBasic, taken = 3;
+          else if (starts(i, "'''")) in = In::kMultiLiteral, taken = 3;
+          else if (c == '"') in = In::kBasic;
+          else if (c == '\'') in = In::kLiteral;
+          break;
+        case In::kComment:
+          if (c == '\n') in = In::kToml;
+          break;
+        case In::kBasic:
+        case In::kMultiBasic:
+          // An escaped ASCII character is taken with its backslash.
+          if (c == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0x80 &&
+              text[i + 1] != '\n') {
+            taken = 2;
+          } else if (in == In::kBasic ? c == '"' || c == '\n' : starts(i, "\"\"\"")) {
+            taken = in == In::kBasic ? 1 : 3;
+            in = In::kToml;
+          }
+          break;
+        case In::kLiteral:
+          if (c == '\'' || c == '\n') in = In::kToml;
+          break;
+        case In::kMultiLiteral:
+          if (starts(i, "'''")) in = In::kToml, taken = 3;
+          break;
+      }
+    }
+    for (std::size_t k = 0; k < taken; ++k) {
+      const char c = text[i + k];
+      Put(std::string_view(&c, 1), at);
+      if (c == '\n') {
+        if (line_grew_) columns_[at.line] = line_columns_;
+        line_columns_ = {0};
+        line_grew_ = false;
+        ++at.line;
+        at.column = 1;
+      } else {
+        ++at.column;
+      }
+    }
+    if (taken == 0) ++at.column;
+    i += taken == 0 ? length : taken;
+  }
+  if (line_grew_) columns_[at.line] = line_columns_;
+  return true;
+}
+
+toml::source_position AsciiText::InFile(toml::source_position at) const {
+  auto line = columns_.find(at.line);
+  if (line == columns_.end()) return at;
+  const std::vector<std::uint32_t>& columns = line->second;
+  if (at.column < columns.size()) {
+    at.column = columns[at.column];
+  } else if (columns.size() > 1) {
+    at.column = columns.back() + (at.column - static_cast<std::uint32_t>(columns.size()) + 1);
+  }
+  return at;
+}
+
 console::Outcome MistakeOutcome(std::string_view file_name, const toml::source_position& at,
                                 const std::string& what) {
   return console::Outcome::Failure(std::string(file_name) + ":" + std::to_string(at.line) + ":" +
@@ -251,13 +399,17 @@ console::Outcome ParseSettings(std::string_view text, std::string_view file_name
   Settings read;
   read.present = true;
   read.file_name = std::string(file_name);
-  toml::parse_result parsed = toml::parse(text, file_name);
+  AsciiText ascii;
+  if (Mistake mistake; !ascii.Convert(text, mistake)) {
+    return MistakeOutcome(file_name, mistake.at, mistake.what);
+  }
+  toml::parse_result parsed = toml::parse(ascii.text(), file_name);
   if (!parsed) {
-    return MistakeOutcome(file_name, parsed.error().source().begin,
+    return MistakeOutcome(file_name, ascii.InFile(parsed.error().source().begin),
                           std::string(parsed.error().description()));
   }
   if (Check mistake = ReadSettings(parsed.table(), read)) {
-    return MistakeOutcome(file_name, mistake->at, mistake->what);
+    return MistakeOutcome(file_name, ascii.InFile(mistake->at), mistake->what);
   }
   settings = std::move(read);
   return console::Outcome::Success();

@@ -16,7 +16,8 @@ using testing::WriteBytes;
 
 TEST(ParseSettingsTest, ReadsEveryKey) {
   const std::string text =
-      "exclude = [\"CO SYSOP\", \"Test User  \", 5]\n"
+      "# Quilbex settings, caf\xC3\xA9 edition\n"
+      "exclude = [\"CO SYSOP\", \"Test User  \", 5]  # \xC3\xA9 in a note\n"
       "keep_days = 62\n"
       "[bulletin.3]\n"
       "period = \"7 days\"\n"
@@ -117,6 +118,19 @@ TEST(ParseSettingsTest, EachMistakeNamesItsLineAndColumn) {
        "quilbex.toml:2:16: ", "[bulletin.2] title A has 31 characters; 30 at most fit in a header"},
       {"title with a tab", "[bulletin.2]\ntitles = { B = \"a\\tb\" }\n", "quilbex.toml:2:16: ",
        "[bulletin.2] title B holds a character the board cannot show"},
+      // Outside quotes TOML holds ASCII only; Debian's toml++ must never see such a
+      // character there.
+      {"a name without quotes", "exclude = [CAF\xC3\x89]\n", "quilbex.toml:1:15: ",
+       "a character beyond ASCII outside quotes"},
+      {"beyond ASCII after a value", "keep_days = 3 \xC3\xA9\n", "quilbex.toml:1:15: ",
+       "a character beyond ASCII outside quotes"},
+      {"a key beyond ASCII", "[bulletin.1]\n'x' = 1\npe\xEF\xBA\xBFriod = 3\n", "quilbex.toml:3:3: ",
+       "a character beyond ASCII outside quotes"},
+      {"a column after a character beyond ASCII", "[bulletin.1]\ntitles = { A = \"\xC3\xA9\", Q = \"x\" }\n",
+       "quilbex.toml:2:21: ", "unknown key 'Q'"},
+      {"in a literal string", "exclude = ['\xC3\xA9']\n", "quilbex.toml:1:13: ",
+       "a character beyond ASCII in a '...' string; write it in double quotes"},
+      {"not UTF-8", "exclude = [\"\xE9\"]\n", "quilbex.toml:1:13: ", "this is not UTF-8 text"},
       {"web directory a number", "[web]\ndirectory = 1\n", "quilbex.toml:2:13: ",
        "[web] directory must be a string, not a whole number"},
   };
