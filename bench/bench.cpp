@@ -257,6 +257,23 @@ struct Settings {
   std::string program;
 };
 
+// False, and says where to look, when a timed run failed.
+bool Succeeded(const ChildRun& run, const Settings& settings, const std::string& directory,
+               const std::string& error_path) {
+  if (run.ok) return true;
+  std::fprintf(stderr, "quilbex_bench: %s failed in %s (see %s)\n", settings.program.c_str(),
+               directory.c_str(), error_path.c_str());
+  return false;
+}
+
+// Every round must write the bulletins of round 0.
+void CompareWithFirstRound(const quilbex::board::DemoBoard& board, int round, std::string& digest,
+                           bool& same) {
+  std::string written = DigestBulletins(board);
+  if (round == 0) digest = written;
+  same = same && written == digest;
+}
+
 // One row of the table. False when a run failed or its bulletins are not the known ones.
 bool MeasureShape(const Settings& settings, const std::string& directory,
                   const quilbex::board::DemoBoard& board, const BoardShape& shape) {
@@ -278,14 +295,8 @@ bool MeasureShape(const Settings& settings, const std::string& directory,
     double aligned = TimeAlignedRead(board.user_file_path);
     StaleBulletins(board);
     ChildRun run = RunChild(program, directory, error_path);
-    if (!run.ok) {
-      std::fprintf(stderr, "quilbex_bench: %s failed in %s (see %s)\n", settings.program.c_str(),
-                   directory.c_str(), error_path.c_str());
-      return false;
-    }
-    std::string written = DigestBulletins(board);
-    if (round == 0) digest = written;
-    same = same && written == digest;
+    if (!Succeeded(run, settings, directory, error_path)) return false;
+    CompareWithFirstRound(board, round, digest, same);
     // Round 0 warms the program's own pages and is not counted.
     if (round == 0) continue;
     cat_s.push_back(plain.seconds);
@@ -363,14 +374,11 @@ bool MeasurePeriodShape(const Settings& settings, const std::string& directory,
     { std::ofstream(toml_path) << kPeriodToml; }
     StaleBulletins(board);
     ChildRun period = RunChild(program, directory, error_path);
-    if (!plain.ok || !period.ok) {
-      std::fprintf(stderr, "quilbex_bench: %s failed in %s (see %s)\n", settings.program.c_str(),
-                   directory.c_str(), error_path.c_str());
+    if (!Succeeded(plain, settings, directory, error_path) ||
+        !Succeeded(period, settings, directory, error_path)) {
       return false;
     }
-    std::string written = DigestBulletins(board);
-    if (round == 0) digest = written;
-    same = same && written == digest;
+    CompareWithFirstRound(board, round, digest, same);
     if (round == 0) continue;
     plain_s.push_back(plain.seconds);
     period_s.push_back(period.seconds);
