@@ -41,7 +41,9 @@ FileResult ListDirectory(const std::string& path, std::vector<std::string>& name
   }
   if (FileResult there = StandingThere(path, status); !there) return there;
   for (fs::directory_iterator entry(path, error), end; !error && entry != end; entry.increment(error)) {
-    names.push_back(entry->path().filename().string());
+    // As UTF-8 on every host: a name the Windows code page cannot spell is no reason to fail.
+    const std::u8string name = entry->path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
   }
   if (error) return FileResult::Failure(error.message());
   return FileResult::Success();
