@@ -18,11 +18,12 @@ using board::BoardUser;
 using testing::ReadBytes;
 using testing::ScratchDirectory;
 
-// The real binary on the local date `date` (YYYY-MM-DD, at noon), through faketime.
+// The real binary on the local date `date` (YYYY-MM-DD, at noon), through faketime. Its
+// library comes first in the sanitizer build too, which the sanitizer is told to allow.
 testing::ChildRun RunOnDate(const std::string& directory, const std::string& date) {
   const std::string faketime = testing::RunShell("command -v faketime").output;
   testing::ChildOptions options{directory, {"-f", "@" + date + " 12:00:00", QUILBEX_BINARY},
-                                {"QUILBEX_DRIVE_C", "TZ=UTC"}, {}, {}};
+                                {"QUILBEX_DRIVE_C", "TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0"}, {}, {}};
   testing::ChildProcess child(options, faketime.substr(0, faketime.find('\n')));
   testing::ChildRun run;
   if (std::optional<testing::ChildExit> exit = child.Wait()) run.exit = *exit;
