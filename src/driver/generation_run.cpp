@@ -90,10 +90,10 @@ console::Outcome RunWithSettings(const config::ConfigRecord& config,
     plan.baselines.push_back(ranking.snapshot.get());
   }
   plan.excluded = &excluded;
-  std::string snapshot;
+  history::SnapshotBuffer snapshot;
   if (settings.KeepsHistory()) {
-    snapshot = history::NewSnapshotBytes(today, file.RecordCount());
-    plan.snapshot_records = reinterpret_cast<std::uint8_t*>(snapshot.data()) + history::kSnapshotHeaderSize;
+    snapshot = history::NewSnapshotBuffer(today, file.RecordCount());
+    plan.snapshot_records = snapshot.records();
   }
   std::vector<lists::RankTables> tables;
   if (console::Outcome ranked = lists::RankUsers(file, config, plan, tables); !ranked) return ranked;
@@ -115,7 +115,7 @@ console::Outcome RunWithSettings(const config::ConfigRecord& config,
   console::Outcome written = output::WriteBulletins(config, directories, each);
   if (!settings.KeepsHistory()) return written;
   // The snapshot does not depend on the bulletins: it is recorded even when one failed.
-  console::Outcome recorded = history::RecordSnapshot(history::kHistoryDirectory, today, snapshot,
+  console::Outcome recorded = history::RecordSnapshot(history::kHistoryDirectory, today, snapshot.view(),
                                                       rankings.earliest_baseline_day,
                                                       settings.keep_days);
   if (!written && !recorded) {

@@ -7,6 +7,7 @@
 #include "console/directories.h"
 #include "console/files.h"
 #include "history/snapshot.h"
+#include "host/user_record.h"
 
 namespace quilbex::history {
 
@@ -115,17 +116,38 @@ std::vector<HistoryDay> SnapshotsToRemove(const std::vector<HistoryDay>& days, D
 
 namespace quilbex::history {
 
-std::string NewSnapshotBytes(Day today, std::uint32_t record_count) {
-  std::string bytes(kSnapshotHeaderSize + std::size_t{record_count} * kSnapshotRecordSize, '\0');
+namespace {
+
+SnapshotHeader HeaderOf(Day today, std::uint32_t record_count) {
   const std::chrono::year_month_day date{today};
-  SnapshotHeader header{record_count, static_cast<int>(date.year()),
-                        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day())};
-  EncodeSnapshotHeader(header, reinterpret_cast<std::uint8_t*>(bytes.data()));
+  return {record_count, static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+          static_cast<unsigned>(date.day())};
+}
+
+std::size_t SnapshotSize(std::uint32_t record_count) {
+  return kSnapshotHeaderSize + std::size_t{record_count} * kSnapshotRecordSize;
+}
+
+}  // namespace
+
+std::string NewSnapshotBytes(Day today, std::uint32_t record_count) {
+  std::string bytes(SnapshotSize(record_count), '\0');
+  EncodeSnapshotHeader(HeaderOf(today, record_count), reinterpret_cast<std::uint8_t*>(bytes.data()));
   return bytes;
 }
 
+SnapshotBuffer NewSnapshotBuffer(Day today, std::uint32_t record_count) {
+  SnapshotBuffer buffer;
+  buffer.size_bytes = SnapshotSize(record_count);
+  buffer.bytes.reset(new std::uint8_t[buffer.size_bytes]);
+  EncodeSnapshotHeader(HeaderOf(today, record_count), buffer.bytes.get());
+  const std::size_t unranked = std::min<std::uint32_t>(record_count, host::kFirstRankedRecord);
+  std::fill_n(buffer.records(), unranked * kSnapshotRecordSize, std::uint8_t{0});
+  return buffer;
+}
+
 console::Outcome RecordSnapshot(const std::string& directory, Day today,
-                                const std::string& snapshot_bytes, Day earliest_baseline_day,
+                                std::string_view snapshot_bytes, Day earliest_baseline_day,
                                 std::optional<int> keep_days) {
   const std::string where = console::AbsolutePath(".") + "/" + directory;
   if (console::FileResult made = console::MakeDirectoryIfMissing(directory); !made) {

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/outcome.h"
+#include "history/snapshot.h"
 #include "settings/settings.h"
 
 namespace quilbex::history {
@@ -55,15 +58,28 @@ std::vector<HistoryDay> SnapshotsToRemove(const std::vector<HistoryDay>& days, D
 
 namespace quilbex::history {
 
-// Today's snapshot of a file of `record_count` records, header written, records zero:
-// the ranking pass fills them from kSnapshotHeaderSize on.
+// Today's snapshot of a file of `record_count` records, header written, records zero.
 std::string NewSnapshotBytes(Day today, std::uint32_t record_count);
+
+// The same for the ranking pass, which fills every record from 2 on: only the header and
+// records 0 and 1 are written here, so that the pages of a large board's snapshot are
+// first touched by the threads that fill them.
+struct SnapshotBuffer {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size_bytes = 0;
+
+  std::uint8_t* records() { return bytes.get() + kSnapshotHeaderSize; }
+  std::string_view view() const {
+    return {reinterpret_cast<const char*>(bytes.get()), size_bytes};
+  }
+};
+SnapshotBuffer NewSnapshotBuffer(Day today, std::uint32_t record_count);
 
 // Writes today's snapshot into `directory` (made when missing) like a bulletin:
 // temporary name, synced, renamed over an earlier one of the same day. Then removes the
 // snapshots SnapshotsToRemove names.
 console::Outcome RecordSnapshot(const std::string& directory, Day today,
-                                const std::string& snapshot_bytes, Day earliest_baseline_day,
+                                std::string_view snapshot_bytes, Day earliest_baseline_day,
                                 std::optional<int> keep_days);
 
 }  // namespace quilbex::history

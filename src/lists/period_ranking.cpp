@@ -16,19 +16,20 @@ console::Outcome PlanRankings(const settings::Settings& settings,
     const settings::Period& period = settings.bulletins[static_cast<std::size_t>(bulletin - 1)].period;
     // An inactive bulletin writes nothing, so its period needs no ranking.
     if (config.Active[static_cast<std::size_t>(bulletin - 1)] == 0 || period.IsAllTime()) continue;
-    auto same = std::find_if(plan.rankings.begin(), plan.rankings.end(),
-                             [&](const PeriodRanking& r) { return r.period == period; });
+    const history::Day baseline_day = history::BaselineDay(period, today);
+    plan.earliest_baseline_day = std::min(plan.earliest_baseline_day, baseline_day);
+    const std::optional<history::HistoryDay> baseline =
+        history::ChooseBaseline(days, baseline_day, today);
+    auto same = std::find_if(plan.rankings.begin(), plan.rankings.end(), [&](const PeriodRanking& r) {
+      return r.baseline.has_value() == baseline.has_value() &&
+             (!baseline || r.baseline->day == baseline->day);
+    });
     if (same == plan.rankings.end()) {
       PeriodRanking ranking;
-      ranking.period = period;
-      const history::Day baseline_day = history::BaselineDay(period, today);
-      plan.earliest_baseline_day = std::min(plan.earliest_baseline_day, baseline_day);
-      ranking.baseline = history::ChooseBaseline(days, baseline_day, today);
-      if (ranking.baseline) {
-        ranking.snapshot = std::make_unique<history::SnapshotFile>();
-        const std::string path = history_directory + "/" + ranking.baseline->file_name;
-        if (console::Outcome opened = ranking.snapshot->Open(path); !opened) return opened;
-      }
+      ranking.baseline = baseline;
+      ranking.snapshot = std::make_unique<history::SnapshotFile>();
+      const std::string path = history_directory + "/" + baseline->file_name;
+      if (console::Outcome opened = ranking.snapshot->Open(path); !opened) return opened;
       plan.rankings.push_back(std::move(ranking));
       same = plan.rankings.end() - 1;
     }
@@ -112,10 +113,11 @@ console::Outcome SettingsReportLines(const settings::Settings& settings,
     const std::size_t b = static_cast<std::size_t>(bulletin - 1);
     if (config.Active[b] == 0) continue;
     const PeriodRanking& ranking = plan.rankings[plan.ranking_of_bulletin[b]];
+    const settings::Period& period = settings.bulletins[b].period;
     std::string line = "Bulletin " + std::to_string(bulletin) + ": period " +
-                       settings::DescribePeriod(ranking.period);
-    if (!ranking.period.IsAllTime()) {
-      const history::Day wanted = history::BaselineDay(ranking.period, today);
+                       settings::DescribePeriod(period);
+    if (!period.IsAllTime()) {
+      const history::Day wanted = history::BaselineDay(period, today);
       if (!ranking.baseline) {
         line += ", no snapshot yet: counts from zero";
       } else {

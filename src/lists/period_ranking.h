@@ -18,15 +18,15 @@
 
 namespace quilbex::lists {
 
-// One ranking: its period, and the snapshot it counts from (none: from zero).
+// One ranking: the snapshot it counts from (none: from zero, as all time does).
 struct PeriodRanking {
-  settings::Period period;
   std::optional<history::HistoryDay> baseline;
   std::unique_ptr<history::SnapshotFile> snapshot;
 };
 
 struct RunRankings {
-  // [0] is all time; every other period once, however many bulletins name it.
+  // [0] is all time, and every period without a baseline yet; each other baseline once,
+  // however many bulletins and periods count from it.
   std::vector<PeriodRanking> rankings;
   // The ranking each bulletin 1..5 shows, at [0]..[4].
   std::array<std::size_t, config::kBulletinCount> ranking_of_bulletin{};

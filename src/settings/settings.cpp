@@ -44,21 +44,41 @@ std::string TypeName(const toml::node& node) {
   }
 }
 
+// The code point of the UTF-8 sequence at text[i] and its length; 0 when it is not UTF-8.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& code_point) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC2 ? 0  // a continuation byte, or an overlong lead
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  code_point = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code_point < kLeast[length] || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
 // The code page 437 bytes of a UTF-8 string; a character no byte shows, or a control
 // character, is a mistake.
 Check ToCp437(const toml::node& node, std::string_view text, const char* what,
               std::string& bytes) {
   bytes.clear();
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t code_point = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < text.size(); ++k) {
-      code_point = (code_point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    i += static_cast<std::size_t>(extra) + 1;
+    char32_t code_point = 0;
+    const std::size_t length = DecodeUtf8(text, i, code_point);
+    i += std::max<std::size_t>(length, 1);
     std::optional<std::uint8_t> byte = console::CodePointToCp437(code_point);
-    if (code_point < 0x20 || code_point == 0x7F || !byte) {
+    if (length == 0 || code_point < 0x20 || code_point == 0x7F || !byte) {
       return At(node, std::string(what) + " holds a character the board cannot show "
                                           "(only characters of code page 437 can stand in it)");
     }
@@ -234,25 +254,6 @@ class AsciiText {
   std::vector<std::uint32_t> line_columns_;
   bool line_grew_ = false;
 };
-
-// The code point of the UTF-8 sequence at text[i] and its length; 0 when it is not UTF-8.
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& code_point) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-  if (length == 0 || i + length > text.size()) return 0;
-  code_point = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code_point = (code_point << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code_point < kLeast[length] || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return 0;
-  }
-  return length;
-}
 
 void AsciiText::Put(std::string_view ascii, const toml::source_position& from) {
   ascii_ += ascii;
