@@ -350,6 +350,18 @@ bool WriteBaselineSnapshot(const std::string& directory, std::uint32_t record_co
   return !out.fail();
 }
 
+// Every snapshot but the baseline, so that each period run writes its snapshot anew, as
+// a nightly run does, and does not find the bytes of the round before.
+void RemoveTodaysSnapshot(const std::string& directory) {
+  const fs::path history = fs::path(directory) / quilbex::history::kHistoryDirectory;
+  const std::string baseline = quilbex::history::SnapshotName(
+      quilbex::history::Day{std::chrono::year{2000} / std::chrono::January / 1});
+  for (const fs::directory_entry& entry : fs::directory_iterator(history)) {
+    if (entry.path().filename() != baseline) fs::remove(entry.path());
+  }
+  ::sync();
+}
+
 // A row of period lists: the same board run without and with quilbex.toml, in turns,
 // and the ratio of the medians. The period bulletins must come out alike every round.
 bool MeasurePeriodShape(const Settings& settings, const std::string& directory,
@@ -373,6 +385,7 @@ bool MeasurePeriodShape(const Settings& settings, const std::string& directory,
     ChildRun plain = RunChild(program, directory, error_path);
     { std::ofstream(toml_path) << kPeriodToml; }
     StaleBulletins(board);
+    RemoveTodaysSnapshot(directory);
     ChildRun period = RunChild(program, directory, error_path);
     if (!Succeeded(plain, settings, directory, error_path) ||
         !Succeeded(period, settings, directory, error_path)) {
@@ -384,6 +397,7 @@ bool MeasurePeriodShape(const Settings& settings, const std::string& directory,
     period_s.push_back(period.seconds);
   }
   StaleBulletins(board);
+  RemoveTodaysSnapshot(directory);
   const long peak_kib = MeasurePeakKib(program, directory);
   fs::remove(toml_path);
   fs::remove_all(directory + "/" + quilbex::history::kHistoryDirectory);
@@ -474,7 +488,8 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &own);
   if (!period_ratios.empty()) {
     std::printf("period rows: bulletins 2 and 3 count 7 days and this month from a snapshot "
-                "read beside USERS.DAT; with / without quilbex.toml:");
+                "read beside USERS.DAT, and today's snapshot is written anew (synced) as each "
+                "night; with / without quilbex.toml:");
     for (double ratio : period_ratios) std::printf(" %.2f", ratio);
     std::printf(" (at most 1.3 asked)\n");
   }
