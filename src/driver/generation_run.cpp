@@ -5,18 +5,18 @@
 #include <deque>
 #include <optional>
 
-#include "console/files.h"
-#include "console/interruption.h"
-#include "console/local_date.h"
-#include "console/outcome.h"
+#include "base/outcome.h"
+#include "files/files.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
 #include "lists/period_ranking.h"
 #include "lists/ranking.h"
-#include "settings/settings.h"
 #include "output/bulletin_writer.h"
 #include "output/list_text.h"
+#include "process/interruption.h"
+#include "process/local_date.h"
 #include "screens/screen_images.h"
+#include "settings/settings.h"
 
 namespace quilbex::driver {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/directories.h"
-#include "console/files.h"
+#include "files/directories.h"
+#include "files/files.h"
 #include "history/snapshot.h"
 #include "host/user_record.h"
 

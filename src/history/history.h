@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/outcome.h"
+#include "base/outcome.h"
 #include "history/snapshot.h"
 #include "settings/settings.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "console/bytes.h"
+#include "base/bytes.h"
 
 namespace quilbex::history {
 

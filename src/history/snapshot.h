@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.h"
-#include "console/outcome.h"
+#include "files/files.h"
+#include "base/outcome.h"
 
 namespace quilbex::history {
 

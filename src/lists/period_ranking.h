@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/config_record.h"
-#include "console/outcome.h"
+#include "base/outcome.h"
 #include "history/history.h"
 #include "history/snapshot.h"
 #include "host/host_config.h"

@@ -4,8 +4,8 @@
 
 #include <array>
 
+#include "base/outcome.h"
 #include "config/config_record.h"
-#include "console/outcome.h"
 #include "host/host_config.h"
 #include "output/list_text.h"
 

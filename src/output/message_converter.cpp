@@ -1,8 +1,8 @@
 // The .MSG form of a bulletin.
 #include "output/message_converter.h"
 
-#include "console/files.h"
-#include "console/text_file.h"
+#include "base/text_file.h"
+#include "files/files.h"
 
 namespace quilbex::output {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <map>
 
-#include "console/cp437.h"
-#include "console/dos_path.h"
-#include "console/files.h"
+#include "base/cp437.h"
+#include "dos_names/dos_path.h"
+#include "files/files.h"
 
 // Mistakes come back as values: no exception leaves the settings.
 #define TOML_EXCEPTIONS 0

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/config_record.h"
-#include "console/outcome.h"
+#include "base/outcome.h"
 
 namespace quilbex::settings {
 

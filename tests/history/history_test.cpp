@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "console/directories.h"
+#include "files/directories.h"
 #include "history/snapshot.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "board/board_writer.h"
-#include "console/directories.h"
+#include "files/directories.h"
 #include "support/board_files.h"
 #include "support/temp_dir.h"
 

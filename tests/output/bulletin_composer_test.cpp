@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/config_record.h"
-#include "console/dos_path.h"
+#include "dos_names/dos_path.h"
 #include "output/header_box.h"
 #include "output/list_text.h"
 #include "output/message_converter.h"

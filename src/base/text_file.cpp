@@ -1,0 +1,26 @@
+// Reading text the way DOS programs read it.
+#include "base/text_file.h"
+
+#include <algorithm>
+
+namespace quilbex::console {
+
+bool TextReader::AtEnd() const {
+  return position_ >= bytes_.size() || bytes_[position_] == kEndOfText;
+}
+
+std::string TextReader::ReadLine() {
+  std::size_t end = position_;
+  while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != kEndOfText) ++end;
+  // The rest of a longer line is skipped.
+  std::string line(bytes_.substr(position_, std::min(end - position_, kMaxLineLength)));
+  position_ = end;
+  // The line end: CR and one LF after it. A 0x1A stays, so the text reads as ended.
+  if (position_ < bytes_.size() && bytes_[position_] == '\r') {
+    ++position_;
+    if (position_ < bytes_.size() && bytes_[position_] == '\n') ++position_;
+  }
+  return line;
+}
+
+}  // namespace quilbex::console
