@@ -90,10 +90,14 @@ console::Outcome RunWithSettings(const config::ConfigRecord& config,
     plan.baselines.push_back(ranking.snapshot.get());
   }
   plan.excluded = &excluded;
-  history::SnapshotBuffer snapshot;
+  // Today's snapshot is filled as the pass goes, and reaches the disk with the bulletins;
+  // one that cannot be written does not keep the bulletins from being written.
+  console::FileReplacement replacement;
+  history::SnapshotWriter snapshot;
+  console::Outcome recorded = console::Outcome::Success();
   if (settings.KeepsHistory()) {
-    snapshot = history::NewSnapshotBuffer(today, file.RecordCount());
-    plan.snapshot_records = snapshot.records();
+    recorded = snapshot.Open(history::kHistoryDirectory, today, file.RecordCount(), &replacement);
+    if (recorded) plan.snapshot = &snapshot;
   }
   std::vector<lists::RankTables> tables;
   if (console::Outcome ranked = lists::RankUsers(file, config, plan, tables); !ranked) return ranked;
@@ -112,12 +116,17 @@ console::Outcome RunWithSettings(const config::ConfigRecord& config,
     }
     each[b] = &same->texts;
   }
-  console::Outcome written = output::WriteBulletins(config, directories, each);
+  if (plan.snapshot != nullptr) recorded = snapshot.Prepare();
+  std::vector<console::FileReplacement::Failure> snapshot_failures;
+  console::Outcome written =
+      output::WriteBulletins(config, directories, each, replacement, snapshot_failures);
   if (!settings.KeepsHistory()) return written;
   // The snapshot does not depend on the bulletins: it is recorded even when one failed.
-  console::Outcome recorded = history::RecordSnapshot(history::kHistoryDirectory, today, snapshot.view(),
-                                                      rankings.earliest_baseline_day,
-                                                      settings.keep_days);
+  if (recorded) recorded = snapshot.Committed(snapshot_failures);
+  if (recorded) {
+    recorded = history::PruneHistory(history::kHistoryDirectory, today,
+                                     rankings.earliest_baseline_day, settings.keep_days);
+  }
   if (!written && !recorded) {
     return console::Outcome::Failure(written.message + "; " + recorded.message);
   }

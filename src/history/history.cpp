@@ -136,30 +136,63 @@ std::string NewSnapshotBytes(Day today, std::uint32_t record_count) {
   return bytes;
 }
 
-SnapshotBuffer NewSnapshotBuffer(Day today, std::uint32_t record_count) {
-  SnapshotBuffer buffer;
-  buffer.size_bytes = SnapshotSize(record_count);
-  buffer.bytes.reset(new std::uint8_t[buffer.size_bytes]);
-  EncodeSnapshotHeader(HeaderOf(today, record_count), buffer.bytes.get());
-  const std::size_t unranked = std::min<std::uint32_t>(record_count, host::kFirstRankedRecord);
-  std::fill_n(buffer.records(), unranked * kSnapshotRecordSize, std::uint8_t{0});
-  return buffer;
-}
-
-console::Outcome RecordSnapshot(const std::string& directory, Day today,
-                                std::string_view snapshot_bytes, Day earliest_baseline_day,
-                                std::optional<int> keep_days) {
+console::Outcome SnapshotWriter::Open(const std::string& directory, Day today,
+                                      std::uint32_t record_count,
+                                      console::FileReplacement* shared) {
+  if (shared != nullptr) replacement_ = shared;
   const std::string where = console::AbsolutePath(".") + "/" + directory;
   if (console::FileResult made = console::MakeDirectoryIfMissing(directory); !made) {
     return console::Outcome::Failure("History directory " + where + ": " + made.reason +
-                                     "; the bulletins were written, today's snapshot was not");
+                                     "; today's snapshot was not written");
   }
-  const std::string path = directory + "/" + SnapshotName(today);
-  if (console::FileResult written = console::WriteFileAtomically(path, snapshot_bytes); !written) {
-    return console::Outcome::Failure("Snapshot " + console::AbsolutePath(path) +
-                                     " cannot be written: " + written.reason +
-                                     "; the bulletins were written, the older snapshots kept");
+  path_ = directory + "/" + SnapshotName(today);
+  // Only the header and records 0 and 1 are written here: the pages of the others are
+  // first touched by the threads that fill them.
+  size_bytes_ = SnapshotSize(record_count);
+  bytes_.reset(new std::uint8_t[size_bytes_]);
+  EncodeSnapshotHeader(HeaderOf(today, record_count), bytes_.get());
+  const std::size_t unranked = std::min(record_count, host::kFirstRankedRecord);
+  std::fill_n(bytes_.get() + kSnapshotHeaderSize, unranked * kSnapshotRecordSize, std::uint8_t{0});
+  return console::Outcome::Success();
+}
+
+void SnapshotWriter::Write(std::uint32_t first_record, const std::uint8_t* records,
+                           std::uint32_t count) const {
+  std::copy_n(records, std::size_t{count} * kSnapshotRecordSize,
+              bytes_.get() + kSnapshotHeaderSize + std::size_t{first_record} * kSnapshotRecordSize);
+}
+
+console::Outcome SnapshotWriter::Prepare() {
+  bool unchanged = false;
+  console::FileResult prepared = replacement_->Prepare(
+      kReplacementGroup, path_,
+      std::string_view(reinterpret_cast<const char*>(bytes_.get()), size_bytes_), unchanged);
+  bytes_.reset();
+  if (!prepared) return Failed(prepared.reason);
+  return console::Outcome::Success();
+}
+
+console::Outcome SnapshotWriter::Commit() {
+  if (console::Outcome prepared = Prepare(); !prepared) return prepared;
+  return Committed(replacement_->Commit());
+}
+
+console::Outcome SnapshotWriter::Committed(
+    const std::vector<console::FileReplacement::Failure>& failures) const {
+  for (const console::FileReplacement::Failure& failure : failures) {
+    if (failure.group == kReplacementGroup) return Failed(failure.reason);
   }
+  return console::Outcome::Success();
+}
+
+console::Outcome SnapshotWriter::Failed(const std::string& reason) const {
+  return console::Outcome::Failure("Snapshot " + console::AbsolutePath(path_) +
+                                   " cannot be written: " + reason +
+                                   "; the older snapshots were kept");
+}
+
+console::Outcome PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
+                              std::optional<int> keep_days) {
   std::vector<HistoryDay> days;
   if (console::Outcome listed = ListHistory(directory, days); !listed) return listed;
   for (const HistoryDay& day : SnapshotsToRemove(days, today, earliest_baseline_day, keep_days)) {
@@ -170,6 +203,27 @@ console::Outcome RecordSnapshot(const std::string& directory, Day today,
     }
   }
   return console::Outcome::Success();
+}
+
+console::Outcome RecordSnapshot(const std::string& directory, Day today,
+                                std::string_view snapshot_bytes, Day earliest_baseline_day,
+                                std::optional<int> keep_days) {
+  SnapshotHeader header;
+  std::string why;
+  if (snapshot_bytes.size() < kSnapshotHeaderSize ||
+      !DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(snapshot_bytes.data()), header,
+                            why)) {
+    return console::Outcome::Failure("not a snapshot: " + why);
+  }
+  SnapshotWriter writer;
+  console::Outcome outcome = writer.Open(directory, today, header.RecordCount);
+  if (outcome) {
+    writer.Write(0, reinterpret_cast<const std::uint8_t*>(snapshot_bytes.data()) + kSnapshotHeaderSize,
+                 header.RecordCount);
+  }
+  if (outcome) outcome = writer.Commit();
+  if (outcome) outcome = PruneHistory(directory, today, earliest_baseline_day, keep_days);
+  return outcome;
 }
 
 }  // namespace quilbex::history

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/outcome.h"
+#include "files/files.h"
 #include "history/snapshot.h"
 #include "settings/settings.h"
 
@@ -61,23 +62,45 @@ namespace quilbex::history {
 // Today's snapshot of a file of `record_count` records, header written, records zero.
 std::string NewSnapshotBytes(Day today, std::uint32_t record_count);
 
-// The same for the ranking pass, which fills every record from 2 on: only the header and
-// records 0 and 1 are written here, so that the pages of a large board's snapshot are
-// first touched by the threads that fill them.
-struct SnapshotBuffer {
-  std::unique_ptr<std::uint8_t[]> bytes;
-  std::size_t size_bytes = 0;
+// Today's snapshot, filled while the ranking pass reads USERS.DAT: the header and records
+// 0 and 1 at Open, every record from 2 on by Write, from the pass's threads, block by
+// block. It is held in memory until Prepare hands it to the replacement (20 bytes a
+// user), then put in place like a bulletin: temporary name, synced, renamed over an
+// earlier one of the same day. Not committed, it is removed.
+class SnapshotWriter {
+ public:
+  // The group the snapshot takes in a FileReplacement shared with the bulletins (1..5).
+  static constexpr int kReplacementGroup = 6;
 
-  std::uint8_t* records() { return bytes.get() + kSnapshotHeaderSize; }
-  std::string_view view() const {
-    return {reinterpret_cast<const char*>(bytes.get()), size_bytes};
-  }
+  // Makes `directory` when it is missing (a link or a file there is refused). The
+  // snapshot goes into `shared` when given, to be committed with the bulletins (one wait
+  // for the disk), otherwise into a replacement of its own.
+  console::Outcome Open(const std::string& directory, Day today, std::uint32_t record_count,
+                        console::FileReplacement* shared = nullptr);
+  // Records `first_record` on, `count` of them; threads may write other records at once.
+  void Write(std::uint32_t first_record, const std::uint8_t* records, std::uint32_t count) const;
+  // Writes the snapshot under its temporary name and lets go of the memory.
+  console::Outcome Prepare();
+  // Prepare, then the commit of its own replacement.
+  console::Outcome Commit();
+  // After a shared commit: what became of the snapshot, from the commit's failures.
+  console::Outcome Committed(const std::vector<console::FileReplacement::Failure>& failures) const;
+
+ private:
+  console::Outcome Failed(const std::string& reason) const;
+
+  console::FileReplacement own_;
+  console::FileReplacement* replacement_ = &own_;
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_bytes_ = 0;
+  std::string path_;
 };
-SnapshotBuffer NewSnapshotBuffer(Day today, std::uint32_t record_count);
 
-// Writes today's snapshot into `directory` (made when missing) like a bulletin:
-// temporary name, synced, renamed over an earlier one of the same day. Then removes the
-// snapshots SnapshotsToRemove names.
+// Removes the snapshots of `directory` that SnapshotsToRemove names.
+console::Outcome PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
+                              std::optional<int> keep_days);
+
+// Today's whole snapshot, `snapshot_bytes`, through a SnapshotWriter, then PruneHistory.
 console::Outcome RecordSnapshot(const std::string& directory, Day today,
                                 std::string_view snapshot_bytes, Day earliest_baseline_day,
                                 std::optional<int> keep_days);

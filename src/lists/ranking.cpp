@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "history/history.h"
 #include "history/snapshot.h"
 #include "settings/settings.h"
 
@@ -147,7 +148,9 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
   const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
   std::vector<std::vector<std::uint8_t>> baseline_blocks(rankings);
   std::vector<std::uint32_t> baseline_got(rankings, 0);
-  bool needs_hash = plan.snapshot_records != nullptr;
+  bool needs_hash = plan.snapshot != nullptr;
+  std::vector<std::uint8_t> snapshot_block(
+      plan.snapshot != nullptr ? std::size_t{per_block} * history::kSnapshotRecordSize : 0);
   for (std::size_t r = 0; r < rankings; ++r) {
     if (plan.baselines[r] == nullptr) continue;
     baseline_blocks[r].resize(std::size_t{per_block} * history::kSnapshotRecordSize);
@@ -173,10 +176,10 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
     while (reader.Next(record, number)) {
       const host::UserRecord counts = host::DecodeUserCounts(file.layout(), record);
       const std::uint32_t name_hash = needs_hash ? history::NameHash(StoredName(record)) : 0;
-      if (plan.snapshot_records != nullptr) {
+      if (plan.snapshot != nullptr) {
         history::EncodeSnapshotRecord(
             {counts.UploadK, counts.DownloadK, counts.Posts, counts.Calls, name_hash},
-            plan.snapshot_records + std::size_t{number} * history::kSnapshotRecordSize);
+            snapshot_block.data() + std::size_t{number - first} * history::kSnapshotRecordSize);
       }
       if (excluded != nullptr && excluded->ByNumber(number)) continue;
       RecordName name_of(record, excluded);
@@ -197,6 +200,8 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
     if (!reader.outcome()) {
       worker.outcome = reader.outcome();
       worker.failed_block = block;
+    } else if (plan.snapshot != nullptr) {
+      plan.snapshot->Write(first, snapshot_block.data(), end - first);
     }
   }
 }

@@ -15,6 +15,7 @@
 
 namespace quilbex::history {
 class SnapshotFile;
+class SnapshotWriter;
 }
 namespace quilbex::settings {
 struct Exclusion;
@@ -117,12 +118,12 @@ class ExcludedUsers {
 
 // What one pass over the user file ranks. Each baseline gives one set of five tables:
 // none ranks the counts as they stand; a snapshot ranks each user's change since it.
-// The pass can also fill today's snapshot records on the way.
+// The pass can also write today's snapshot on the way.
 struct RankingPlan {
   std::vector<const history::SnapshotFile*> baselines{nullptr};
   const ExcludedUsers* excluded = nullptr;
-  // RecordCount() records of today's snapshot (record 0 first), filled when set.
-  std::uint8_t* snapshot_records = nullptr;
+  // Today's snapshot, given every record from 2 on, block by block, when set.
+  const history::SnapshotWriter* snapshot = nullptr;
 };
 
 // The counts a period list ranks: the change of each count since the baseline. A

@@ -107,33 +107,54 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
 console::Outcome WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const BulletinLists& lists) {
+  console::FileReplacement replacement;
+  std::vector<console::FileReplacement::Failure> none;
+  return WriteBulletins(config, directories, lists, replacement, none);
+}
+
+console::Outcome WriteBulletins(const config::ConfigRecord& config,
+                                const host::HostDirectories& directories,
+                                const BulletinLists& lists,
+                                console::FileReplacement& replacement,
+                                std::vector<console::FileReplacement::Failure>& other_failures) {
+  // What else the replacement holds is committed whatever becomes of the bulletins.
+  auto commit = [&](std::array<std::string, config::kBulletinCount>* failed) {
+    for (console::FileReplacement::Failure& failure : replacement.Commit()) {
+      if (failure.group < 1 || failure.group > config::kBulletinCount || failed == nullptr) {
+        other_failures.push_back(std::move(failure));
+        continue;
+      }
+      std::string& text = (*failed)[failure.group - 1];
+      if (text.empty()) {
+        text = BulletinName(failure.group) + " file " + failure.path + " cannot be written: " +
+               failure.reason;
+      }
+    }
+  };
   bool any_active = false;
   for (std::uint8_t active : config.Active) any_active = any_active || active != 0;
-  if (!any_active) return console::Outcome::Success();
+  if (!any_active) {
+    commit(nullptr);
+    return console::Outcome::Success();
+  }
 
   // An unmapped drive fails every bulletin alike: say it once.
   const std::string directory = directories.BulletinDirectory.Text();
   if (console::ResolvedPath resolved = console::ResolveDosPath(directory); !resolved.ok) {
+    commit(nullptr);
     return console::Outcome::Failure("Bulletin directory " + directory + ": " + resolved.reason);
   }
 
   // Every bulletin is prepared before any is put in place, so that all their files reach
   // the disk with one wait.
   std::array<std::string, config::kBulletinCount> failed;
-  console::FileReplacement replacement;
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;
     failed[bulletin - 1] =
         PrepareBulletin(config, directories, *lists[bulletin - 1], bulletin, replacement);
   }
-  for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
-    std::string& text = failed[failure.group - 1];
-    if (text.empty()) {
-      text = BulletinName(failure.group) + " file " + failure.path + " cannot be written: " +
-             failure.reason;
-    }
-  }
+  commit(&failed);
 
   std::string failures;
   for (const std::string& text : failed) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "base/outcome.h"
+#include "files/files.h"
 #include "config/config_record.h"
 #include "host/host_config.h"
 #include "output/list_text.h"
@@ -24,5 +26,14 @@ using BulletinLists = std::array<const ListTexts*, config::kBulletinCount>;
 console::Outcome WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const BulletinLists& lists);
+
+// The same, the bulletins committed together with what `replacement` already holds in
+// groups above 5 (a night's snapshot): all their files reach the disk with one wait. The
+// failures of those groups are left in `other_failures`.
+console::Outcome WriteBulletins(const config::ConfigRecord& config,
+                                const host::HostDirectories& directories,
+                                const BulletinLists& lists,
+                                console::FileReplacement& replacement,
+                                std::vector<console::FileReplacement::Failure>& other_failures);
 
 }  // namespace quilbex::output

@@ -121,10 +121,15 @@ TEST(PeriodRankingTest, RanksTheChangeSinceTheBaseline) {
   }
 }
 
+// Enough users for several threads, each writing its blocks of today's snapshot.
 TEST(PeriodRankingTest, AllTimeAndPeriodListsInOnePassWithTodaysSnapshot) {
   ScratchDirectory scratch;
-  const std::vector<BoardUser> then = {{"VETERAN", 100, 0, 0, 0, 0}, {"NEWCOMER", 0, 0, 0, 0, 0}};
-  const std::vector<BoardUser> now = {{"VETERAN", 101, 0, 0, 0, 0}, {"NEWCOMER", 50, 0, 0, 0, 0}};
+  std::vector<BoardUser> then = {{"VETERAN", 100, 0, 0, 0, 0}, {"NEWCOMER", 0, 0, 0, 0, 0}};
+  std::vector<BoardUser> now = {{"VETERAN", 101, 0, 0, 0, 0}, {"NEWCOMER", 50, 0, 0, 0, 0}};
+  for (std::int32_t i = 0; i < 20000; ++i) {
+    then.push_back({"USER " + std::to_string(i), i % 40, i % 7, i % 11, i % 5, 0});
+    now.push_back({"USER " + std::to_string(i), i % 40, i % 7 + 1, i % 11 + 2, i % 5, 0});
+  }
   testing::WriteTestBoard(now);
   testing::WriteBytes("base.qhs", board::EncodeSnapshot(kBaselineDay, then));
   history::SnapshotFile snapshot;
@@ -134,23 +139,37 @@ TEST(PeriodRankingTest, AllTimeAndPeriodListsInOnePassWithTodaysSnapshot) {
   host::UserFile file;
   ASSERT_TRUE(file.Open(directories));
   const history::Day today = kBaselineDay + days{7};
-  std::string today_bytes = history::NewSnapshotBytes(today, file.RecordCount());
+  history::SnapshotWriter writer;
+  ASSERT_TRUE(writer.Open("history", today, file.RecordCount()));
   RankingPlan plan;
   plan.baselines = {nullptr, &snapshot};
-  plan.snapshot_records = reinterpret_cast<std::uint8_t*>(today_bytes.data()) + history::kSnapshotHeaderSize;
+  plan.snapshot = &writer;
   std::vector<RankTables> tables;
   ASSERT_TRUE(RankUsers(file, testing::TestBoardConfig(), plan, tables));
+  ASSERT_TRUE(writer.Commit());
   ASSERT_EQ(tables.size(), 2u);
   EXPECT_EQ(tables[0][0].Rank(1).record_number, 2u);  // all time: the veteran
   EXPECT_EQ(tables[0][0].Name(1), "VETERAN");
   EXPECT_EQ(tables[1][0].Rank(1).record_number, 3u);  // this period: the newcomer
   EXPECT_EQ(tables[1][0].Name(1), "NEWCOMER");
   EXPECT_EQ(tables[1][0].Rank(2).value.numerator, 1);
+  // Every user gained one download: the period's list B ties them all, in record order.
+  EXPECT_EQ(tables[1][1].Rank(1).value.numerator, 1);
+  EXPECT_EQ(tables[1][1].Rank(1).record_number, 4u);
   // Today's snapshot holds what the board holds now, records 0 and 1 as zeros.
   std::string expected = board::EncodeSnapshot(today, now);
   std::fill(expected.begin() + history::kSnapshotHeaderSize,
             expected.begin() + history::kSnapshotHeaderSize + 2 * history::kSnapshotRecordSize, '\0');
-  EXPECT_EQ(today_bytes, expected);
+  EXPECT_TRUE(testing::ReadBytes("history/" + history::SnapshotName(today)) == expected);
+}
+
+TEST(PeriodRankingTest, ASnapshotNotCommittedLeavesNothing) {
+  ScratchDirectory scratch;
+  {
+    history::SnapshotWriter writer;
+    ASSERT_TRUE(writer.Open("history", kBaselineDay, 5));
+  }
+  EXPECT_TRUE(testing::SortedNames("history").empty());
 }
 
 TEST(PeriodRankingTest, ExcludedUsersAreNeverRanked) {
