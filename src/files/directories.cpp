@@ -12,8 +12,9 @@ namespace {
 
 FileResult StandingThere(const std::string& path, const fs::file_status& status) {
   if (fs::is_directory(status)) return FileResult::Success();
+  (void)path;
   const char* what = fs::is_symlink(status) ? "a link" : "not a directory";
-  return FileResult::Failure(path + " is " + std::string(what) +
+  return FileResult::Failure("is " + std::string(what) +
                                  "; it was left as it is. Move it away, or make it a directory",
                              FileFault::kNotAFile);
 }

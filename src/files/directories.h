@@ -10,8 +10,8 @@ namespace quilbex::console {
 
 // Makes `path` a directory when nothing stands there (with the default rights, owned by
 // whoever runs). A directory already there is fine; a link, even to a directory, or
-// anything else is refused (kNotAFile) and left as it is: what is kept there must not
-// land somewhere the link points.
+// anything else is refused (kNotAFile, "is a link; it was left as it is...") and left as
+// it is: what is kept there must not land somewhere the link points.
 FileResult MakeDirectoryIfMissing(const std::string& path);
 
 // The names in directory `path`, in no order; a missing directory (kMissing) has none.

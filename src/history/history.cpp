@@ -24,6 +24,12 @@ bool Digits(std::string_view text, std::size_t from, std::size_t count, unsigned
 
 }  // namespace
 
+// "History directory /board/quilbex-history is a link; ..." or "...: Permission denied".
+std::string DescribeDirectory(const std::string& directory, const console::FileResult& failed) {
+  return "History directory " + console::AbsolutePath(".") + "/" + directory +
+         (failed.fault == console::FileFault::kNotAFile ? " " : ": ") + failed.reason;
+}
+
 std::optional<Day> DayOfSnapshotName(std::string_view file_name) {
   // YYYY-MM-DD.qhs, exactly: nothing else in the directory is ever taken or removed.
   if (file_name.size() != 14 || file_name[4] != '-' || file_name[7] != '-' ||
@@ -56,9 +62,7 @@ console::Outcome ListHistory(const std::string& directory, std::vector<HistoryDa
   std::vector<std::string> names;
   console::FileResult listed = console::ListDirectory(directory, names);
   if (listed.fault == console::FileFault::kMissing) return console::Outcome::Success();
-  if (!listed) {
-    return console::Outcome::Failure("History directory " + directory + ": " + listed.reason);
-  }
+  if (!listed) return console::Outcome::Failure(DescribeDirectory(directory, listed));
   for (const std::string& name : names) {
     if (std::optional<Day> day = DayOfSnapshotName(name)) days.push_back({*day, name});
   }
@@ -140,9 +144,8 @@ console::Outcome SnapshotWriter::Open(const std::string& directory, Day today,
                                       std::uint32_t record_count,
                                       console::FileReplacement* shared) {
   if (shared != nullptr) replacement_ = shared;
-  const std::string where = console::AbsolutePath(".") + "/" + directory;
   if (console::FileResult made = console::MakeDirectoryIfMissing(directory); !made) {
-    return console::Outcome::Failure("History directory " + where + ": " + made.reason +
+    return console::Outcome::Failure(DescribeDirectory(directory, made) +
                                      "; today's snapshot was not written");
   }
   path_ = directory + "/" + SnapshotName(today);

@@ -185,6 +185,43 @@ TEST(PeriodRun, AMistakeInTheSettingsStopsTheRunBeforeAnythingIsWritten) {
   }
 }
 
+// Without its history a period list cannot be right: the run stops before anything is
+// written, the old bulletins stay.
+TEST(PeriodRun, AHistoryThatIsNoDirectoryStopsTheRun) {
+  ScratchDirectory board;
+  testing::WriteTestBoard(Day0Users());
+  ASSERT_TRUE(config::SaveConfig(PeriodConfig()));
+  WriteBytes("quilbex.toml", kWeeklyToml);
+  WriteBytes(history::kHistoryDirectory, "a file where the history would go");
+  const testing::FileSnapshot before = testing::SnapshotFiles(".");
+  std::string errors;
+  EXPECT_EQ(RunOn(kDay0, &errors), 2);
+  EXPECT_NE(errors.find("History directory " + board.path() +
+                        "/quilbex-history is not a directory; it was left as it is"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(testing::DescribeChanges(before, testing::SnapshotFiles(".")), "");
+}
+
+// Today's snapshot is another matter: one that cannot be written keeps no bulletin from
+// being written, and the run says so.
+TEST(PeriodRun, ASnapshotThatCannotBeWrittenKeepsNoBulletinFromBeingWritten) {
+  ScratchDirectory board;
+  testing::WriteTestBoard(Day0Users());
+  ASSERT_TRUE(config::SaveConfig(PeriodConfig()));
+  WriteBytes("quilbex.toml", kWeeklyToml);
+  std::filesystem::create_directories(std::string(history::kHistoryDirectory) + "/2026-01-01.qhs");
+  std::string errors;
+  EXPECT_EQ(RunOn(kDay0, &errors), 2);
+  EXPECT_NE(errors.find("Snapshot " + board.path() + "/quilbex-history/2026-01-01.qhs cannot be written"),
+            std::string::npos)
+      << errors;
+  const testing::FileSnapshot bulletins = testing::SnapshotBulletins(".");
+  EXPECT_EQ(bulletins.at("ALLTIME.ANS"),
+            BulletinsWithoutSettings(Day0Users(), PeriodConfig(), kDay0).at("ALLTIME.ANS"));
+  EXPECT_NE(bulletins.at("WEEKLY.MSG").find("Top Callers This Week"), std::string::npos);
+}
+
 TEST(PeriodRun, ADamagedBaselineIsNamedAndNothingIsWritten) {
   ScratchDirectory board;
   testing::WriteTestBoard(Day0Users());
