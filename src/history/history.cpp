@@ -24,9 +24,15 @@ bool Digits(std::string_view text, std::size_t from, std::size_t count, unsigned
 
 }  // namespace
 
+// `path` as the sysop finds it: absolute, also when nothing stands there yet.
+std::string Where(const std::string& path) {
+  const std::string absolute = console::AbsolutePath(path);
+  return absolute != path ? absolute : console::AbsolutePath(".") + "/" + path;
+}
+
 // "History directory /board/quilbex-history is a link; ..." or "...: Permission denied".
 std::string DescribeDirectory(const std::string& directory, const console::FileResult& failed) {
-  return "History directory " + console::AbsolutePath(".") + "/" + directory +
+  return "History directory " + Where(directory) +
          (failed.fault == console::FileFault::kNotAFile ? " " : ": ") + failed.reason;
 }
 
@@ -189,8 +195,7 @@ console::Outcome SnapshotWriter::Committed(
 }
 
 console::Outcome SnapshotWriter::Failed(const std::string& reason) const {
-  return console::Outcome::Failure("Snapshot " + console::AbsolutePath(path_) +
-                                   " cannot be written: " + reason +
+  return console::Outcome::Failure("Snapshot " + Where(path_) + " cannot be written: " + reason +
                                    "; the older snapshots were kept");
 }
 
@@ -201,8 +206,8 @@ console::Outcome PruneHistory(const std::string& directory, Day today, Day earli
   for (const HistoryDay& day : SnapshotsToRemove(days, today, earliest_baseline_day, keep_days)) {
     const std::string old_path = directory + "/" + day.file_name;
     if (console::FileResult erased = console::EraseFile(old_path); !erased) {
-      return console::Outcome::Failure("Snapshot " + console::AbsolutePath(old_path) +
-                                       " cannot be removed: " + erased.reason);
+      return console::Outcome::Failure("Snapshot " + Where(old_path) + " cannot be removed: " +
+                                       erased.reason);
     }
   }
   return console::Outcome::Success();

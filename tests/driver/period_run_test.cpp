@@ -11,6 +11,7 @@
 #include "support/board_directory.h"
 #include "support/board_files.h"
 #include "support/console_fixture.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::driver {
@@ -196,8 +197,8 @@ TEST(PeriodRun, AHistoryThatIsNoDirectoryStopsTheRun) {
   const testing::FileSnapshot before = testing::SnapshotFiles(".");
   std::string errors;
   EXPECT_EQ(RunOn(kDay0, &errors), 2);
-  EXPECT_NE(errors.find("History directory " + board.path() +
-                        "/quilbex-history is not a directory; it was left as it is"),
+  EXPECT_NE(errors.find("History directory " + testing::Resolved("quilbex-history") +
+                        " is not a directory; it was left as it is"),
             std::string::npos)
       << errors;
   EXPECT_EQ(testing::DescribeChanges(before, testing::SnapshotFiles(".")), "");
@@ -213,7 +214,8 @@ TEST(PeriodRun, ASnapshotThatCannotBeWrittenKeepsNoBulletinFromBeingWritten) {
   std::filesystem::create_directories(std::string(history::kHistoryDirectory) + "/2026-01-01.qhs");
   std::string errors;
   EXPECT_EQ(RunOn(kDay0, &errors), 2);
-  EXPECT_NE(errors.find("Snapshot " + board.path() + "/quilbex-history/2026-01-01.qhs cannot be written"),
+  EXPECT_NE(errors.find("Snapshot " + testing::Resolved("quilbex-history/2026-01-01.qhs") +
+                        " cannot be written"),
             std::string::npos)
       << errors;
   const testing::FileSnapshot bulletins = testing::SnapshotBulletins(".");
@@ -232,8 +234,8 @@ TEST(PeriodRun, ADamagedBaselineIsNamedAndNothingIsWritten) {
   const testing::FileSnapshot before = testing::SnapshotFiles(".");
   std::string errors;
   EXPECT_EQ(RunOn(kDay0, &errors), 2);
-  EXPECT_NE(errors.find("Snapshot " + board.path() +
-                        "/quilbex-history/2025-12-20.qhs is cut short; remove it"),
+  EXPECT_NE(errors.find("Snapshot " + testing::Resolved("quilbex-history/2025-12-20.qhs") +
+                        " is cut short; remove it"),
             std::string::npos)
       << errors;
   EXPECT_EQ(testing::DescribeChanges(before, testing::SnapshotFiles(".")), "");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "history/history.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::history {
@@ -74,7 +75,8 @@ TEST(SnapshotFileTest, DamagedFilesAreRefusedNamingTheFile) {
     SnapshotFile file;
     console::Outcome opened = file.Open("s.qhs");
     ASSERT_FALSE(opened);
-    EXPECT_NE(opened.message.find("Snapshot " + scratch.File("s.qhs") + " " + c.says), std::string::npos)
+    EXPECT_NE(opened.message.find("Snapshot " + testing::Resolved("s.qhs") + " " + c.says),
+              std::string::npos)
         << opened.message;
     EXPECT_NE(opened.message.find("remove it"), std::string::npos) << opened.message;
   }

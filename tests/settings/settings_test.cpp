@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::settings {
@@ -176,7 +177,15 @@ TEST(LoadSettingsTest, NameFoundWithoutRegardToCaseAndNamedAsFound) {
   Settings settings;
   console::Outcome loaded = LoadSettings(settings);
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.message.rfind("QUILBEX.TOML:1:13: ", 0), 0u) << loaded.message;
+  // Named as the directory spells it where the name is matched here; on Windows the
+  // file system matches it, and the name stays as asked.
+  EXPECT_TRUE(loaded.message.rfind("QUILBEX.TOML:1:13: ", 0) == 0 ||
+              loaded.message.rfind(testing::Resolved("quilbex.toml") ==
+                                           testing::Resolved("QUILBEX.TOML")
+                                       ? "quilbex.toml:1:13: "
+                                       : "QUILBEX.TOML:1:13: ",
+                                   0) == 0)
+      << loaded.message;
 }
 
 TEST(LoadSettingsTest, AnOversizedFileIsRefusedUnread) {
