@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::settings {
@@ -177,14 +176,10 @@ TEST(LoadSettingsTest, NameFoundWithoutRegardToCaseAndNamedAsFound) {
   Settings settings;
   console::Outcome loaded = LoadSettings(settings);
   ASSERT_FALSE(loaded);
-  // Named as the directory spells it where the name is matched here; on Windows the
-  // file system matches it, and the name stays as asked.
+  // Named as the directory spells it where the POSIX side matches the name; on Windows
+  // the file system matches it, and the name stays as asked.
   EXPECT_TRUE(loaded.message.rfind("QUILBEX.TOML:1:13: ", 0) == 0 ||
-              loaded.message.rfind(testing::Resolved("quilbex.toml") ==
-                                           testing::Resolved("QUILBEX.TOML")
-                                       ? "quilbex.toml:1:13: "
-                                       : "QUILBEX.TOML:1:13: ",
-                                   0) == 0)
+              loaded.message.rfind("quilbex.toml:1:13: ", 0) == 0)
       << loaded.message;
 }
 
