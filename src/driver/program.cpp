@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "base/outcome.h"
 #include "config/config_file.h"
+#include "dos_names/dos_path.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
 #include "driver/version.h"
@@ -14,18 +16,22 @@
 #include "files/session_lock.h"
 #include "host/board_layout.h"
 #include "menus/main_menu.h"
+#include "process/interruption.h"
+#include "process/rights.h"
 
 namespace quilbex::driver {
 
 namespace {
 
 // One configuration session per directory, so a second one cannot undo the first's save.
-// False, with the message given, when another session is open here.
-bool OpenSession(console::SessionLock& session, std::ostream& errors) {
+// False, with the message given, when another session is open here, or when none can be
+// opened and `required`.
+bool OpenSession(console::SessionLock& session, std::ostream& errors, bool required = true) {
   if (session.held()) return true;
   console::FileResult taken = session.Acquire(".");
   if (taken) return true;
-  const std::string directory = console::AbsolutePath(".");
+  if (!required && taken.fault != console::FileFault::kLockHeld) return true;
+  const std::string directory = console::PathInMessage(console::AbsolutePath("."));
   if (taken.fault == console::FileFault::kLockHeld) {
     errors << "Quilbex: a configuration session is already open in " << directory
            << " (another QUILBEX /C there, " << taken.reason
@@ -88,7 +94,8 @@ std::string DirectoryOf(const std::string& path) {
 
 // A first start nobody watches (a nightly job started in the wrong directory, most
 // often): say where the defaults went and how to go on.
-void ReportFirstStartWithoutTerminal(const std::string& config_path, std::ostream& errors) {
+void ReportFirstStartWithoutTerminal(const std::string& resolved_path, std::ostream& errors) {
+  const std::string config_path = console::PathInMessage(resolved_path);
   const std::string directory = DirectoryOf(config_path);
   errors << "Quilbex: there was no " << config::kConfigFileName << " in " << directory
          << "; the defaults were written there (" << config_path << ").\n"
@@ -144,6 +151,15 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     return 0;
   }
 
+  if (mode == Mode::kGeneration) console::ReportInterruptionsBeforeWork();
+  // Started as root, the board's work is done with its owner's rights, before any of its
+  // files is opened.
+  if (console::Outcome taken = console::TakeRightsOfBoardOwner("."); !taken) {
+    errors << "Quilbex: cannot work on the board in " << console::AbsolutePath(".") << ": "
+           << taken.message << "; nothing was done.\n";
+    return 2;
+  }
+
   console::SessionLock session;
   config::ConfigRecord config;
   config::LoadResult loaded = config::LoadConfig(config);
@@ -151,11 +167,14 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     case config::LoadStatus::kLoaded:
       break;
     case config::LoadStatus::kMissing: {
-      // A first start goes to configuration mode whatever the command line says.
-      if (!OpenSession(session, errors)) return 2;
+      // A first start goes to configuration mode whatever the command line says. Where no
+      // session can be opened, the save of the defaults says why the directory takes no
+      // files; configuration mode then asks for the session again.
+      if (!OpenSession(session, errors, false)) return 2;
       config = config::CreateDefaultConfig();
       if (console::FileResult saved = config::SaveConfig(config); !saved) {
-        errors << "Quilbex: cannot write " << config::kConfigFileName << " (" << loaded.path
+        errors << "Quilbex: cannot write " << config::kConfigFileName << " ("
+               << console::PathInMessage(loaded.path)
                << "): " << saved.reason << ".\n";
         return 2;
       }
@@ -191,7 +210,7 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
 // A bulletin or QUILBEX.CFG is only ever replaced whole, so what was not yet replaced
 // keeps its old bytes.
 void ReportInternalFault(const char* what, std::ostream& errors) {
-  errors << "\nQuilbex: stopped by an internal fault (" << what
+  errors << "Quilbex: stopped by an internal fault (" << what
          << "); the work was not finished, and the files it had not yet replaced keep "
             "their old contents.\n";
 }

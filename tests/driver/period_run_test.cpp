@@ -136,7 +136,10 @@ TEST(PeriodRun, WithoutSettingsOrWithAnEmptyFileNothingNewIsWritten) {
     if (empty_file) WriteBytes("quilbex.toml", "");
     const std::vector<std::string> before = SortedNames(".");
     ASSERT_EQ(RunOn(kDay0), 0);
-    EXPECT_EQ(SortedNames("."), before) << "nothing beside QUILBEX.CFG";
+    // Nothing beside QUILBEX.CFG but the lock every run takes.
+    std::vector<std::string> after = SortedNames(".");
+    std::erase(after, ".quilbex.lock");
+    EXPECT_EQ(after, before);
     EXPECT_EQ(testing::SnapshotBulletins("."),
               BulletinsWithoutSettings(Day0Users(), PeriodConfig(), kDay0));
   }
