@@ -77,13 +77,18 @@ testing::FileSnapshot BulletinsWithoutSettings(const std::vector<BoardUser>& use
   return testing::SnapshotBulletins(".");
 }
 
+// The day-0 board in the current directory, with PeriodConfig and `toml` beside it.
+void WriteWeeklyBoard(const std::string& toml = kWeeklyToml) {
+  testing::WriteTestBoard(Day0Users());
+  ASSERT_TRUE(config::SaveConfig(PeriodConfig()));
+  WriteBytes("quilbex.toml", toml);
+}
+
 std::vector<std::string> History() { return SortedNames(history::kHistoryDirectory); }
 
 TEST(PeriodRun, WeeklyBulletinCountsTheChangeAndTheHistoryKeepsWhatItNeeds) {
   ScratchDirectory board;
-  testing::WriteTestBoard(Day0Users());
-  ASSERT_TRUE(config::SaveConfig(PeriodConfig()));
-  WriteBytes("quilbex.toml", kWeeklyToml);
+  WriteWeeklyBoard();
 
   // Day 0: no history yet, so the week counts from zero: the all-time counts.
   std::string errors;
@@ -177,9 +182,7 @@ TEST(PeriodRun, AMistakeInTheSettingsStopsTheRunBeforeAnythingIsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory board;
-    testing::WriteTestBoard(Day0Users());
-    ASSERT_TRUE(config::SaveConfig(PeriodConfig()));
-    WriteBytes("quilbex.toml", c.toml);
+    WriteWeeklyBoard(c.toml);
     const testing::FileSnapshot before = testing::SnapshotFiles(".");
     std::string errors;
     EXPECT_EQ(RunOn(kDay0, &errors), 2);
@@ -193,9 +196,7 @@ TEST(PeriodRun, AMistakeInTheSettingsStopsTheRunBeforeAnythingIsWritten) {
 // written, the old bulletins stay.
 TEST(PeriodRun, AHistoryThatIsNoDirectoryStopsTheRun) {
   ScratchDirectory board;
-  testing::WriteTestBoard(Day0Users());
-  ASSERT_TRUE(config::SaveConfig(PeriodConfig()));
-  WriteBytes("quilbex.toml", kWeeklyToml);
+  WriteWeeklyBoard();
   WriteBytes(history::kHistoryDirectory, "a file where the history would go");
   const testing::FileSnapshot before = testing::SnapshotFiles(".");
   std::string errors;
@@ -211,9 +212,7 @@ TEST(PeriodRun, AHistoryThatIsNoDirectoryStopsTheRun) {
 // being written, and the run says so.
 TEST(PeriodRun, ASnapshotThatCannotBeWrittenKeepsNoBulletinFromBeingWritten) {
   ScratchDirectory board;
-  testing::WriteTestBoard(Day0Users());
-  ASSERT_TRUE(config::SaveConfig(PeriodConfig()));
-  WriteBytes("quilbex.toml", kWeeklyToml);
+  WriteWeeklyBoard();
   std::filesystem::create_directories(std::string(history::kHistoryDirectory) + "/2026-01-01.qhs");
   std::string errors;
   EXPECT_EQ(RunOn(kDay0, &errors), 2);
@@ -229,9 +228,7 @@ TEST(PeriodRun, ASnapshotThatCannotBeWrittenKeepsNoBulletinFromBeingWritten) {
 
 TEST(PeriodRun, ADamagedBaselineIsNamedAndNothingIsWritten) {
   ScratchDirectory board;
-  testing::WriteTestBoard(Day0Users());
-  ASSERT_TRUE(config::SaveConfig(PeriodConfig()));
-  WriteBytes("quilbex.toml", kWeeklyToml);
+  WriteWeeklyBoard();
   std::filesystem::create_directory(history::kHistoryDirectory);
   WriteBytes(std::string(history::kHistoryDirectory) + "/2025-12-20.qhs", "not a snapshot");
   const testing::FileSnapshot before = testing::SnapshotFiles(".");
