@@ -22,6 +22,7 @@
 #include "process/local_date.h"
 #include "screens/screen_images.h"
 #include "settings/settings.h"
+#include "web/web_writer.h"
 
 namespace quilbex::driver {
 
@@ -89,24 +90,32 @@ std::string LockDirectories(const std::vector<std::string>& directories,
 struct ComposedLists {
   std::size_t ranking;
   std::array<std::optional<std::string>, config::kSubBulletinCount> titles;
+  // QUILBEX.CFG with these titles, and only the bulletins that show these lists active:
+  // the web pages of those bulletins are written from it.
+  config::ConfigRecord titled;
+  output::ListRowsTable rows;
   output::ListTexts texts;
 };
 
-output::ListTexts ComposeWithTitles(
-    const config::ConfigRecord& config, const lists::RankTables& tables,
+ComposedLists ComposeWithTitles(
+    const config::ConfigRecord& config, std::size_t ranking, const lists::RankTables& tables,
     const std::array<std::optional<std::string>, config::kSubBulletinCount>& titles) {
-  config::ConfigRecord titled = config;
+  ComposedLists composed{ranking, titles, config, {}, {}};
   for (std::size_t k = 0; k < titles.size(); ++k) {
-    if (titles[k]) titled.Title[k].Assign(*titles[k]);
+    if (titles[k]) composed.titled.Title[k].Assign(*titles[k]);
   }
-  return output::ComposeLists(titled, tables);
+  composed.titled.Active.fill(0);
+  composed.rows = output::ComposeListRowsTable(composed.titled, tables);
+  composed.texts = output::ComposeLists(composed.titled, composed.rows);
+  return composed;
 }
 
 // A run with quilbex.toml: users kept off the lists, period lists counted from their
 // baselines in the same pass over USERS.DAT, and today's snapshot recorded.
 console::Outcome RunWithSettings(const config::ConfigRecord& config,
                                  const settings::Settings& settings,
-                                 const host::HostDirectories& directories, history::Day today) {
+                                 const host::HostDirectories& directories, history::Day today,
+                                 const std::string& web_directory) {
   host::UserFile file;
   if (console::Outcome opened = file.Open(directories); !opened) return opened;
   std::vector<history::HistoryDay> days;
@@ -150,15 +159,24 @@ console::Outcome RunWithSettings(const config::ConfigRecord& config,
       return c.ranking == ranking && c.titles == titles;
     });
     if (same == composed.end()) {
-      composed.push_back({ranking, titles, ComposeWithTitles(config, tables[ranking], titles)});
+      composed.push_back(ComposeWithTitles(config, ranking, tables[ranking], titles));
       same = composed.end() - 1;
     }
+    same->titled.Active[b] = config.Active[b];
     each[b] = &same->texts;
   }
   if (plan.snapshot != nullptr) recorded = snapshot.Prepare();
   std::vector<console::FileReplacement::Failure> snapshot_failures;
   console::Outcome written =
       output::WriteBulletins(config, directories, each, replacement, snapshot_failures);
+  // The web pages are made from the same lists as the bulletins, and written even when a
+  // bulletin could not be.
+  for (const ComposedLists& lists : composed) {
+    console::Outcome web = web::WriteWebPages(lists.titled, web_directory, lists.texts, lists.rows);
+    if (!web) {
+      written = written ? web : console::Outcome::Failure(written.message + "; " + web.message);
+    }
+  }
   if (!settings.KeepsHistory()) return written;
   // The snapshot does not depend on the bulletins: it is recorded even when one failed.
   if (recorded) recorded = snapshot.Committed(snapshot_failures);
@@ -175,12 +193,7 @@ console::Outcome RunWithSettings(const config::ConfigRecord& config,
 }  // namespace
 
 int RunGeneration(const config::ConfigRecord& config, console::Console& console,
-                  std::ostream& errors) {
-  return RunGeneration(config, console, errors, history::Day{console::LocalToday()});
-}
-
-int RunGeneration(const config::ConfigRecord& config, console::Console& console,
-                  std::ostream& errors, history::Day today) {
+                  std::ostream& errors, const RunOptions& options) {
   // A signal from here on, the splash included, removes this run's temporary files and
   // says which bulletins were already replaced.
   console::BeginReportingInterruptions();
@@ -205,13 +218,29 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
       outcome = console::Outcome::Failure(refused);
     }
   }
+  // [web] directory of quilbex.toml, when the run is given none.
+  const std::string web_directory = !options.web_directory.empty() || !settings.web_directory
+                                        ? options.web_directory
+                                        : *settings.web_directory;
+  const history::Day today = options.today ? *options.today : history::Day{console::LocalToday()};
   if (outcome && settings.present) {
-    outcome = RunWithSettings(config, settings, directories, today);
+    outcome = RunWithSettings(config, settings, directories, today, web_directory);
   } else if (outcome) {
     // The lists are composed once, in memory, and every bulletin is made from them.
     lists::RankTables tables;
     outcome = lists::RankBoardUsers(config, directories, tables);
-    if (outcome) outcome = output::WriteBulletins(config, directories, output::ComposeLists(config, tables));
+    if (outcome) {
+      // The web pages are made from the same lists as the bulletins, and written even
+      // when a bulletin could not be.
+      const output::ListRowsTable lists = output::ComposeListRowsTable(config, tables);
+      const output::ListTexts texts = output::ComposeLists(config, lists);
+      outcome = output::WriteBulletins(config, directories, texts);
+      console::Outcome web = web::WriteWebPages(config, web_directory, texts, lists);
+      if (!web) {
+        outcome = outcome ? web
+                          : console::Outcome::Failure(outcome.message + "; " + web.message);
+      }
+    }
   }
 
   int final_row = kCompletionRow + 1;

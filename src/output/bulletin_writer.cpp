@@ -71,10 +71,9 @@ std::string DescribeCommitFailure(const config::ConfigRecord& config,
   return Describe(failure.group, file) + led_to + " cannot be written: " + failure.reason;
 }
 
-// "" when the file name can name a bulletin. An empty one would write the hidden files
-// ".ANS" and ".MSG"; a control character (a NUL that cut the name, or DEL) names no file a
-// sysop can see or mean.
-std::string CheckFileName(int bulletin, const std::string& name) {
+}  // namespace
+
+std::string CheckBulletinFileName(int bulletin, const std::string& name) {
   const std::string what = BulletinName(bulletin) + " not written: ";
   if (name.empty()) {
     return what + "it has no file name in QUILBEX.CFG; set one with QUILBEX /C";
@@ -88,12 +87,14 @@ std::string CheckFileName(int bulletin, const std::string& name) {
   return {};
 }
 
+namespace {
+
 // Prepares bulletin `bulletin`'s .ANS and .MSG as one group of `replacement`: both or
 // neither. "" when prepared (or already as they should be).
 std::string PrepareBulletin(const config::ConfigRecord& config,
                             const host::HostDirectories& directories, const ListTexts& lists,
                             int bulletin, console::FileReplacement& replacement) {
-  if (std::string refused = CheckFileName(bulletin, config.FileName[bulletin - 1].Text());
+  if (std::string refused = CheckBulletinFileName(bulletin, config.FileName[bulletin - 1].Text());
       !refused.empty()) {
     return refused;
   }
@@ -144,28 +145,27 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
                                 const BulletinLists& lists,
                                 console::FileReplacement& replacement,
                                 std::vector<console::FileReplacement::Failure>& other_failures) {
-  // What else the replacement holds is committed whatever becomes of the bulletins.
-  auto commit = [&](std::array<std::string, config::kBulletinCount>* failed) {
+  // What else the replacement holds (groups above 5) is committed whatever becomes of the
+  // bulletins, and its failures go back to the caller.
+  auto describe = [&](const console::FileReplacement::Failure& failure) {
+    return DescribeCommitFailure(config, directories, failure);
+  };
+  auto commit_others_only = [&] {
     for (console::FileReplacement::Failure& failure : replacement.Commit()) {
-      if (failure.group < 1 || failure.group > config::kBulletinCount || failed == nullptr) {
-        other_failures.push_back(std::move(failure));
-        continue;
-      }
-      std::string& text = (*failed)[failure.group - 1];
-      if (text.empty()) text = DescribeCommitFailure(config, directories, failure);
+      other_failures.push_back(std::move(failure));
     }
   };
   bool any_active = false;
   for (std::uint8_t active : config.Active) any_active = any_active || active != 0;
   if (!any_active) {
-    commit(nullptr);
+    commit_others_only();
     return console::Outcome::Success();
   }
 
   // An unmapped drive fails every bulletin alike: say it once.
   const std::string directory = directories.BulletinDirectory.Text();
   if (console::ResolvedPath resolved = console::ResolveDosPath(directory); !resolved.ok) {
-    commit(nullptr);
+    commit_others_only();
     return console::Outcome::Failure("Bulletin directory " + directory + ": " + resolved.reason);
   }
 
@@ -179,7 +179,21 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
     failed[bulletin - 1] =
         PrepareBulletin(config, directories, *lists[bulletin - 1], bulletin, replacement);
   }
-  commit(&failed);
+  return CommitBulletinFiles(replacement, failed, describe, &other_failures);
+}
+
+console::Outcome CommitBulletinFiles(
+    console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
+    const std::function<std::string(const console::FileReplacement::Failure&)>& describe,
+    std::vector<console::FileReplacement::Failure>* other_failures) {
+  for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
+    if (failure.group < 1 || failure.group > config::kBulletinCount) {
+      if (other_failures != nullptr) other_failures->push_back(failure);
+      continue;
+    }
+    std::string& text = failed[failure.group - 1];
+    if (text.empty()) text = describe(failure);
+  }
 
   std::string failures;
   for (const std::string& text : failed) {

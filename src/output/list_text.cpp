@@ -52,29 +52,78 @@ void WriteListLine(std::string& out, const config::ConfigRecord& config, int ran
   out += "\r\n";
 }
 
-std::string ComposeList(const config::ConfigRecord& config, int sub_bulletin,
-                        const lists::RankTable& table) {
-  std::string out;
-  WriteHeaderBox(out, config, sub_bulletin);
+ListRows ComposeListRows(const config::ConfigRecord& config, int sub_bulletin,
+                         const lists::RankTable& table) {
+  ListRows list;
+  list.sub_bulletin = sub_bulletin;
+  list.title = config.Title[static_cast<std::size_t>(sub_bulletin - 1)].Text();
   int list_length = config.ListLength[static_cast<std::size_t>(sub_bulletin - 1)];
+  list.rows.reserve(static_cast<std::size_t>(list_length));
   for (int rank = 1; rank <= list_length; ++rank) {
     const lists::RankEntry& entry = table.Rank(rank);
-    WriteListLine(out, config, rank, sub_bulletin, entry,
-                  entry.IsEmpty() ? kNobodyName : std::string_view(table.Name(rank)));
+    ListRow& row = list.rows.emplace_back();
+    row.rank = rank;
+    if (!entry.IsEmpty()) row.name = table.Name(rank);
+    row.value = entry.value;
+    WriteRankValue(row.value_text, sub_bulletin, entry.value);
+  }
+  return list;
+}
+
+ListRowsTable ComposeListRowsTable(const config::ConfigRecord& config,
+                                   const lists::RankTables& tables) {
+  ListRowsTable lists;
+  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+    lists[static_cast<std::size_t>(k - 1)] =
+        ComposeListRows(config, k, tables[static_cast<std::size_t>(k - 1)]);
+  }
+  return lists;
+}
+
+std::string ListLineText(const ListRow& row) {
+  const std::string_view name = row.name ? std::string_view(*row.name) : kNobodyName;
+  std::string line;
+  if (row.rank < 10) line += ' ';
+  line += std::to_string(row.rank);
+  line += ". ";
+  line += name;
+  if (name.size() < kNameFieldWidth) line.append(kNameFieldWidth - name.size(), '.');
+  line += ' ';
+  line += row.value_text;
+  return line;
+}
+
+std::string ComposeList(const config::ConfigRecord& config, const ListRows& list) {
+  std::string out;
+  WriteHeaderBox(out, config, list.sub_bulletin);
+  for (const ListRow& row : list.rows) {
+    lists::RankEntry entry;
+    entry.value = row.value;
+    WriteListLine(out, config, row.rank, list.sub_bulletin, entry,
+                  row.name ? std::string_view(*row.name) : kNobodyName);
   }
   out += "\x1b[0m";
   return out;
 }
 
-ListTexts ComposeLists(const config::ConfigRecord& config, const lists::RankTables& tables) {
+std::string ComposeList(const config::ConfigRecord& config, int sub_bulletin,
+                        const lists::RankTable& table) {
+  return ComposeList(config, ComposeListRows(config, sub_bulletin, table));
+}
+
+ListTexts ComposeLists(const config::ConfigRecord& config, const ListRowsTable& lists) {
   ListTexts texts;
   for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-    const std::string list = ComposeList(config, k, tables[static_cast<std::size_t>(k - 1)]);
+    const std::string list = ComposeList(config, lists[static_cast<std::size_t>(k - 1)]);
     std::string& text = texts[static_cast<std::size_t>(k - 1)];
     text.reserve(list.size() + 2);
     AppendTextLines(text, list);
   }
   return texts;
+}
+
+ListTexts ComposeLists(const config::ConfigRecord& config, const lists::RankTables& tables) {
+  return ComposeLists(config, ComposeListRowsTable(config, tables));
 }
 
 void AppendTextLines(std::string& out, std::string_view text) {

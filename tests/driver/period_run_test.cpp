@@ -59,7 +59,9 @@ int RunOn(history::Day day, std::string* errors = nullptr) {
   config::ConfigRecord config;
   EXPECT_EQ(config::LoadConfig(config).status, config::LoadStatus::kLoaded);
   testing::ConsoleFixture fixture("", /*interactive=*/false);
-  int code = RunGeneration(config, fixture.console, fixture.errors, day);
+  RunOptions options;
+  options.today = day;
+  int code = RunGeneration(config, fixture.console, fixture.errors, options);
   if (errors != nullptr) *errors = fixture.errors.str();
   return code;
 }
@@ -130,6 +132,24 @@ TEST(PeriodRun, WeeklyBulletinCountsTheChangeAndTheHistoryKeepsWhatItNeeds) {
   EXPECT_EQ(History(), (std::vector<std::string>{"2026-01-09.qhs", "2026-03-12.qhs"}));
   // Nothing changed since day 8: nobody called this week.
   EXPECT_NE(testing::SnapshotBulletins(".").at("WEEKLY.MSG").find(" 1. <Nobody>"), std::string::npos);
+}
+
+// [web] directory of quilbex.toml: each bulletin's web page shows the lists its .ANS shows.
+TEST(PeriodRun, WebPagesShowEachBulletinsOwnPeriod) {
+  ScratchDirectory board;
+  WriteWeeklyBoard(std::string(kWeeklyToml) + "[web]\ndirectory = \"www\"\n");
+  std::filesystem::create_directory("www");
+  ASSERT_EQ(RunOn(kDay0), 0);
+  testing::WriteTestBoard(Day8Users());
+  std::string errors;
+  ASSERT_EQ(RunOn(kDay0 + days{8}, &errors), 0) << errors;
+  const std::string weekly = ReadBytes("www/WEEKLY.json");
+  const std::string all_time = ReadBytes("www/ALLTIME.json");
+  EXPECT_NE(weekly.find("Top Callers This Week"), std::string::npos) << weekly;
+  EXPECT_NE(weekly.find("RISER"), std::string::npos) << weekly;
+  EXPECT_EQ(weekly.find("VETERAN"), std::string::npos) << weekly;
+  EXPECT_NE(all_time.find("VETERAN"), std::string::npos) << all_time;
+  EXPECT_EQ(all_time.find("Top Callers This Week"), std::string::npos) << all_time;
 }
 
 TEST(PeriodRun, WithoutSettingsOrWithAnEmptyFileNothingNewIsWritten) {
