@@ -208,7 +208,7 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
       out << kOptionNotRecognized;
       return 1;
     case Mode::kGeneration:
-      // TODO(lead): [web] directory in quilbex.toml sets RunOptions::web_directory.
+      // The run reads quilbex.toml itself, [web] directory included.
       return RunGeneration(config, console, errors, RunOptions{});
   }
   return 0;
