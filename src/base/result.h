@@ -69,4 +69,10 @@ class Result<void> {
   std::optional<Error> error_;
 };
 
+// Whether `result` failed with `fault` (a success has no fault).
+template <typename T>
+bool FailedWith(const Result<T>& result, Fault fault) {
+  return !result.has_value() && result.error().fault == fault;
+}
+
 }  // namespace quilbex

@@ -266,7 +266,7 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
     case Mode::kShow: return ExitCode::kDone;  // answered above
     case Mode::kRejectOption: out << kOptionNotRecognized; return ExitCode::kOptionNotRecognized;
     case Mode::kGeneration:
-      // TODO(lead): [web] directory in quilbex.toml sets RunOptions::web_directory.
+      // The run reads quilbex.toml itself, [web] directory included.
       return RunGeneration(config, console, errors, RunOptions{});
     case Mode::kCheck:
       return RunCheck(config, loaded.path, out);

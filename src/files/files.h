@@ -125,6 +125,8 @@ std::string RunningUserName();
 // whole and removes the temporary file.
 Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Removes the entry at `path` (a link itself, not what it leads to).
+Result<void> EraseFile(const std::string& path);
 bool FileExists(const std::string& path);
 
 // Fine when `path` names a directory (links followed); fails with kMissing ("does not

@@ -3,9 +3,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
+
+#include "history/history.h"
+#include "history/snapshot.h"
+#include "settings/settings.h"
 
 namespace quilbex::lists {
 
@@ -55,8 +60,9 @@ void PlaceRanked(RankTable& table, int n, RankValue value, std::uint32_t record_
 }
 
 // Offers one user to all five tables, with the list lengths of the configuration, the
-// name taken from `name_of()` only when the user enters a table. Deleted users are left
-// out; locked-out users are ranked.
+// name taken from `name_of(name)` only when the user enters a table; name_of returns false
+// for a user kept off the lists, who then enters none. Deleted users are left out;
+// locked-out users are ranked.
 template <typename NameOf>
 void OfferUser(RankTables& tables, const config::ConfigRecord& config,
                const host::UserRecord& user, std::uint32_t record_number, NameOf name_of) {
@@ -69,12 +75,36 @@ void OfferUser(RankTables& tables, const config::ConfigRecord& config,
     RankValue value = StatisticValue(k, user);
     if (!Enters(table, n, value)) continue;
     if (!named) {
-      name = name_of();
+      if (!name_of(name)) return;
       named = true;
     }
     PlaceRanked(table, n, value, record_number, name);
   }
 }
+
+// The name of the record being offered, read once for all its rankings, and whether
+// the sysop keeps that user off the lists.
+class RecordName {
+ public:
+  RecordName(const std::uint8_t* record, const ExcludedUsers* excluded)
+      : record_(record), excluded_(excluded) {}
+  bool operator()(std::string& name) {
+    if (!taken_) {
+      name_ = host::DecodeUserName(record_);
+      kept_off_ = excluded_ != nullptr && excluded_->ByName(name_);
+      taken_ = true;
+    }
+    name = name_;
+    return !kept_off_;
+  }
+
+ private:
+  const std::uint8_t* record_;
+  const ExcludedUsers* excluded_;
+  std::string name_;
+  bool taken_ = false;
+  bool kept_off_ = false;
+};
 
 // The blocks of ranked records, handed out in file order to whichever worker asks next:
 // a worker that starts late takes fewer blocks, and none waits for another.
@@ -100,28 +130,80 @@ class BlockQueue {
 
 // What one worker ranked, and the block it could not read, if any.
 struct WorkerTables {
-  RankTables tables;
+  std::vector<RankTables> tables;
   Result<void> outcome = Result<void>{};
   std::uint32_t failed_block = std::numeric_limits<std::uint32_t>::max();
 };
 
+std::string_view StoredName(const std::uint8_t* record) {
+  return {reinterpret_cast<const char*>(record + host::kNameOffset + 1), record[host::kNameOffset]};
+}
+
 // Ranks the blocks the worker takes; each worker's blocks come in file order, so its
-// tables break ties by record number as one pass would.
+// tables break ties by record number as one pass would. The baselines' records of the
+// same block are read beside it.
 void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
-                BlockQueue& queue, WorkerTables& worker) {
+                const RankingPlan& plan, BlockQueue& queue, WorkerTables& worker) {
   host::UserFileReader reader(file, 0, 0);
+  const std::size_t rankings = plan.baselines.size();
+  worker.tables.assign(rankings, RankTables{});
+  const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
+  std::vector<std::vector<std::uint8_t>> baseline_blocks(rankings);
+  std::vector<std::uint32_t> baseline_got(rankings, 0);
+  bool needs_hash = plan.snapshot != nullptr;
+  std::vector<std::uint8_t> snapshot_block(
+      plan.snapshot != nullptr ? std::size_t{per_block} * history::kSnapshotRecordSize : 0);
+  for (std::size_t r = 0; r < rankings; ++r) {
+    if (plan.baselines[r] == nullptr) continue;
+    baseline_blocks[r].resize(std::size_t{per_block} * history::kSnapshotRecordSize);
+    needs_hash = true;
+  }
+  const ExcludedUsers* excluded =
+      plan.excluded != nullptr && !plan.excluded->Empty() ? plan.excluded : nullptr;
+
   std::uint32_t block = 0, first = 0, end = 0;
   while (worker.outcome && queue.Take(block, first, end)) {
     reader.Restart(first, end);
+    for (std::size_t r = 0; r < rankings && worker.outcome; ++r) {
+      if (plan.baselines[r] == nullptr) continue;
+      worker.outcome = plan.baselines[r]->ReadRecords(first, end - first,
+                                                      baseline_blocks[r].data(), baseline_got[r]);
+    }
+    if (!worker.outcome) {
+      worker.failed_block = block;
+      break;
+    }
     const std::uint8_t* record = nullptr;
     std::uint32_t number = 0;
     while (reader.Next(record, number)) {
-      OfferUser(worker.tables, config, host::DecodeUserCounts(file.layout(), record), number,
-                [record] { return host::DecodeUserName(record); });
+      const host::UserRecord counts = host::DecodeUserCounts(file.layout(), record);
+      const std::uint32_t name_hash = needs_hash ? history::NameHash(StoredName(record)) : 0;
+      if (plan.snapshot != nullptr) {
+        history::EncodeSnapshotRecord(
+            {counts.UploadK, counts.DownloadK, counts.Posts, counts.Calls, name_hash},
+            snapshot_block.data() + std::size_t{number - first} * history::kSnapshotRecordSize);
+      }
+      if (excluded != nullptr && excluded->ByNumber(number)) continue;
+      RecordName name_of(record, excluded);
+      for (std::size_t r = 0; r < rankings; ++r) {
+        if (plan.baselines[r] == nullptr) {
+          OfferUser(worker.tables[r], config, counts, number, std::ref(name_of));
+          continue;
+        }
+        const std::uint32_t in_block = number - first;
+        const std::uint8_t* baseline =
+            in_block < baseline_got[r]
+                ? baseline_blocks[r].data() + std::size_t{in_block} * history::kSnapshotRecordSize
+                : nullptr;
+        OfferUser(worker.tables[r], config, ChangeSince(counts, name_hash, baseline), number,
+                  std::ref(name_of));
+      }
     }
     if (!reader.outcome()) {
       worker.outcome = reader.outcome();
       worker.failed_block = block;
+    } else if (plan.snapshot != nullptr) {
+      plan.snapshot->Write(first, snapshot_block.data(), end - first);
     }
   }
 }
@@ -172,9 +254,57 @@ void MergeRanked(RankTable& into, const RankTable& from, int list_length) {
   into = std::move(merged);
 }
 
+ExcludedUsers::ExcludedUsers(const std::vector<settings::Exclusion>& exclusions) {
+  for (const settings::Exclusion& exclusion : exclusions) {
+    if (exclusion.name.empty()) {
+      numbers_.push_back(exclusion.record_number);
+    } else {
+      names_.push_back(settings::ComparableName(exclusion.name));
+    }
+  }
+  std::sort(numbers_.begin(), numbers_.end());
+  std::sort(names_.begin(), names_.end());
+}
+
+bool ExcludedUsers::ByNumber(std::uint32_t record_number) const {
+  return std::binary_search(numbers_.begin(), numbers_.end(), record_number);
+}
+
+bool ExcludedUsers::ByName(std::string_view stored_name) const {
+  return !names_.empty() &&
+         std::binary_search(names_.begin(), names_.end(), settings::ComparableName(stored_name));
+}
+
+host::UserRecord ChangeSince(const host::UserRecord& counts, std::uint32_t name_hash,
+                             const std::uint8_t* baseline_record) {
+  host::UserRecord change = counts;
+  if (baseline_record == nullptr) return change;
+  const history::SnapshotRecord baseline = history::DecodeSnapshotRecord(baseline_record);
+  if (baseline.NameHash != name_hash) return change;
+  // A damaged negative count in the baseline counts as zero, so a change never exceeds
+  // the count itself.
+  auto since = [](std::int32_t now, std::int32_t then) {
+    return static_cast<std::int32_t>(
+        std::max<std::int64_t>(0, std::int64_t{now} - std::max<std::int32_t>(then, 0)));
+  };
+  change.UploadK = since(counts.UploadK, baseline.UploadK);
+  change.DownloadK = since(counts.DownloadK, baseline.DownloadK);
+  change.Posts = since(counts.Posts, baseline.Posts);
+  change.Calls = since(counts.Calls, baseline.Calls);
+  return change;
+}
+
 Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
                            RankTables& tables) {
-  tables = RankTables{};
+  std::vector<RankTables> ranked;
+  Result<void> outcome = RankUsers(file, config, RankingPlan{}, ranked);
+  tables = outcome ? std::move(ranked[0]) : RankTables{};
+  return outcome;
+}
+
+Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
+                           const RankingPlan& plan, std::vector<RankTables>& tables) {
+  tables.assign(plan.baselines.size(), RankTables{});
   const std::uint32_t first = host::kFirstRankedRecord;
   const std::uint32_t end = std::max(first, file.RecordCount());
   const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
@@ -184,9 +314,9 @@ Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& c
   std::vector<WorkerTables> results(workers);
   std::vector<std::thread> threads;
   for (unsigned worker = 1; worker < workers; ++worker) {
-    threads.emplace_back([&, worker] { RankBlocks(file, config, queue, results[worker]); });
+    threads.emplace_back([&, worker] { RankBlocks(file, config, plan, queue, results[worker]); });
   }
-  RankBlocks(file, config, queue, results[0]);
+  RankBlocks(file, config, plan, queue, results[0]);
   for (std::thread& thread : threads) thread.join();
 
   // Every block before the first one that failed was handed out, and so ranked: that
@@ -200,10 +330,12 @@ Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& c
   if (failed != nullptr) return failed->outcome;
   tables = std::move(results[0].tables);
   for (unsigned worker = 1; worker < workers; ++worker) {
-    for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-      MergeRanked(tables[static_cast<std::size_t>(k - 1)],
-                  results[worker].tables[static_cast<std::size_t>(k - 1)],
-                  config.ListLength[static_cast<std::size_t>(k - 1)]);
+    for (std::size_t r = 0; r < tables.size(); ++r) {
+      for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+        MergeRanked(tables[r][static_cast<std::size_t>(k - 1)],
+                    results[worker].tables[r][static_cast<std::size_t>(k - 1)],
+                    config.ListLength[static_cast<std::size_t>(k - 1)]);
+      }
     }
   }
   return Result<void>{};

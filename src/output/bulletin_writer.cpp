@@ -158,36 +158,72 @@ Result<void> PrepareBulletin(const config::ConfigRecord& config,
 Result<void> WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const ListTexts& lists) {
+  BulletinLists each;
+  each.fill(&lists);
+  return WriteBulletins(config, directories, each);
+}
+
+Result<void> WriteBulletins(const config::ConfigRecord& config,
+                                const host::HostDirectories& directories,
+                                const BulletinLists& lists) {
+  console::FileReplacement replacement;
+  std::vector<console::FileReplacement::Failure> none;
+  return WriteBulletins(config, directories, lists, replacement, none);
+}
+
+Result<void> WriteBulletins(const config::ConfigRecord& config,
+                                const host::HostDirectories& directories,
+                                const BulletinLists& lists,
+                                console::FileReplacement& replacement,
+                                std::vector<console::FileReplacement::Failure>& other_failures) {
+  // What else the replacement holds (groups above 5) is committed whatever becomes of the
+  // bulletins, and its failures go back to the caller.
+  auto describe = [&](const console::FileReplacement::Failure& failure) {
+    return DescribeCommitFailure(config, directories, failure);
+  };
+  auto commit_others_only = [&] {
+    for (console::FileReplacement::Failure& failure : replacement.Commit()) {
+      other_failures.push_back(std::move(failure));
+    }
+  };
   bool any_active = false;
   for (std::uint8_t active : config.Active) any_active = any_active || active != 0;
-  if (!any_active) return Result<void>{};
+  if (!any_active) {
+    commit_others_only();
+    return Result<void>{};
+  }
 
   // An unmapped drive or a missing directory fails every bulletin alike: say it once.
-  if (Result<void> refused = CheckBulletinDirectory(directories); !refused) return refused;
+  if (Result<void> refused = CheckBulletinDirectory(directories); !refused) {
+    commit_others_only();
+    return refused;
+  }
 
   // Every bulletin is prepared before any is put in place, so that all their files reach
   // the disk with one wait.
   std::array<std::string, config::kBulletinCount> failed;
-  console::FileReplacement replacement;
   replacement.MakeNewFilesReadable();  // the board shows them to every caller
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;
-    if (Result<void> prepared = PrepareBulletin(config, directories, lists, bulletin, replacement);
+    if (Result<void> prepared =
+            PrepareBulletin(config, directories, *lists[bulletin - 1], bulletin, replacement);
         !prepared) {
       failed[bulletin - 1] = prepared.error().reason;
     }
   }
-  return CommitBulletinFiles(replacement, failed,
-                             [&](const console::FileReplacement::Failure& failure) {
-                               return DescribeCommitFailure(config, directories, failure);
-                             });
+  return CommitBulletinFiles(replacement, failed, describe, &other_failures);
 }
 
 Result<void> CommitBulletinFiles(
     console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
-    const std::function<std::string(const console::FileReplacement::Failure&)>& describe) {
+    const std::function<std::string(const console::FileReplacement::Failure&)>& describe,
+    std::vector<console::FileReplacement::Failure>* other_failures) {
   for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
+    if (failure.group < 1 || failure.group > config::kBulletinCount) {
+      if (other_failures != nullptr) other_failures->push_back(failure);
+      continue;
+    }
     std::string& text = failed[failure.group - 1];
     if (text.empty()) text = describe(failure);
   }
