@@ -18,7 +18,9 @@ class TextReader {
  public:
   explicit TextReader(std::string_view bytes) : bytes_(bytes) {}
   bool AtEnd() const;
-  std::string ReadLine();
+  std::string ReadLine() { return std::string(NextLine()); }
+  // The same line as a view into the bytes, for a caller that only copies it on.
+  std::string_view NextLine();
 
  private:
   std::string_view bytes_;
