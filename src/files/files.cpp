@@ -43,10 +43,10 @@ Result<void> ReadFileBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
   InputFile file;
   if (Result<void> opened = file.Open(path); !opened) return opened;
-  std::uint64_t size_bytes = 0;
-  if (Result<void> sized = file.Size(size_bytes); !sized) return sized;
+  Result<std::uint64_t> size_bytes = file.Size();
+  if (!size_bytes) return size_bytes.error();
   // The read itself stops at the size the file had at the open.
-  bytes.resize(static_cast<std::size_t>(size_bytes));
+  bytes.resize(static_cast<std::size_t>(*size_bytes));
   std::size_t got = 0;
   Result<void> read = file.Read(bytes.data(), bytes.size(), got);
   bytes.resize(read ? got : 0);

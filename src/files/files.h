@@ -42,7 +42,7 @@ class InputFile {
   // its target; a missing file fails with kMissing.
   Result<void> Open(const std::string& path);
   // Size in bytes at the time of the call.
-  Result<void> Size(std::uint64_t& size_bytes) const;
+  Result<std::uint64_t> Size() const;
   // Reads up to `count` bytes at the current position; `got` is less only at the end
   // (the end as it was at the open, or earlier when the file shrank).
   Result<void> Read(void* buffer, std::size_t count, std::size_t& got);

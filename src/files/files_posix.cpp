@@ -187,11 +187,10 @@ Result<void> InputFile::Open(const std::string& path) {
   return Result<void>{};
 }
 
-Result<void> InputFile::Size(std::uint64_t& size_bytes) const {
+Result<std::uint64_t> InputFile::Size() const {
   struct stat info {};
   if (::fstat(file_->fd, &info) != 0) return LastSystemError();
-  size_bytes = static_cast<std::uint64_t>(info.st_size);
-  return Result<void>{};
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 namespace {

@@ -454,11 +454,10 @@ Result<void> InputFile::Open(const std::string& path) {
   return Result<void>{};
 }
 
-Result<void> InputFile::Size(std::uint64_t& size_bytes) const {
+Result<std::uint64_t> InputFile::Size() const {
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file_->handle, &size)) return LastError();
-  size_bytes = static_cast<std::uint64_t>(size.QuadPart);
-  return Result<void>{};
+  if (!::GetFileSizeEx(file_->handle, &size)) return LastError().error();
+  return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 namespace {

@@ -93,7 +93,13 @@ Result<void> SnapshotFile::Open(const std::string& path) {
   const std::string remedy = "; remove it, and the lists count from the snapshot before it";
   Result<void> opened = file_.Open(path);
   std::uint64_t size_bytes = 0;
-  if (opened) opened = file_.Size(size_bytes);
+  if (opened) {
+    Result<std::uint64_t> sized = file_.Size();
+    if (sized)
+      size_bytes = *sized;
+    else
+      opened = sized.error();
+  }
   if (!opened) return quilbex::Failure("Snapshot " + path_ + " cannot be read: " + opened.error().reason);
   std::array<std::uint8_t, kSnapshotHeaderSize> bytes{};
   std::size_t got = 0;

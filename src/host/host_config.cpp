@@ -118,10 +118,9 @@ Result<void> ReadHostConfig(const config::ConfigRecord& config, HostDirectories&
     return quilbex::Failure(DescribeOpenFailure(described, opened) +
                                      LongPathHint(stored));
   }
-  std::uint64_t size_bytes = 0;
-  if (Result<void> sized = file.Size(size_bytes); !sized) {
-    return quilbex::Failure("Cannot read " + described + ": " + sized.error().reason);
-  }
+  Result<std::uint64_t> sized = file.Size();
+  if (!sized) return quilbex::Failure("Cannot read " + described + ": " + sized.error().reason);
+  const std::uint64_t size_bytes = *sized;
   const BoardLayout& layout = LayoutForHostFileSize(size_bytes);
   std::vector<std::uint8_t> record(layout.HostConfigRecordSize);
   std::size_t got = 0;

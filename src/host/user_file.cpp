@@ -48,11 +48,9 @@ Result<void> UserFile::Open(const HostDirectories& directories) {
                             opened) +
         origin_);
   }
-  std::uint64_t size_bytes = 0;
-  if (Result<void> sized = file_.Size(size_bytes); !sized) {
-    return Failure("Cannot read", sized.error().reason);
-  }
-  std::uint64_t records = size_bytes / layout_->UserRecordSize;
+  Result<std::uint64_t> size_bytes = file_.Size();
+  if (!size_bytes) return Failure("Cannot read", size_bytes.error().reason);
+  std::uint64_t records = *size_bytes / layout_->UserRecordSize;
   record_count_ = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(records, std::numeric_limits<std::uint32_t>::max()));
   return Result<void>{};

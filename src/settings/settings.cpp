@@ -425,7 +425,13 @@ Result<void> LoadSettings(Settings& settings) {
   Result<void> opened = file.Open(path);
   if (FailedWith(opened, Fault::kMissing)) return Result<void>{};
   std::uint64_t size_bytes = 0;
-  if (opened) opened = file.Size(size_bytes);
+  if (opened) {
+    Result<std::uint64_t> sized = file.Size();
+    if (sized)
+      size_bytes = *sized;
+    else
+      opened = sized.error();
+  }
   if (!opened) {
     return quilbex::Failure(name + " (" + path + ") cannot be read: " + opened.error().reason +
                                      "; nothing was written");

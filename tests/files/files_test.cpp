@@ -217,9 +217,9 @@ TEST(InputFile, ReadsShortAtTheEnd) {
   WriteBytes("USERS.DAT", "0123456789");
   InputFile file;
   ASSERT_TRUE(file.Open("USERS.DAT").has_value());
-  std::uint64_t size_bytes = 0;
-  ASSERT_TRUE(file.Size(size_bytes).has_value());
-  EXPECT_EQ(size_bytes, 10u);
+  Result<std::uint64_t> size_bytes = file.Size();
+  ASSERT_TRUE(size_bytes.has_value());
+  EXPECT_EQ(*size_bytes, 10u);
   char buffer[8] = {};
   std::size_t got = 0;
   ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).has_value());

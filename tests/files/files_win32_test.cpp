@@ -111,9 +111,9 @@ TEST(WindowsFiles, InputFilesAreReadBackInPieces) {
   InputFile file;
   WriteBytes("USERS.DAT", "0123456789");
   ASSERT_TRUE(file.Open("USERS.DAT").has_value());
-  std::uint64_t size_bytes = 0;
-  ASSERT_TRUE(file.Size(size_bytes).has_value());
-  EXPECT_EQ(size_bytes, 10u);
+  Result<std::uint64_t> size_bytes = file.Size();
+  ASSERT_TRUE(size_bytes.has_value());
+  EXPECT_EQ(*size_bytes, 10u);
   char buffer[8];
   std::size_t got = 0;
   ASSERT_TRUE(file.ReadAt(buffer, 3, 2, got).has_value());
