@@ -174,8 +174,8 @@ ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream&
            << resolved.error().reason << "\n";
     return ExitCode::kFailed;
   }
-  std::string ans_bytes;
-  if (Result<void> read = console::ReadFileBytes(resolved.value(), ans_bytes); !read) {
+  Result<std::string> read = console::ReadFileBytes(resolved.value());
+  if (!read) {
     errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << " ("
            << console::PathInMessage(resolved.value())
            << ") cannot be read: " << read.error().reason
@@ -185,7 +185,7 @@ ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream&
            << ".\n";
     return ExitCode::kFailed;
   }
-  out << AnsToTerminalText(ans_bytes);
+  out << AnsToTerminalText(*read);
   return ExitCode::kDone;
 }
 

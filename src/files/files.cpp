@@ -39,18 +39,17 @@ bool IsTemporaryName(std::string_view name) {
   return true;
 }
 
-Result<void> ReadFileBytes(const std::string& path, std::string& bytes) {
-  bytes.clear();
+Result<std::string> ReadFileBytes(const std::string& path) {
   InputFile file;
-  if (Result<void> opened = file.Open(path); !opened) return opened;
+  if (Result<void> opened = file.Open(path); !opened) return opened.error();
   Result<std::uint64_t> size_bytes = file.Size();
   if (!size_bytes) return size_bytes.error();
   // The read itself stops at the size the file had at the open.
-  bytes.resize(static_cast<std::size_t>(*size_bytes));
+  std::string bytes(static_cast<std::size_t>(*size_bytes), '\0');
   std::size_t got = 0;
-  Result<void> read = file.Read(bytes.data(), bytes.size(), got);
-  bytes.resize(read ? got : 0);
-  return read;
+  if (Result<void> read = file.Read(bytes.data(), bytes.size(), got); !read) return read.error();
+  bytes.resize(got);
+  return bytes;
 }
 
 Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -59,7 +59,7 @@ class InputFile {
 
 // Reads a whole (small) regular file, as long as it was when opened: a bulletin read
 // back.
-Result<void> ReadFileBytes(const std::string& path, std::string& bytes);
+Result<std::string> ReadFileBytes(const std::string& path);
 
 // Files replaced together, in groups that change all at once or not at all (a bulletin's
 // .ANS and .MSG): where the file system can exchange two names, a group whose second file

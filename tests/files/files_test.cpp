@@ -193,9 +193,9 @@ TEST(ReadFileBytes, ReadsFilesLargerThanOneBuffer) {
     std::string bytes(size_bytes, '\0');
     for (std::size_t i = 0; i < size_bytes; ++i) bytes[i] = static_cast<char>(i * 31);
     WriteBytes("USERS.DAT", bytes);
-    std::string read;
-    ASSERT_TRUE(ReadFileBytes("USERS.DAT", read).has_value());
-    EXPECT_EQ(read, bytes);
+    Result<std::string> read = ReadFileBytes("USERS.DAT");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, bytes);
   }
 }
 
@@ -204,11 +204,9 @@ TEST(ReadFileBytes, MissingFilesAndDirectoriesFailWithTheReason) {
   std::filesystem::create_directory("DATA");
   for (const char* path : {"MISSING.DAT", "DATA"}) {
     SCOPED_TRACE(path);
-    std::string read = "stale";
-    Result<void> result = ReadFileBytes(path, read);
-    EXPECT_FALSE(result.has_value());
+    Result<std::string> result = ReadFileBytes(path);
+    ASSERT_FALSE(result.has_value());
     EXPECT_FALSE(result.error().reason.empty());
-    EXPECT_EQ(read, "");
   }
 }
 
@@ -271,7 +269,8 @@ TEST(DirectoryLock, AMissingDirectoryFails) {
   EXPECT_FALSE(taken.error().reason.empty());
 }
 
-std::optional<Fault> FaultOf(const Result<void>& result) {
+template <typename T>
+std::optional<Fault> FaultOf(const Result<T>& result) {
   if (result) return std::nullopt;
   return result.error().fault;
 }
@@ -345,10 +344,9 @@ TEST(InputFile, OnlyARegularFileOpensAndTheRestIsNamedWithoutBlocking) {
     Result<void> opened = OpenWithin(file, path);
     EXPECT_EQ(FaultOf(opened), c.fault);
     EXPECT_EQ(opened ? "" : opened.error().reason, WithName(c.reason, path));
-    std::string bytes = "stale";
-    Result<void> read = ReadFileBytes(path, bytes);
+    Result<std::string> read = ReadFileBytes(path);
     EXPECT_EQ(FaultOf(read), c.fault);
-    EXPECT_EQ(bytes, opened.has_value() ? "0123456789" : "");
+    EXPECT_EQ(read ? *read : "", opened.has_value() ? "0123456789" : "");
   }
 }
 

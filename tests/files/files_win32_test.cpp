@@ -45,12 +45,10 @@ TEST(WindowsFiles, DevicesAndDirectoriesAreRefusedBeforeAnyRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string bytes = "stale";
-    Result<void> read = ReadFileBytes(c.name, bytes);
-    EXPECT_FALSE(read.has_value());
+    Result<std::string> read = ReadFileBytes(c.name);
+    ASSERT_FALSE(read.has_value());
     EXPECT_EQ(read.error().fault, Fault::kNotAFile);
     EXPECT_NE(read.error().reason.find(c.reason), std::string::npos) << read.error().reason;
-    EXPECT_EQ(bytes, "");
     Result<void> written = WriteFileAtomically(c.name, "new");
     EXPECT_FALSE(written.has_value());
     EXPECT_EQ(written.error().fault, Fault::kNotAFile);
@@ -76,9 +74,9 @@ TEST(WindowsFiles, NamesOfEveryKindReachTheSameFile) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(WriteFileAtomically(c.name, "bytes of " + std::string(c.name)).has_value());
     EXPECT_NE(::GetFileAttributesW(c.wide.c_str()), INVALID_FILE_ATTRIBUTES) << "named as meant";
-    std::string read;
-    ASSERT_TRUE(ReadFileBytes(c.name, read).has_value());
-    EXPECT_EQ(read, "bytes of " + std::string(c.name));
+    Result<std::string> read = ReadFileBytes(c.name);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, "bytes of " + std::string(c.name));
     EXPECT_TRUE(FileExists(c.name));
     EXPECT_TRUE(std::filesystem::remove(std::filesystem::path(c.wide)));
     EXPECT_FALSE(FileExists(c.name));
@@ -391,10 +389,9 @@ TEST(WindowsFiles, PathsLongerThan260CharactersWork) {
     SCOPED_TRACE(bytes);
     Result<void> written = WriteFileAtomically(bulletin, bytes);
     ASSERT_TRUE(written.has_value()) << written.error().reason;
-    std::string read;
-    Result<void> got = ReadFileBytes(bulletin, read);
+    Result<std::string> got = ReadFileBytes(bulletin);
     ASSERT_TRUE(got.has_value()) << got.error().reason;
-    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(*got, bytes);
   }
   DirectoryLock lock;
   Result<void> locked = lock.Acquire(directory, std::chrono::seconds(1));
@@ -406,10 +403,9 @@ TEST(WindowsFiles, ADrivePathThroughTheDevicePrefixIsAFile) {
   ScratchDirectory scratch;
   WriteBytes("BULL1.ANS", "bulletin");
   const std::string name = "\\\\.\\" + testing::Resolved("BULL1.ANS");
-  std::string bytes;
-  Result<void> read = ReadFileBytes(name, bytes);
-  EXPECT_TRUE(read.has_value()) << name << ": " << read.error().reason;
-  EXPECT_EQ(bytes, "bulletin");
+  Result<std::string> read = ReadFileBytes(name);
+  ASSERT_TRUE(read.has_value()) << name << ": " << read.error().reason;
+  EXPECT_EQ(*read, "bulletin");
 }
 
 // Lock files that a run ended outright, a copy of the board or another program left in
