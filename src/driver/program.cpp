@@ -31,24 +31,22 @@ namespace {
 constexpr std::uint8_t kBreakAttribute = 0x07;
 
 // One configuration session per directory, so a second one cannot undo the first's save.
-// False, with the message given, when another session is open here, or when none can be
-// opened and `required`.
-bool OpenSession(console::SessionLock& session, std::ostream& errors, bool required = true) {
-  if (session.held()) return true;
+// Fails, with the message for the sysop, when another session is open here, or when none
+// can be opened and `required`.
+Result<void> OpenSession(console::SessionLock& session, bool required = true) {
+  if (session.held()) return {};
   Result<void> taken = session.Acquire(".");
-  if (taken) return true;
-  if (!required && taken.error().fault != Fault::kLockHeld) return true;
+  if (taken) return {};
+  if (!required && taken.error().fault != Fault::kLockHeld) return {};
   const std::string directory = console::PathInMessage(console::AbsolutePath("."));
   if (taken.error().fault == Fault::kLockHeld) {
-    errors << "Quilbex: a configuration session is already open in " << directory
-           << " (another " << config::ConfigurationCommand() << " there, " << taken.error().reason
-           << "); leave it with Q first, then run " << config::ConfigurationCommand()
-           << " again. Nothing was changed.\n";
-  } else {
-    errors << "Quilbex: cannot open a configuration session in " << directory << ": "
-           << taken.error().reason << ".\n";
+    return quilbex::Failure("a configuration session is already open in " + directory +
+                            " (another " + config::ConfigurationCommand() + " there, " +
+                            taken.error().reason + "); leave it with Q first, then run " +
+                            config::ConfigurationCommand() + " again. Nothing was changed.");
   }
-  return false;
+  return quilbex::Failure("cannot open a configuration session in " + directory + ": " +
+                          taken.error().reason + ".");
 }
 
 ExitCode EnterConfigurationMode(config::ConfigRecord& config, console::Console& console,
@@ -74,7 +72,10 @@ ExitCode EnterConfigurationMode(config::ConfigRecord& config, console::Console& 
            << " again.\n";
     return ExitCode::kFailed;
   }
-  if (!OpenSession(session, errors)) return ExitCode::kFailed;
+  if (Result<void> opened = OpenSession(session); !opened) {
+    errors << "Quilbex: " << opened.error().reason << "\n";
+    return ExitCode::kFailed;
+  }
   try {
     return menus::RunMainMenu(config, console);
   } catch (const console::UserBreak&) {
@@ -240,7 +241,10 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
       // A first start goes to configuration mode whatever the command line says. Where no
       // session can be opened, the save of the defaults says why the directory takes no
       // files; configuration mode then asks for the session again.
-      if (!OpenSession(session, errors, false)) return ExitCode::kFailed;
+      if (Result<void> opened = OpenSession(session, false); !opened) {
+        errors << "Quilbex: " << opened.error().reason << "\n";
+        return ExitCode::kFailed;
+      }
       config = config::CreateDefaultConfig();
       if (Result<void> saved = config::SaveConfig(config); !saved) {
         errors << "Quilbex: cannot write " << config::kConfigFileName << " ("
