@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "console/processors.h"
+
 namespace quilbex::lists {
 
 RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user) {
@@ -24,9 +26,6 @@ RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user) {
 }
 
 namespace {
-
-// At most this many ranges of the file are read at once.
-constexpr unsigned kMaxRankingThreads = 8;
 
 int TableLength(int list_length) { return std::min(list_length, kMaxListLength); }
 
@@ -124,13 +123,6 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
   }
 }
 
-// One worker per processor, up to kMaxRankingThreads, each for at least
-// kMinBlocksPerRange blocks; a small file has one.
-unsigned WorkerCount(std::uint32_t blocks) {
-  unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxRankingThreads));
-  return std::max(1u, std::min<unsigned>(threads, blocks / kMinBlocksPerRange));
-}
-
 // A before b in a table: the higher value, and on equal values the earlier record.
 bool RanksBefore(const RankEntry& a, const RankEntry& b) {
   if (b.IsEmpty()) return !a.IsEmpty();
@@ -141,6 +133,11 @@ bool RanksBefore(const RankEntry& a, const RankEntry& b) {
 }
 
 }  // namespace
+
+unsigned RankingThreadCount(std::uint32_t blocks, unsigned processors) {
+  const unsigned threads = std::max(1u, std::min(processors, kMaxRankingThreads));
+  return std::max(1u, std::min<unsigned>(threads, blocks / kMinBlocksPerRange));
+}
 
 void InsertRanked(RankTable& table, int list_length, RankValue value,
                   std::uint32_t record_number, std::string_view name) {
@@ -182,7 +179,9 @@ console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecor
   const std::uint32_t end = std::max(first, file.RecordCount());
   const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
   BlockQueue queue(first, end, per_block);
-  const unsigned workers = WorkerCount((end - first + per_block - 1) / per_block);
+  // Threads beyond the processors this process may use would only take turns.
+  const unsigned workers = RankingThreadCount((end - first + per_block - 1) / per_block,
+                                              console::UsableProcessorCount());
 
   std::vector<WorkerTables> results(workers);
   std::vector<std::thread> threads;

@@ -20,6 +20,14 @@ constexpr int kMaxListLength = 255;
 // of records (4 MiB): on a small board a thread costs more to start than it saves.
 constexpr std::uint32_t kMinBlocksPerRange = 32;
 
+// At most this many threads rank at once: more only wait for the memory.
+constexpr unsigned kMaxRankingThreads = 8;
+
+// The threads that rank a file of `blocks` blocks on `processors` usable processors: one
+// per processor, up to kMaxRankingThreads, each for at least kMinBlocksPerRange blocks;
+// a small file has one.
+unsigned RankingThreadCount(std::uint32_t blocks, unsigned processors);
+
 // A statistic's value as the fraction numerator / denominator (denominator above 0).
 // Uploads, downloads, posts and calls have the denominator 1; the post/call ratio is
 // Posts / Calls, kept exact so that 1/2 and 2/4 tie and no two other ratios do.
