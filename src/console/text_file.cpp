@@ -9,11 +9,13 @@ bool TextReader::AtEnd() const {
   return position_ >= bytes_.size() || bytes_[position_] == kEndOfText;
 }
 
-std::string TextReader::ReadLine() {
+std::string TextReader::ReadLine() { return std::string(NextLine()); }
+
+std::string_view TextReader::NextLine() {
   std::size_t end = position_;
   while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != kEndOfText) ++end;
   // The rest of a longer line is skipped.
-  std::string line(bytes_.substr(position_, std::min(end - position_, kMaxLineLength)));
+  std::string_view line = bytes_.substr(position_, std::min(end - position_, kMaxLineLength));
   position_ = end;
   // The line end: CR and one LF after it. A 0x1A stays, so the text reads as ended.
   if (position_ < bytes_.size() && bytes_[position_] == '\r') {

@@ -65,16 +65,19 @@ std::string CheckFileName(int bulletin, const std::string& name) {
 // neither. "" when prepared (or already as they should be).
 std::string PrepareBulletin(const config::ConfigRecord& config,
                             const host::HostDirectories& directories, const ListTexts& lists,
-                            int bulletin, console::FileReplacement& replacement) {
+                            const ListTexts& message_lists, int bulletin,
+                            console::FileReplacement& replacement) {
   if (std::string refused = CheckFileName(bulletin, config.FileName[bulletin - 1].Text());
       !refused.empty()) {
     return refused;
   }
-  const std::string ans_bytes = ComposeBulletin(config, bulletin, lists);
-  // The .MSG is made from the .ANS bytes, the same as reading the .ANS back.
+  // Both are put together from the lists, each in its own form: the .MSG bytes are the
+  // .ANS bytes converted, without a pass over the whole bulletin.
   const std::array<std::pair<BulletinFile, std::string>, 2> files = {{
-      {BulletinFileOf(directories, config, bulletin, ".ANS"), ans_bytes},
-      {BulletinFileOf(directories, config, bulletin, ".MSG"), ConvertToMessageText(ans_bytes)},
+      {BulletinFileOf(directories, config, bulletin, ".ANS"),
+       ComposeBulletin(config, bulletin, lists)},
+      {BulletinFileOf(directories, config, bulletin, ".MSG"),
+       ComposeMessageBulletin(config, bulletin, message_lists)},
   }};
   for (const auto& [file, bytes] : files) {
     std::string failed;
@@ -112,11 +115,13 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   // Every bulletin is prepared before any is put in place, so that all their files reach
   // the disk with one wait.
   std::array<std::string, config::kBulletinCount> failed;
+  const ListTexts message_lists = ConvertToMessageLists(lists);
   console::FileReplacement replacement;
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;
-    failed[bulletin - 1] = PrepareBulletin(config, directories, lists, bulletin, replacement);
+    failed[bulletin - 1] =
+        PrepareBulletin(config, directories, lists, message_lists, bulletin, replacement);
   }
   for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
     std::string& text = failed[failure.group - 1];
