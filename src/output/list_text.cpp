@@ -2,6 +2,7 @@
 #include "output/list_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "console/text_file.h"
@@ -16,6 +17,42 @@ constexpr int kRatioSubBulletin = 5;
 
 bool ShowsKilobytes(int sub_bulletin) { return sub_bulletin == 1 || sub_bulletin == 2; }
 
+void AppendNumber(std::string& out, std::int64_t number) {
+  char digits[24];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, written.ptr);
+}
+
+// The colour sequences of a list line's RANK, NAME, POINT and SCORE, the same on every
+// line of a run: written once per list.
+struct LineColors {
+  explicit LineColors(const config::ConfigRecord& config) {
+    WriteColorSequence(rank, config.RankColor);
+    WriteColorSequence(name, config.NameColor);
+    WriteColorSequence(point, config.PointColor);
+    WriteColorSequence(score, config.ScoreColor);
+  }
+  std::string rank, name, point, score;
+};
+
+void AppendListLine(std::string& out, const LineColors& colors, int rank, int sub_bulletin,
+                    const lists::RankEntry& entry, std::string_view name) {
+  out += colors.rank;
+  // Two columns for ranks 1 to 99; from rank 100 on the line stands one column further right.
+  if (rank < 10) out += ' ';
+  AppendNumber(out, rank);
+  out += ". ";
+  out += colors.name;
+  out += name;
+  // The colour of the dots is written even when the name leaves no room for them.
+  out += colors.point;
+  if (name.size() < kNameFieldWidth) out.append(kNameFieldWidth - name.size(), '.');
+  out += colors.score;
+  out += ' ';
+  WriteRankValue(out, sub_bulletin, entry.value);
+  out += "\r\n";
+}
+
 }  // namespace
 
 void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& value) {
@@ -24,32 +61,19 @@ void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& 
     std::int64_t hundredths =
         (200 * value.numerator + value.denominator) / (2 * value.denominator);
     std::int64_t cents = hundredths % 100;
-    out += std::to_string(hundredths / 100);
+    AppendNumber(out, hundredths / 100);
     out += '.';
     out += static_cast<char>('0' + cents / 10);
     out += static_cast<char>('0' + cents % 10);
     return;
   }
-  out += std::to_string(value.numerator / value.denominator);
+  AppendNumber(out, value.numerator / value.denominator);
   if (ShowsKilobytes(sub_bulletin)) out += 'K';
 }
 
 void WriteListLine(std::string& out, const config::ConfigRecord& config, int rank,
                    int sub_bulletin, const lists::RankEntry& entry, std::string_view name) {
-  WriteColorSequence(out, config.RankColor);
-  // Two columns for ranks 1 to 99; from rank 100 on the line stands one column further right.
-  if (rank < 10) out += ' ';
-  out += std::to_string(rank);
-  out += ". ";
-  WriteColorSequence(out, config.NameColor);
-  out += name;
-  // The colour of the dots is written even when the name leaves no room for them.
-  WriteColorSequence(out, config.PointColor);
-  if (name.size() < kNameFieldWidth) out.append(kNameFieldWidth - name.size(), '.');
-  WriteColorSequence(out, config.ScoreColor);
-  out += ' ';
-  WriteRankValue(out, sub_bulletin, entry.value);
-  out += "\r\n";
+  AppendListLine(out, LineColors(config), rank, sub_bulletin, entry, name);
 }
 
 std::string ComposeList(const config::ConfigRecord& config, int sub_bulletin,
@@ -57,10 +81,12 @@ std::string ComposeList(const config::ConfigRecord& config, int sub_bulletin,
   std::string out;
   WriteHeaderBox(out, config, sub_bulletin);
   int list_length = config.ListLength[static_cast<std::size_t>(sub_bulletin - 1)];
+  const LineColors colors(config);
+  out.reserve(out.size() + static_cast<std::size_t>(list_length) * 96 + 8);
   for (int rank = 1; rank <= list_length; ++rank) {
     const lists::RankEntry& entry = table.Rank(rank);
-    WriteListLine(out, config, rank, sub_bulletin, entry,
-                  entry.IsEmpty() ? kNobodyName : std::string_view(table.Name(rank)));
+    AppendListLine(out, colors, rank, sub_bulletin, entry,
+                   entry.IsEmpty() ? kNobodyName : std::string_view(table.Name(rank)));
   }
   out += "\x1b[0m";
   return out;
