@@ -1,4 +1,5 @@
-# Thin wrappers around CMake. `make` builds into build/, the program is build/quilbex.
+# Thin wrappers around CMake. `make` builds into build/, the program is build/quilbex; it
+# installs nothing: `make deps` (or `make test`, `make demo`) installs what is missing.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -6,7 +7,7 @@ DESTDIR ?=
 
 .PHONY: all deps test unit demo bench sanitize fuzz fuzz-smoke install package windows test-windows clean
 
-all: deps
+all:
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -17,7 +18,8 @@ deps:
 # Builds and runs every test: the suite (unit, whole-program, and the real binary in tmux),
 # the same suite under the sanitizers, each fuzz target for a few seconds, and the Windows
 # build's suite under Wine.
-test: unit
+test: deps
+	$(MAKE) --no-print-directory unit
 	$(MAKE) --no-print-directory sanitize
 	$(MAKE) --no-print-directory fuzz-smoke
 	$(MAKE) --no-print-directory test-windows
@@ -37,7 +39,8 @@ package: all
 	cd $(BUILD) && cpack -G DEB
 
 # Builds a demo board and runs a real generation run on it.
-demo: all
+demo: deps
+	$(MAKE) --no-print-directory all
 	sh demo/run_demo.sh $(BUILD)
 
 # Times whole generation runs against `cat` of the same USERS.DAT and an aligned read

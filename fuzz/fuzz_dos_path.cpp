@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/dos_path.h"
+#include "dos_names/dos_path.h"
 
 namespace {
 

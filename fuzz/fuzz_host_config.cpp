@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "config/config_record.h"
+#include "files/files.h"
 #include "fuzz_directory.h"
-#include "console/files.h"
 #include "host/board_layout.h"
 #include "host/host_config.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text_file.h"
+#include "base/text_file.h"
 #include "output/message_converter.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text_file.h"
+#include "base/text_file.h"
 
 using quilbex::console::kEndOfText;
 using quilbex::console::kMaxLineLength;

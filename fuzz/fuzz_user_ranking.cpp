@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
 #include "board/board_writer.h"
 #include "config/config_record.h"
-#include "console/bytes.h"
+#include "files/files.h"
 #include "fuzz_directory.h"
-#include "console/files.h"
 #include "host/board_layout.h"
 #include "host/user_file.h"
 #include "host/user_record.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "console/clock.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "driver/program.h"
+#include "process/clock.h"
 
 int main(int argc, char** argv) {
   using namespace quilbex;

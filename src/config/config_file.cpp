@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "console/dos_path.h"
+#include "dos_names/dos_path.h"
 
 namespace quilbex::config {
 

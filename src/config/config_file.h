@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/config_record.h"
-#include "console/files.h"
+#include "files/files.h"
 
 namespace quilbex::config {
 

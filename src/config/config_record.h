@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/bytes.h"
+#include "base/bytes.h"
 
 namespace quilbex::config {
 

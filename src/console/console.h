@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "process/clock.h"
 
 namespace quilbex::console {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/keyboard.h"
 
 namespace quilbex::console {

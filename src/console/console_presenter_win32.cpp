@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/cp437.h"
 #include "console/console_win32.h"
-#include "console/cp437.h"
 
 namespace quilbex::console {
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/keyboard.h"
 
 namespace quilbex::console {

@@ -18,9 +18,9 @@
 #include <iterator>
 #include <string>
 
-#include "console/interruption.h"
 #include "console/key_decoder.h"
 #include "console/terminal_presenter.h"
+#include "process/interruption.h"
 
 namespace quilbex::console {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace quilbex::console {
 

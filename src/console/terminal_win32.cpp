@@ -12,7 +12,7 @@
 #include <iostream>
 
 #include "console/console_win32.h"
-#include "console/interruption.h"
+#include "process/interruption.h"
 
 namespace quilbex::console {
 

@@ -1,13 +1,13 @@
 // The generation run.
 #include "driver/generation_run.h"
 
-#include "console/files.h"
-#include "console/interruption.h"
-#include "console/outcome.h"
+#include "base/outcome.h"
+#include "files/files.h"
 #include "host/host_config.h"
 #include "lists/ranking.h"
 #include "output/bulletin_writer.h"
 #include "output/list_text.h"
+#include "process/interruption.h"
 #include "screens/screen_images.h"
 
 namespace quilbex::driver {

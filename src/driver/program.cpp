@@ -7,11 +7,11 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "console/files.h"
-#include "console/session_lock.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
 #include "driver/version.h"
+#include "files/files.h"
+#include "files/session_lock.h"
 #include "host/board_layout.h"
 #include "menus/main_menu.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "console/dos_path.h"
-#include "console/files.h"
+#include "dos_names/dos_path.h"
+#include "files/files.h"
 
 namespace quilbex::host {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/bytes.h"
+#include "base/outcome.h"
 #include "config/config_record.h"
-#include "console/bytes.h"
-#include "console/files.h"
-#include "console/outcome.h"
+#include "files/files.h"
 #include "host/board_layout.h"
 
 namespace quilbex::host {

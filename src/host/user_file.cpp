@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "console/dos_path.h"
+#include "dos_names/dos_path.h"
 
 namespace quilbex::host {
 

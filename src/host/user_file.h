@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/files.h"
-#include "console/outcome.h"
+#include "base/outcome.h"
+#include "files/files.h"
 #include "host/host_config.h"
 #include "host/user_record.h"
 

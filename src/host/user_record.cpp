@@ -1,7 +1,7 @@
 // One record of the board's USERS.DAT.
 #include "host/user_record.h"
 
-#include "console/bytes.h"
+#include "base/bytes.h"
 
 namespace quilbex::host {
 

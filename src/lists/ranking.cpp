@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/processors.h"
+#include "process/processors.h"
 
 namespace quilbex::lists {
 

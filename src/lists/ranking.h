@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/outcome.h"
 #include "config/config_record.h"
-#include "console/outcome.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
 #include "host/user_record.h"

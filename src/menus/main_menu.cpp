@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "menus/bulletin_setup_dialog.h"
 #include "config/config_file.h"
+#include "dos_names/dos_path.h"
+#include "menus/bulletin_setup_dialog.h"
 #include "menus/console_style.h"
 #include "menus/global_setup_dialog.h"
 #include "menus/menu_choice.h"
 #include "menus/menu_heading.h"
 #include "menus/sub_bulletin_menu.h"
 #include "menus/write_line_in_attr.h"
-#include "console/dos_path.h"
 
 namespace quilbex::menus {
 

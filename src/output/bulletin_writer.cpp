@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "console/dos_path.h"
-#include "console/files.h"
+#include "dos_names/dos_path.h"
+#include "files/files.h"
 #include "output/bulletin_composer.h"
 #include "output/message_converter.h"
 

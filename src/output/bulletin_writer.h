@@ -2,8 +2,8 @@
 // board's bulletin directory.
 #pragma once
 
+#include "base/outcome.h"
 #include "config/config_record.h"
-#include "console/outcome.h"
 #include "host/host_config.h"
 #include "output/list_text.h"
 

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "console/text_file.h"
+#include "base/text_file.h"
 #include "output/color_sequence.h"
 #include "output/header_box.h"
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "console/files.h"
-#include "console/text_file.h"
+#include "base/text_file.h"
+#include "files/files.h"
 
 namespace quilbex::output {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/outcome.h"
+#include "base/outcome.h"
 #include "output/list_text.h"
 
 namespace quilbex::output {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/screen.h"
 
 namespace quilbex::screens {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "console/clock.h"
 #include "console/keyboard.h"
+#include "process/clock.h"
 
 namespace quilbex::console {
 namespace {

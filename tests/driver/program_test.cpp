@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "config/config_record.h"
-#include "console/session_lock.h"
+#include "files/session_lock.h"
 #include "support/console_fixture.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "config/config_file.h"
-#include "console/files.h"
+#include "files/files.h"
 #include "support/board_files.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/files.h"
+#include "files/files.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
 #include "lists/ranking.h"

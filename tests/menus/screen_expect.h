@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/clock.h"
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "process/clock.h"
 
 namespace quilbex::menus::testing {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "config/config_record.h"
+#include "dos_names/dos_path.h"
 #include "lists/ranking.h"
-#include "console/dos_path.h"
 #include "output/header_box.h"
 #include "output/list_text.h"
 #include "output/message_converter.h"

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "base/text_file.h"
 #include "board/board_writer.h"
-#include "console/text_file.h"
 #include "lists/ranking.h"
 #include "output/color_sequence.h"
 #include "output/header_box.h"

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "console/clock.h"
 #include "console/keyboard.h"
+#include "process/clock.h"
 #include "screens/screen_view.h"
 
 namespace quilbex::screens {

@@ -5,7 +5,7 @@
 #include <array>
 #include <filesystem>
 
-#include "console/bytes.h"
+#include "base/bytes.h"
 #include "host/host_config.h"
 #include "host/user_record.h"
 

@@ -1,0 +1,107 @@
+// DOS file names mapped onto the host's file system: drives, separators, case.
+#include "dos_names/dos_path.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "dos_names/dos_path_native.h"
+
+namespace quilbex::console {
+
+namespace {
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string Join(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (directory.back() == '/' || directory.back() == NativeSeparator()) {
+    return directory + std::string(name);
+  }
+  return directory + NativeSeparator() + std::string(name);
+}
+
+std::vector<std::string_view> SplitComponents(std::string_view path) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      if (i > start) components.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return components;
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+// `directory` made absolute against the current directory, so every message names a file
+// the sysop can find from anywhere; as it is when the current directory is gone.
+std::string AbsoluteDirectory(const std::string& directory) {
+  std::filesystem::path given(std::u8string(directory.begin(), directory.end()));
+  if (!directory.empty() && given.is_absolute()) return directory;
+  // A network name (\\SERVER\BBS) is whole already, whatever the library makes of it.
+  auto separator = [](char c) { return c == '/' || c == NativeSeparator(); };
+  if (directory.size() > 1 && separator(directory[0]) && separator(directory[1])) return directory;
+  std::error_code error;
+  std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) return directory;
+  if (directory.empty() || directory == ".") return Utf8Of(current);
+  return Utf8Of(current / given);
+}
+
+std::string DriveVariableName(char letter) {
+  return std::string("QUILBEX_DRIVE_") + UpperAscii(letter);
+}
+
+ResolvedPath ResolveDosPath(std::string_view dos_name, const EnvironmentLookup& environment) {
+  std::string base;  // "" is the current directory
+  std::string_view rest = dos_name;
+  bool has_drive = dos_name.size() >= 2 && dos_name[1] == ':' &&
+                   ((dos_name[0] >= 'A' && dos_name[0] <= 'Z') ||
+                    (dos_name[0] >= 'a' && dos_name[0] <= 'z'));
+  std::optional<std::string> mapped;
+  if (has_drive) mapped = environment(DriveVariableName(dos_name[0]));
+  if (mapped && !mapped->empty()) {
+    base = AbsoluteDirectory(*mapped);
+    rest = dos_name.substr(2);
+  } else if (std::optional<ResolvedPath> native = ResolveUnmappedName(dos_name, has_drive, base)) {
+    return *native;
+  } else if (base.empty()) {
+    base = AbsoluteDirectory("");
+  }
+
+  std::vector<std::string_view> components = SplitComponents(rest);
+  bool ends_in_separator = !rest.empty() && (rest.back() == '\\' || rest.back() == '/');
+  std::string path = base;
+  // Components below the drive's directory. As at the root of a DOS drive, ".." there
+  // stays where it is: a name from a file never reaches outside the mapped directory.
+  int depth = 0;
+  for (std::string_view component : components) {
+    if (component == "..") {
+      if (has_drive && depth == 0) continue;
+      --depth;
+    } else if (component != ".") {
+      ++depth;
+    }
+    std::string exact = Join(path, component);
+    if (component == "." || component == ".." || EntryExists(exact)) {
+      path = exact;
+    } else if (std::optional<std::string> match = FindEntryIgnoringCase(path, component)) {
+      path = Join(path, *match);
+    } else {
+      path = exact;  // a new file, or a name that does not exist: as written
+    }
+  }
+  if (path.empty()) path = ".";
+  if (ends_in_separator && path.back() != '/' && path.back() != NativeSeparator()) {
+    path += NativeSeparator();
+  }
+  return {true, path, {}};
+}
+
+}  // namespace quilbex::console

@@ -1,0 +1,807 @@
+// File operations on Windows paths: the Windows side of files.h. Names go to the wide
+// API (native_name.h); every input is checked to be a plain file on a disk before a byte
+// of it is read, and whatever a file name leads to is looked at before it is replaced.
+#include "files/files.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <chrono>
+#include <random>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "dos_names/native_name.h"
+#include "files/files_shared.h"
+#include "process/interruption.h"
+
+namespace quilbex::console {
+
+namespace {
+
+// The lock file of DirectoryLock: exists only while a run holds it (a stale one, left by
+// a run that was killed, holds no lock and is taken over).
+constexpr char kLockFileName[] = ".quilbex.lock";
+// A replace that meets a reader of the old file (a caller's session showing the bulletin)
+// is tried again for about this long.
+constexpr int kSharingRetries = 20;
+constexpr DWORD kSharingRetryMs = 100;
+
+std::wstring WidePath(const std::string& path) {
+  std::u16string name = NameToUtf16(path);
+  return std::wstring(name.begin(), name.end());
+}
+
+std::string SystemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  constexpr DWORD kFlags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                           FORMAT_MESSAGE_IGNORE_INSERTS;
+  DWORD length = ::FormatMessageW(kFlags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                  reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  if (length == 0) {
+    length = ::FormatMessageW(kFlags, nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  }
+  std::string message;
+  if (length != 0 && text != nullptr) {
+    // In code page 437, as the rest of every message the program shows.
+    message = Utf8ToCp437(Utf16ToUtf8(std::u16string(text, text + length)));
+  }
+  if (text != nullptr) ::LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  if (message.empty()) message = "Windows error";
+  return message + " (Windows error " + std::to_string(code) + ")";
+}
+
+FileResult SystemFailure(DWORD error);
+FileResult LastError() { return SystemFailure(::GetLastError()); }
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// CON, PRN, AUX, NUL, COM0-9, LPT0-9 (with any extension) name devices in every
+// directory; CONIN$ and CONOUT$ the console. Opening one may wait on it or change it.
+bool IsDeviceName(const std::string& path) {
+  if (path.rfind("\\\\.\\", 0) == 0) return true;  // \\.\PIPE\..., \\.\PhysicalDrive0
+  std::size_t start = path.find_last_of("\\/:");
+  std::string base = path.substr(start == std::string::npos ? 0 : start + 1);
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = UpperAscii(c);
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
+      base == "CONOUT$") {
+    return true;
+  }
+  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
+         base[3] >= '0' && base[3] <= '9';
+}
+
+// "is a device, not a file", as the POSIX side words it.
+FileResult NotAFile(const std::string& what) {
+  return FileResult::Failure("is " + what + ", not a file", FileFault::kNotAFile);
+}
+
+FileResult SystemFailure(DWORD error) {
+  return FileResult::Failure(SystemMessage(error), error == ERROR_FILE_NOT_FOUND ||
+                                                           error == ERROR_PATH_NOT_FOUND
+                                                       ? FileFault::kMissing
+                                                       : FileFault::kOther);
+}
+
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = other.release();
+    }
+    return *this;
+  }
+  ~Handle() { Close(); }
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE release() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
+  void Close() {
+    if (valid()) ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// What a handle opened without following links stands for.
+enum class Kind { kFile, kSymbolicLink };
+
+FileResult KindOf(HANDLE handle, Kind& kind) {
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK: break;
+    case FILE_TYPE_CHAR: return NotAFile("a device");
+    case FILE_TYPE_PIPE: return NotAFile("a pipe");
+    default: return NotAFile("not a file on a disk");
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return LastError();
+  kind = Kind::kFile;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) {
+      return LastError();
+    }
+    if (tag.ReparseTag != IO_REPARSE_TAG_SYMLINK) {
+      return NotAFile(tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT
+                          ? std::string("a junction")
+                          : "a reparse point (tag " + std::to_string(tag.ReparseTag) + ")");
+    }
+    kind = Kind::kSymbolicLink;
+  }
+  // A link to a directory is looked at where it leads.
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && kind == Kind::kFile) {
+    return NotAFile("a directory");
+  }
+  return FileResult::Success();
+}
+
+HANDLE OpenName(const std::string& path, DWORD access, bool follow_links) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;  // so a directory opens, and is told apart
+  if (!follow_links) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  return ::CreateFileW(WidePath(path).c_str(), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
+}
+
+// Opens what the link at `path` leads to, which must be a regular file.
+FileResult OpenLinkTarget(const std::string& path, DWORD access, Handle& handle) {
+  Handle followed(OpenName(path, access, true));
+  if (!followed.valid()) {
+    return FileResult::Failure("is a link whose target cannot be opened: " +
+                                   SystemMessage(::GetLastError()),
+                               FileFault::kBrokenLink);
+  }
+  Kind kind = Kind::kFile;
+  if (FileResult checked = KindOf(followed.get(), kind); !checked) return checked;
+  if (kind != Kind::kFile) return NotAFile("a link that leads to a link");
+  handle = Handle(followed.release());
+  return FileResult::Success();
+}
+
+// Opens `path` for `access` when it is a regular file, or a plain symbolic link to one
+// (followed once); anything else is refused before a byte of it is read.
+FileResult OpenRegularFile(const std::string& path, DWORD access, Handle& handle) {
+  if (IsDeviceName(path)) return NotAFile("a device name");
+  Handle unfollowed(OpenName(path, access, false));
+  if (!unfollowed.valid()) return LastError();
+  Kind kind = Kind::kFile;
+  if (FileResult checked = KindOf(unfollowed.get(), kind); !checked) return checked;
+  if (kind == Kind::kFile) {
+    handle = Handle(unfollowed.release());
+    return FileResult::Success();
+  }
+  return OpenLinkTarget(path, access, handle);
+}
+
+std::string FinalPathOf(HANDLE handle) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(),
+                                               static_cast<DWORD>(buffer.size()), 0);
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      break;
+    }
+    buffer.resize(length + 1);
+  }
+  // \\?\C:\X is C:\X and \\?\UNC\server\share is \\server\share, as the sysop writes them.
+  if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) buffer = L"\\\\" + buffer.substr(8);
+  else if (buffer.rfind(L"\\\\?\\", 0) == 0) buffer = buffer.substr(4);
+  return Utf16ToUtf8(std::u16string(buffer.begin(), buffer.end()));
+}
+
+// Where a replace writes: the file the name leads to, so a link stays a link and the file
+// it leads to gets the new bytes. Wine shows a POSIX symbolic link as the plain file it
+// leads to, so the place is taken from the opened file itself rather than from what the
+// name looks like. Whatever else stands there is refused and left alone.
+FileResult ReplacementTarget(const std::string& path, std::string& target, bool& exists) {
+  target = path;
+  exists = false;
+  if (IsDeviceName(path)) return NotAFile("a device name");
+  Handle unfollowed(OpenName(path, FILE_READ_ATTRIBUTES, false));
+  if (!unfollowed.valid()) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return FileResult::Success();
+    return SystemFailure(error);
+  }
+  Kind kind = Kind::kFile;
+  if (FileResult checked = KindOf(unfollowed.get(), kind); !checked) return checked;
+  exists = true;
+  Handle followed;
+  if (FileResult opened = OpenLinkTarget(path, FILE_READ_ATTRIBUTES, followed); !opened) {
+    return opened;
+  }
+  target = FinalPathOf(followed.get());
+  if (target.empty()) return LastError();
+  return FileResult::Success();
+}
+
+FileResult WriteAll(HANDLE handle, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data() + done, chunk, &written, nullptr)) return LastError();
+    done += written;
+  }
+  return FileResult::Success();
+}
+
+// The directory part of `path`, with its last separator ("" for the current directory).
+std::string DirectoryPrefixOf(const std::string& path) {
+  std::size_t separator = path.find_last_of("\\/:");
+  return separator == std::string::npos ? std::string{} : path.substr(0, separator + 1);
+}
+
+// A writer's claim on its temporary file: one byte locked far past any end, which the
+// writer's own writes never touch. Windows drops it with the handle, so a file whose
+// claim can be taken belongs to a run that is gone.
+bool LockClaim(HANDLE handle) {
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFEu;
+  at.OffsetHigh = 0x7FFFFFFFu;
+  return ::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+bool DeletePending(HANDLE handle) {
+  FILE_STANDARD_INFO standard{};
+  return ::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) &&
+         standard.DeletePending;
+}
+
+bool MarkForDeletion(HANDLE handle) {
+  FILE_DISPOSITION_INFO remove{};
+  remove.DeleteFile = TRUE;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove) != 0;
+}
+
+// Removes the temporary files that earlier runs ended on the spot left beside `prefix`:
+// plain files of that name only, never through a link, and only those whose claim no
+// live run holds.
+void SweepLeftovers(const std::string& prefix) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW(WidePath(prefix + ".quilbex-*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring wide(found.cFileName);
+    const std::string name = Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+    if (!IsTemporaryName(name) ||
+        (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      continue;
+    }
+    Handle leftover(OpenName(prefix + name, GENERIC_READ | DELETE, false));
+    if (!leftover.valid() || ::GetFileType(leftover.get()) != FILE_TYPE_DISK) continue;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(leftover.get(), &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        LockClaim(leftover.get())) {
+      MarkForDeletion(leftover.get());
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+// Two spellings of one path, as Windows compares names: case does not count.
+bool SamePath(const std::string& a, const std::string& b) {
+  const std::wstring wide_a = WidePath(a);
+  const std::wstring wide_b = WidePath(b);
+  return ::CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()), wide_b.c_str(),
+                                static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The full path of a name: ReplaceFileW under Wine fails on relative names (error 267).
+std::wstring FullPath(const std::wstring& name) {
+  DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return name;
+  std::wstring full(size, L'\0');
+  size = ::GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+  full.resize(size);
+  return full;
+}
+
+bool IsSharingError(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// ERROR_SHARING_VIOLATION while a reader holds `target` without sharing its removal, so
+// the replace waits for it without trying: Wine's ReplaceFileW leaves an empty rf*.tmp
+// beside the file at each such try (Windows' leaves none).
+DWORD SharingErrorOfRemoval(const std::wstring& target) {
+  Handle probe(::CreateFileW(target.c_str(), DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                             nullptr));
+  if (probe.valid()) return ERROR_SUCCESS;
+  const DWORD error = ::GetLastError();
+  return IsSharingError(error) ? error : ERROR_SUCCESS;
+}
+
+// Puts the temporary file in place of `target`. ReplaceFileW keeps the old file's
+// attributes, owner and access rights on the new one.
+FileResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& target, bool exists,
+                         bool& temporary_holds_only_copy) {
+  temporary_holds_only_copy = false;
+  for (int attempt = 0;; ++attempt) {
+    BOOL done = FALSE;
+    DWORD busy = exists ? SharingErrorOfRemoval(target) : ERROR_SUCCESS;
+    if (busy != ERROR_SUCCESS) {
+      ::SetLastError(busy);
+    } else if (exists) {
+      done = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                            REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                            nullptr, nullptr);
+    } else {
+      done = ::MoveFileExW(temporary.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+    if (done) return FileResult::Success();
+    DWORD error = ::GetLastError();
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+      // The old file is gone and the new bytes are still under the temporary name.
+      if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return FileResult::Success();
+      }
+      temporary_holds_only_copy = true;
+      return LastError();
+    }
+    if (!IsSharingError(error) || attempt + 1 >= kSharingRetries) return SystemFailure(error);
+    ::Sleep(kSharingRetryMs);
+  }
+}
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+int AdoptHandle(HANDLE handle, int flags) {
+  int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+  if (fd < 0) ::CloseHandle(handle);
+  return fd;
+}
+
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return ::GetFileInformationByHandle(a, &first) && ::GetFileInformationByHandle(b, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+}  // namespace
+
+FileResult FileResult::FromErrno() { return LastError(); }
+
+FileResult InputFile::Open(const std::string& path) {
+  Close();
+  Handle handle;
+  if (FileResult opened = OpenRegularFile(path, GENERIC_READ, handle); !opened) return opened;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(handle.get(), &size)) return LastError();
+  fd_ = AdoptHandle(handle.release(), _O_RDONLY | _O_BINARY);
+  if (fd_ < 0) return FileResult::Failure("too many open files");
+  position_bytes_ = 0;
+  size_at_open_bytes_ = static_cast<std::uint64_t>(size.QuadPart);
+  return FileResult::Success();
+}
+
+FileResult InputFile::Size(std::uint64_t& size_bytes) const {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(HandleOf(fd_), &size)) return LastError();
+  size_bytes = static_cast<std::uint64_t>(size.QuadPart);
+  return FileResult::Success();
+}
+
+FileResult InputFile::Seek(std::uint64_t offset_bytes) {
+  LARGE_INTEGER offset{};
+  offset.QuadPart = static_cast<LONGLONG>(offset_bytes);
+  if (!::SetFilePointerEx(HandleOf(fd_), offset, nullptr, FILE_BEGIN)) return LastError();
+  position_bytes_ = offset_bytes;
+  return FileResult::Success();
+}
+
+namespace {
+
+// Reads from `offset` until `count` bytes are in, `left_bytes` (what the file held at the
+// open from there on) are read, the file ends or a read fails. Each read names its offset,
+// so the handle's own position never counts and reads of several threads do not mix.
+FileResult ReadFrom(HANDLE handle, void* buffer, std::size_t count, std::uint64_t offset,
+                    std::uint64_t left_bytes, std::size_t& got) {
+  got = 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_bytes));
+  auto* bytes = static_cast<char*>(buffer);
+  while (got < count) {
+    const std::uint64_t at_bytes = offset + got;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(at_bytes);
+    at.OffsetHigh = static_cast<DWORD>(at_bytes >> 32);
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - got, 1u << 20));
+    DWORD n = 0;
+    if (!::ReadFile(handle, bytes + got, chunk, &n, &at)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;  // the file shrank
+      return LastError();
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return FileResult::Success();
+}
+
+std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes) {
+  return size_bytes > offset_bytes ? size_bytes - offset_bytes : 0;
+}
+
+}  // namespace
+
+FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+  FileResult read = ReadFrom(HandleOf(fd_), buffer, count, position_bytes_,
+                             BytesLeftFrom(size_at_open_bytes_, position_bytes_), got);
+  position_bytes_ += got;
+  return read;
+}
+
+FileResult InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
+                             std::size_t& got) const {
+  return ReadFrom(HandleOf(fd_), buffer, count, offset, BytesLeftFrom(size_at_open_bytes_, offset),
+                  got);
+}
+
+void InputFile::Close() {
+  if (fd_ >= 0) ::_close(fd_);
+  fd_ = -1;
+}
+
+struct FileReplacement::Prepared {
+  int group = 0;
+  std::string path;       // the file replaced, its links followed
+  std::string temporary;  // the new bytes; empty when the file is rewritten in place
+  std::string bytes;      // kept only for a rewrite in place
+  bool exists = false;    // a file stands at `path` now
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  int slot = -1;  // in the table of temporary files an interruption removes
+};
+
+namespace {
+
+// Closes and removes what was prepared; the old file stays.
+void Discard(FileReplacement::Prepared& file) {
+  if (file.handle != INVALID_HANDLE_VALUE) {
+    if (!file.temporary.empty()) MarkForDeletion(file.handle);
+    ::CloseHandle(file.handle);
+  }
+  file.handle = INVALID_HANDLE_VALUE;
+  ForgetTemporaryFile(file.slot);
+  file.slot = -1;
+}
+
+// A new temporary file beside `file.path`, made with CREATE_NEW (never through anything
+// that stands at the name) and claimed, so that no later run's sweep takes it. It is
+// shared for deletion, so that an interruption can remove it while it is open.
+FileResult CreateTemporary(FileReplacement::Prepared& file) {
+  const std::string prefix = DirectoryPrefixOf(file.path);
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    file.temporary = TemporaryNameIn(prefix, ::GetCurrentProcessId());
+    DWORD error = ERROR_SUCCESS;
+    {
+      SignalsHeld held;  // made and remembered together: an interruption removes what was made
+      file.handle = ::CreateFileW(WidePath(file.temporary).c_str(),
+                                  GENERIC_READ | GENERIC_WRITE | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file.handle == INVALID_HANDLE_VALUE) error = ::GetLastError();
+      else file.slot = RememberTemporaryFile(file.temporary);
+    }
+    if (file.handle == INVALID_HANDLE_VALUE) {
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      file.temporary.clear();
+      return SystemFailure(error);
+    }
+    if (LockClaim(file.handle) && !DeletePending(file.handle)) return FileResult::Success();
+    // Another run's sweep holds it or removed it: it goes, and so does our claim on it.
+    ::CloseHandle(file.handle);
+    file.handle = INVALID_HANDLE_VALUE;
+    ForgetTemporaryFile(file.slot);
+    file.slot = -1;
+  }
+  file.temporary.clear();
+  return SystemFailure(ERROR_FILE_EXISTS);
+}
+
+// Whether the file at `path` holds exactly `bytes`. A file that cannot be read counts as
+// different: it is then replaced.
+bool HoldsBytes(const std::string& path, std::string_view bytes) {
+  Handle file;
+  if (!OpenRegularFile(path, GENERIC_READ, file)) return false;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size) || static_cast<std::uint64_t>(size.QuadPart) != bytes.size()) {
+    return false;
+  }
+  std::string held(bytes.size(), '\0');
+  std::size_t got = 0;
+  while (got < held.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(held.size() - got, 1u << 20));
+    DWORD n = 0;
+    if (!::ReadFile(file.get(), held.data() + got, chunk, &n, nullptr) || n == 0) return false;
+    got += n;
+  }
+  return held == bytes;
+}
+
+// Opens a file of several hard links for a rewrite in place at the commit, with room for
+// the new bytes taken now, so that the rewrite does not run out of disk half-way.
+FileResult OpenForRewrite(FileReplacement::Prepared& file, std::string_view bytes) {
+  Handle opened;
+  if (FileResult checked = OpenRegularFile(file.path, GENERIC_WRITE, opened); !checked) {
+    return checked;
+  }
+  if (!bytes.empty()) {
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes.size());
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(opened.get(), &size) && size.QuadPart < room.AllocationSize.QuadPart &&
+        !::SetFileInformationByHandle(opened.get(), FileAllocationInfo, &room, sizeof room)) {
+      return LastError();
+    }
+  }
+  file.handle = opened.release();
+  file.bytes = std::string(bytes);
+  return FileResult::Success();
+}
+
+FileResult RewriteInPlace(const FileReplacement::Prepared& file) {
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(file.handle, start, nullptr, FILE_BEGIN)) return LastError();
+  if (FileResult written = WriteAll(file.handle, file.bytes); !written) return written;
+  if (!::SetEndOfFile(file.handle) || !::FlushFileBuffers(file.handle)) return LastError();
+  return FileResult::Success();
+}
+
+// Puts one prepared file in place: moved over the old one, or rewritten in place. Called
+// with interruptions held, so the file and its note in the report change together.
+FileResult PutInPlace(FileReplacement::Prepared& file) {
+  FileResult result;
+  if (file.temporary.empty()) {
+    result = RewriteInPlace(file);
+  } else {
+    // The move opens the new file by its name, which ReplaceFileW does not share with a
+    // handle still open; the claim goes with the handle. Should another run's sweep take
+    // the file just then, the move fails and the old file stays.
+    ::CloseHandle(file.handle);
+    file.handle = INVALID_HANDLE_VALUE;
+    bool temporary_holds_only_copy = false;
+    result = MoveIntoPlace(FullPath(WidePath(file.temporary)), FullPath(WidePath(file.path)),
+                           file.exists, temporary_holds_only_copy);
+    if (result || temporary_holds_only_copy) {
+      // Moved, or the only copy of the new bytes: it is not removed.
+      ForgetTemporaryFile(file.slot);
+      file.slot = -1;
+    } else {
+      ::DeleteFileW(WidePath(file.temporary).c_str());
+    }
+  }
+  if (result) NoteReplacedFile(file.path);
+  file.temporary.clear();
+  Discard(file);
+  return result;
+}
+
+// "; it was left as it is" after what stands at a name that is no file.
+FileResult LeftAsItIs(FileResult refused) {
+  if (refused.fault == FileFault::kNotAFile || refused.fault == FileFault::kBrokenLink) {
+    refused.reason += "; it was left as it is";
+  }
+  return refused;
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement() = default;
+
+FileReplacement::~FileReplacement() {
+  for (Prepared& file : prepared_) Discard(file);
+}
+
+FileResult FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes,
+                                    bool& unchanged) {
+  unchanged = false;
+  Prepared file;
+  file.group = group;
+  if (FileResult target = ReplacementTarget(path, file.path, file.exists); !target) {
+    return LeftAsItIs(target);
+  }
+  DropEarlierPreparation(prepared_, file.path, Discard, SamePath);
+  const std::string prefix = DirectoryPrefixOf(file.path);
+  if (FirstVisit(swept_directories_, prefix, SamePath)) SweepLeftovers(prefix);
+  DWORD links = 1;
+  if (file.exists) {
+    Handle old_file;
+    if (FileResult opened = OpenRegularFile(file.path, FILE_READ_ATTRIBUTES, old_file); !opened) {
+      return LeftAsItIs(opened);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(old_file.get(), &info)) links = info.nNumberOfLinks;
+    if (HoldsBytes(file.path, bytes)) {
+      unchanged = true;  // its date tells the board's callers whether something is new
+      return FileResult::Success();
+    }
+  }
+  // ReplaceFileW gives the new file the old one's attributes, owner and access rights at
+  // the commit; a new file takes the directory's, as one that the board makes.
+  FileResult result = file.exists && links > 1 ? OpenForRewrite(file, bytes) : CreateTemporary(file);
+  if (result && !file.temporary.empty()) result = WriteAll(file.handle, bytes);
+  if (!result) {
+    Discard(file);
+    return result;
+  }
+  prepared_.push_back(std::move(file));
+  return FileResult::Success();
+}
+
+void FileReplacement::Abandon(int group) { DropGroup(prepared_, group, Discard); }
+
+std::vector<FileReplacement::Failure> FileReplacement::Commit() {
+  // No bulletin is moved into place before its bytes are on the disk, or a crash could
+  // leave it empty. FlushFileBuffers waits for one file, so the files are flushed side by
+  // side, one thread each, and the whole costs about one wait.
+  std::vector<DWORD> flush_errors(prepared_.size(), ERROR_SUCCESS);
+  {
+    std::vector<std::thread> flushes;
+    for (std::size_t i = 0; i < prepared_.size(); ++i) {
+      if (prepared_[i].temporary.empty()) continue;
+      HANDLE handle = prepared_[i].handle;
+      DWORD* error = &flush_errors[i];
+      auto flush = [handle, error] {
+        if (!::FlushFileBuffers(handle)) *error = ::GetLastError();
+      };
+      try {
+        flushes.emplace_back(flush);
+      } catch (const std::system_error&) {
+        flush();  // no thread to spare: this one waits in turn
+      }
+    }
+    for (std::thread& flush : flushes) flush.join();
+  }
+  std::vector<FileResult> durable(prepared_.size());
+  for (std::size_t i = 0; i < prepared_.size(); ++i) {
+    if (flush_errors[i] != ERROR_SUCCESS) durable[i] = SystemFailure(flush_errors[i]);
+  }
+  return PutGroupsInPlace(prepared_, durable, Discard, PutInPlace);
+}
+
+FileResult WriteFile(const std::string& path, std::string_view bytes) {
+  if (IsDeviceName(path)) return NotAFile("a device name");
+  // Whatever stands at the name (a link, another user's file) goes; the file is made anew,
+  // so no link is followed and no old file's bytes or rights are kept.
+  const std::wstring name = WidePath(path);
+  if (!::DeleteFileW(name.c_str()) && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    // A read-only leftover: Windows will not remove it until it is writable.
+    DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      ::SetFileAttributesW(name.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+      ::DeleteFileW(name.c_str());
+    }
+  }
+  Handle file;
+  {
+    SignalsHeld held;  // a list file is this run's own: an interruption removes it
+    file = Handle(::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid()) RememberTemporaryFile(path);
+  }
+  if (!file.valid()) return LastError();
+  return WriteAll(file.get(), bytes);
+}
+
+FileResult EraseFile(const std::string& path) {
+  ForgetTemporaryFile(path);
+  if (!::DeleteFileW(WidePath(path).c_str())) return LastError();
+  return FileResult::Success();
+}
+
+bool FileExists(const std::string& path) {
+  return ::GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  Handle opened(OpenName(path, FILE_READ_ATTRIBUTES, true));
+  if (opened.valid()) {
+    if (std::string final_path = FinalPathOf(opened.get()); !final_path.empty()) return final_path;
+  }
+  std::wstring full = FullPath(WidePath(path));
+  return Utf16ToUtf8(std::u16string(full.begin(), full.end()));
+}
+
+// Windows locks no directory, so unlike on POSIX the lock leaves a file behind while it is
+// held: a hidden lock file in the directory, locked with LockFileEx, which also holds
+// between machines on a shared board drive. It is removed while still locked, so a run
+// that waited on the removed file finds, once it has the lock, that the name no longer
+// leads to its file, and starts over on a new one. One left by a run that was ended on the
+// spot holds no lock: the next run takes it over and removes it at the end.
+FileResult DirectoryLock::Acquire(const std::string& directory,
+                                  std::chrono::milliseconds wait_bound) {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds kPollInterval{50};
+  const Clock::time_point deadline = Clock::now() + wait_bound;
+  Release();
+  std::string path = directory;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  path += kLockFileName;
+  const std::wstring name = WidePath(path);
+  for (;;) {
+    Handle lock(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr));
+    if (!lock.valid()) {
+      const DWORD error = ::GetLastError();
+      // The last holder's file is still being removed; a file that stays unopenable (no
+      // rights to it) is not waited on past the bound.
+      if (error == ERROR_ACCESS_DENIED && FileExists(path) && Clock::now() < deadline) {
+        ::Sleep(10);
+        continue;
+      }
+      return SystemFailure(error);
+    }
+    Kind kind = Kind::kFile;
+    if (FileResult checked = KindOf(lock.get(), kind); !checked) return checked;
+    if (kind != Kind::kFile) return NotAFile("a link");
+    for (;;) {
+      OVERLAPPED whole{};
+      if (::LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                       &whole)) {
+        break;
+      }
+      if (::GetLastError() != ERROR_LOCK_VIOLATION && ::GetLastError() != ERROR_IO_PENDING) {
+        return LastError();
+      }
+      Clock::time_point now = Clock::now();
+      if (now >= deadline) {
+        return FileResult::Failure("held by another process for the whole wait",
+                                   FileFault::kLockTimedOut);
+      }
+      std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));
+    }
+    FILE_STANDARD_INFO standard{};
+    bool removed = ::GetFileInformationByHandleEx(lock.get(), FileStandardInfo, &standard,
+                                                  sizeof standard) &&
+                   standard.DeletePending;
+    Handle at_name(OpenName(path, FILE_READ_ATTRIBUTES, false));
+    if (removed || !at_name.valid() || !SameFile(lock.get(), at_name.get())) continue;
+    fd_ = AdoptHandle(lock.release(), _O_RDWR | _O_BINARY);
+    if (fd_ < 0) return FileResult::Failure("too many open files");
+    return FileResult::Success();
+  }
+}
+
+void DirectoryLock::Release() {
+  if (fd_ < 0) return;
+  FILE_DISPOSITION_INFO remove{};
+  remove.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(HandleOf(fd_), FileDispositionInfo, &remove, sizeof remove);
+  ::_close(fd_);  // the lock goes with the handle
+  fd_ = -1;
+}
+
+}  // namespace quilbex::console

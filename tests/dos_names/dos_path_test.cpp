@@ -1,0 +1,154 @@
+// DOS file names resolved onto the POSIX file system.
+#include "dos_names/dos_path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace quilbex::console {
+namespace {
+
+using testing::ScratchDirectory;
+
+// An environment that holds only `variables`.
+EnvironmentLookup FakeEnvironment(std::map<std::string, std::string> variables) {
+  return [variables](const std::string& name) -> std::optional<std::string> {
+    auto found = variables.find(name);
+    if (found == variables.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+class DosPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(board.File("bbs/Data"));
+    testing::WriteBytes(board.File("bbs/Data/USERS.DAT"), "");
+    testing::WriteBytes(board.File("bbs/renegade.dat"), "");
+  }
+  ScratchDirectory board;
+};
+
+struct PathCase {
+  const char* dos_name;
+  const char* under_board;  // the expected path below the board directory
+};
+
+TEST_F(DosPathTest, DriveMapsToItsDirectoryAndNamesMatchIgnoringCase) {
+  EnvironmentLookup environment = FakeEnvironment({{"QUILBEX_DRIVE_C", board.path()}});
+  const PathCase cases[] = {
+      {"C:\\BBS\\DATA\\USERS.DAT", "/bbs/Data/USERS.DAT"},
+      {"c:\\bbs\\data\\users.dat", "/bbs/Data/USERS.DAT"},
+      {"C:\\BBS\\RENEGADE.DAT", "/bbs/renegade.dat"},
+      {"C:/BBS/DATA/USERS.DAT", "/bbs/Data/USERS.DAT"},
+      {"C:\\\\BBS\\\\DATA\\USERS.DAT", "/bbs/Data/USERS.DAT"},    // doubled backslashes
+      {"C:\\BBS\\DATA\\", "/bbs/Data/"},                           // a directory text
+      {"C:\\BBS\\DATA\\\\", "/bbs/Data/"},
+      {"C:\\BBS\\BULL1.ANS", "/bbs/BULL1.ANS"},                    // a new file: as written
+      {"C:\\NEWDIR\\BULL1.ANS", "/NEWDIR/BULL1.ANS"},
+      {"C:BBS\\RENEGADE.DAT", "/bbs/renegade.dat"},                // no root after the drive
+      {"C:\\BBS\\DATA\\..\\RENEGADE.DAT", "/bbs/Data/../renegade.dat"},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.dos_name);
+    ResolvedPath resolved = ResolveDosPath(c.dos_name, environment);
+    ASSERT_TRUE(resolved.ok) << resolved.reason;
+    EXPECT_EQ(resolved.path, board.path() + c.under_board);
+  }
+}
+
+TEST_F(DosPathTest, MappedDirectoryWithTrailingSlashGivesNoDoubleSlash) {
+  ResolvedPath resolved = ResolveDosPath(
+      "C:\\BBS\\RENEGADE.DAT", FakeEnvironment({{"QUILBEX_DRIVE_C", board.path() + "/"}}));
+  ASSERT_TRUE(resolved.ok);
+  EXPECT_EQ(resolved.path, board.path() + "/bbs/renegade.dat");
+}
+
+TEST_F(DosPathTest, DotDotNeverClimbsOutOfTheDrive) {
+  EnvironmentLookup environment = FakeEnvironment({{"QUILBEX_DRIVE_C", board.path() + "/bbs"}});
+  const PathCase cases[] = {
+      {"C:..", "/bbs"},
+      {"C:\\..\\..\\renegade.dat", "/bbs/renegade.dat"},
+      {"C:\\DATA\\..\\..\\..\\RENEGADE.DAT", "/bbs/Data/../renegade.dat"},
+      {"C:\\.\\..\\DATA\\USERS.DAT", "/bbs/./Data/USERS.DAT"},
+      {"C:\\DATA\\.\\..\\..\\DATA\\..\\..\\X", "/bbs/Data/./../Data/../X"},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.dos_name);
+    ResolvedPath resolved = ResolveDosPath(c.dos_name, environment);
+    ASSERT_TRUE(resolved.ok) << resolved.reason;
+    EXPECT_EQ(resolved.path, board.path() + c.under_board);
+  }
+  // Without a drive the name is the sysop's own and stays as written, below the current
+  // directory.
+  EXPECT_EQ(ResolveDosPath("..\\RENEGADE.DAT", FakeEnvironment({})).path,
+            std::filesystem::current_path().string() + "/../RENEGADE.DAT");
+}
+
+TEST_F(DosPathTest, UnmappedDriveNamesTheVariableToSet) {
+  for (auto environment : {FakeEnvironment({{"QUILBEX_DRIVE_C", board.path()}}),
+                           FakeEnvironment({{"QUILBEX_DRIVE_D", ""}})}) {
+    ResolvedPath resolved = ResolveDosPath("d:\\BBS\\RENEGADE.DAT", environment);
+    EXPECT_FALSE(resolved.ok);
+    EXPECT_NE(resolved.reason.find("QUILBEX_DRIVE_D"), std::string::npos) << resolved.reason;
+    EXPECT_NE(resolved.reason.find("D:"), std::string::npos) << resolved.reason;
+  }
+}
+
+TEST_F(DosPathTest, TheExactNameWinsOverOnesThatDifferInCase) {
+  testing::WriteBytes(board.File("bbs/bull1.ans"), "");
+  testing::WriteBytes(board.File("bbs/Bull1.Ans"), "");
+  EnvironmentLookup environment = FakeEnvironment({{"QUILBEX_DRIVE_C", board.path()}});
+  EXPECT_EQ(ResolveDosPath("C:\\BBS\\bull1.ans", environment).path,
+            board.path() + "/bbs/bull1.ans");
+  EXPECT_EQ(ResolveDosPath("C:\\BBS\\Bull1.Ans", environment).path,
+            board.path() + "/bbs/Bull1.Ans");
+  // Without an exact match the choice does not depend on the directory's order.
+  EXPECT_EQ(ResolveDosPath("C:\\BBS\\BULL1.ANS", environment).path,
+            board.path() + "/bbs/Bull1.Ans");
+}
+
+TEST_F(DosPathTest, NamesWithoutADriveAreRelativeToTheCurrentDirectoryAndGivenAbsolute) {
+  // The current directory is the board; a relative drive directory is below it too.
+  const std::string current = std::filesystem::current_path().string();
+  const struct {
+    const char* dos_name;
+    const char* drive_c;
+    const char* under_current;
+  } cases[] = {
+      {"BBS\\DATA\\USERS.DAT", "", "/bbs/Data/USERS.DAT"},
+      {"QUILBEX.CFG", "", "/QUILBEX.CFG"},
+      {"TOPUPL.$$$", "", "/TOPUPL.$$$"},
+      {"", "", ""},
+      {"C:\\DATA\\USERS.DAT", "bbs", "/bbs/Data/USERS.DAT"},
+      {"C:\\RENEGADE.DAT", ".", "/RENEGADE.DAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dos_name);
+    ResolvedPath resolved =
+        ResolveDosPath(c.dos_name, FakeEnvironment({{"QUILBEX_DRIVE_C", c.drive_c}}));
+    ASSERT_TRUE(resolved.ok);
+    EXPECT_EQ(resolved.path, current + c.under_current);
+  }
+}
+
+TEST_F(DosPathTest, UpperCasedPosixPathFindsTheDirectory) {
+  // Configuration mode upper-cases typed paths: /SRV/BBS must still find /srv/bbs.
+  ResolvedPath resolved = ResolveDosPath(Upper(board.path()) + "/BBS/", FakeEnvironment({}));
+  ASSERT_TRUE(resolved.ok);
+  EXPECT_EQ(resolved.path, board.path() + "/bbs/");
+}
+
+}  // namespace
+}  // namespace quilbex::console

@@ -1,0 +1,75 @@
+// Files replaced together, on every host: a group changes whole or not at all, the later
+// of two preparations of one file wins, and a file of several hard links keeps them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/files.h"
+#include "support/temp_dir.h"
+
+namespace quilbex::console {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDirectory;
+using testing::SortedNames;
+using testing::WriteBytes;
+
+TEST(FileReplacement, AGroupChangesWholeOrNotAtAll) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "old ans");
+  WriteBytes("BULL1.MSG", "old msg");
+  WriteBytes("BULL2.ANS", "old two");
+  {
+    FileReplacement replacement;
+    bool unchanged = false;
+    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new ans", unchanged).ok);
+    ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new two", unchanged).ok);
+    EXPECT_EQ(SortedNames(scratch.path()).size(), 5u) << "two temporary files beside the three";
+    replacement.Abandon(1);  // as when BULL1.MSG cannot be written
+    EXPECT_TRUE(replacement.Commit().empty());
+  }
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), "old ans");
+  EXPECT_EQ(ReadBytes("BULL1.MSG"), "old msg");
+  EXPECT_EQ(ReadBytes("BULL2.ANS"), "new two");
+  EXPECT_EQ(SortedNames(scratch.path()), (std::vector<std::string>{"BULL1.ANS", "BULL1.MSG", "BULL2.ANS"}));
+  {
+    FileReplacement replacement;  // never committed: nothing changes, nothing is left
+    bool unchanged = false;
+    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "newer", unchanged).ok);
+  }
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), "old ans");
+  EXPECT_EQ(SortedNames(scratch.path()).size(), 3u);
+}
+
+// Two bulletins of one file name: the later one's bytes are what the file ends with, even
+// when they are those already on disk.
+TEST(FileReplacement, TheLaterOfTwoPreparationsOfOneFileWins) {
+  ScratchDirectory scratch;
+  for (const char* later : {"later", "on disk"}) {
+    SCOPED_TRACE(later);
+    WriteBytes("SAME.ANS", "on disk");
+    FileReplacement replacement;
+    bool unchanged = false;
+    ASSERT_TRUE(replacement.Prepare(4, "SAME.ANS", "earlier", unchanged).ok);
+    ASSERT_TRUE(replacement.Prepare(5, "SAME.ANS", later, unchanged).ok);
+    EXPECT_TRUE(replacement.Commit().empty());
+    EXPECT_EQ(ReadBytes("SAME.ANS"), later);
+    EXPECT_EQ(SortedNames(scratch.path()), std::vector<std::string>{"SAME.ANS"});
+  }
+}
+
+TEST(FileReplacement, AFileOfSeveralHardLinksIsRewrittenInPlace) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "a longer old bulletin");
+  std::filesystem::create_hard_link("BULL1.ANS", "OTHER.ANS");
+  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").ok);
+  EXPECT_EQ(ReadBytes("OTHER.ANS"), "new") << "cut to the new length";
+  EXPECT_TRUE(std::filesystem::equivalent("BULL1.ANS", "OTHER.ANS"));
+  EXPECT_EQ(SortedNames(scratch.path()), (std::vector<std::string>{"BULL1.ANS", "OTHER.ANS"}));
+}
+
+}  // namespace
+}  // namespace quilbex::console

@@ -1,0 +1,443 @@
+// Whole-file writes that never leave half a file, reads, and the run lock.
+#include "files/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/session_lock.h"
+#include "support/temp_dir.h"
+
+namespace quilbex::console {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDirectory;
+using testing::SortedNames;
+using testing::WriteBytes;
+
+
+TEST(WriteFileAtomically, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
+  ScratchDirectory scratch;
+  WriteBytes("QUILBEX.CFG", std::string(500, 'o'));
+  FileResult written = WriteFileAtomically("QUILBEX.CFG", "short");
+  ASSERT_TRUE(written.ok) << written.reason;
+  EXPECT_EQ(ReadBytes("QUILBEX.CFG"), "short");
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"QUILBEX.CFG"});
+}
+
+TEST(WriteFileAtomically, CreatesANewFileInAnotherDirectory) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("BULL");
+  std::string bytes("\x1b[2J\r\nline\n\x1a", 13);
+  ASSERT_TRUE(WriteFileAtomically(scratch.File("BULL/BULL1.ANS"), bytes).ok);
+  EXPECT_EQ(ReadBytes("BULL/BULL1.ANS"), bytes);
+  EXPECT_EQ(SortedNames("BULL"), std::vector<std::string>{"BULL1.ANS"});
+}
+
+TEST(WriteFileAtomically, KeepsTheModeOfTheReplacedFile) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "old");
+  ASSERT_EQ(::chmod("BULL1.ANS", 0640), 0);
+  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").ok);
+  struct stat info {};
+  ASSERT_EQ(::stat("BULL1.ANS", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(WriteFileAtomically, ALinkedBulletinIsReplacedWhereTheLinkPoints) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("SHARED");
+  WriteBytes("SHARED/TOP.ANS", "old");
+  std::filesystem::create_symlink("SHARED/TOP.ANS", "BULL1.ANS");
+  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").ok);
+  EXPECT_TRUE(std::filesystem::is_symlink("BULL1.ANS"));
+  EXPECT_EQ(ReadBytes("SHARED/TOP.ANS"), "new");
+  EXPECT_EQ(SortedNames("SHARED"), std::vector<std::string>{"TOP.ANS"});
+}
+
+TEST(WriteFileAtomically, FailsIntoADirectoryThatDoesNotExist) {
+  ScratchDirectory scratch;
+  FileResult written = WriteFileAtomically("NOWHERE/BULL1.ANS", "text");
+  EXPECT_FALSE(written.ok);
+  EXPECT_FALSE(written.reason.empty());
+  EXPECT_TRUE(SortedNames(".").empty());
+}
+
+TEST(WriteFileAtomically, FailsWhereTheTargetIsADirectory) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("BULL1.ANS");
+  WriteBytes("BULL1.ANS/inside", "kept");
+  FileResult written = WriteFileAtomically("BULL1.ANS", "text");
+  EXPECT_FALSE(written.ok);
+  EXPECT_FALSE(written.reason.empty());
+  EXPECT_EQ(ReadBytes("BULL1.ANS/inside"), "kept");
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
+}
+
+TEST(WriteFileAtomically, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
+  ScratchDirectory scratch;
+  const std::string old_bytes(300, 'o');
+  WriteBytes("BULL1.ANS", old_bytes);
+  // A file size limit makes the write fail after the first bytes, even for root.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1024;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    FileResult written = WriteFileAtomically("BULL1.ANS", std::string(100000, 'n'));
+    ::_exit(written.ok ? 1 : written.reason.empty() ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write should have failed with a reason";
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), old_bytes);
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
+}
+
+// What may stand at a bulletin's name, and how a replacement of it ends.
+struct StandingCase {
+  const char* name;
+  void (*plant)();               // in the current directory, at BULL1.ANS
+  const char* reason_part;       // "" when the replacement is made
+  std::filesystem::file_type left;  // what BULL1.ANS is afterwards (links not followed)
+};
+
+TEST(FileReplacement, RefusesAnythingButARegularFileBehindTheName) {
+  namespace fs = std::filesystem;
+  const StandingCase cases[] = {
+      {"FIFO", [] { ::mkfifo("BULL1.ANS", 0644); }, "is a FIFO, not a file; it was left as it is",
+       fs::file_type::fifo},
+      {"link to a device", [] { fs::create_symlink("/dev/null", "BULL1.ANS"); },
+       "is a link to /dev/null, a character device, not a file", fs::file_type::symlink},
+      {"link to a directory",
+       [] {
+         fs::create_directory("DIR");
+         fs::create_symlink("DIR", "BULL1.ANS");
+       },
+       "is a link to DIR, a directory, not a file", fs::file_type::symlink},
+      {"dangling link", [] { fs::create_symlink("GONE", "BULL1.ANS"); },
+       "is a link to GONE, which does not exist; it was left as it is", fs::file_type::symlink},
+      {"looping link", [] { fs::create_symlink("BULL1.ANS", "BULL1.ANS"); },
+       "is a link to BULL1.ANS that loops back on itself; it was left", fs::file_type::symlink},
+      {"link to a file", [] {
+         WriteBytes("REAL.ANS", "old");
+         fs::create_symlink("REAL.ANS", "BULL1.ANS");
+       },
+       "", fs::file_type::symlink},
+      {"nothing", [] {}, "", fs::file_type::regular},
+  };
+  for (const StandingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    c.plant();
+    const std::vector<std::string> before = SortedNames(scratch.path());
+    FileReplacement replacement;
+    bool unchanged = true;
+    FileResult prepared = replacement.Prepare(1, "BULL1.ANS", "new", unchanged);
+    EXPECT_FALSE(unchanged);
+    std::vector<FileReplacement::Failure> failures = replacement.Commit();
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(fs::symlink_status("BULL1.ANS").type(), c.left);
+    if (*c.reason_part == '\0') {
+      EXPECT_TRUE(prepared.ok) << prepared.reason;
+      EXPECT_EQ(ReadBytes("BULL1.ANS"), "new");
+    } else {
+      EXPECT_FALSE(prepared.ok);
+      EXPECT_NE(prepared.reason.find(c.reason_part), std::string::npos) << prepared.reason;
+      EXPECT_EQ(SortedNames(scratch.path()), before) << "nothing made, nothing removed";
+    }
+  }
+}
+
+TEST(FileReplacement, SameBytesLeaveTheFileAndItsDateAlone) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "same");
+  struct stat before {};
+  ASSERT_EQ(::stat("BULL1.ANS", &before), 0);
+  FileReplacement replacement;
+  bool unchanged = false;
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same", unchanged).ok);
+  EXPECT_TRUE(unchanged);
+  EXPECT_EQ(SortedNames(scratch.path()), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file";
+  EXPECT_TRUE(replacement.Commit().empty());
+  struct stat after {};
+  ASSERT_EQ(::stat("BULL1.ANS", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+}
+
+TEST(ReadFileBytes, ReadsFilesLargerThanOneBuffer) {
+  ScratchDirectory scratch;
+  for (std::size_t size_bytes : {std::size_t{0}, std::size_t{65536}, std::size_t{2 * 65536 + 5}}) {
+    SCOPED_TRACE(size_bytes);
+    std::string bytes(size_bytes, '\0');
+    for (std::size_t i = 0; i < size_bytes; ++i) bytes[i] = static_cast<char>(i * 31);
+    WriteBytes("USERS.DAT", bytes);
+    std::string read;
+    ASSERT_TRUE(ReadFileBytes("USERS.DAT", read).ok);
+    EXPECT_EQ(read, bytes);
+  }
+}
+
+TEST(ReadFileBytes, MissingFilesAndDirectoriesFailWithTheReason) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("DATA");
+  for (const char* path : {"MISSING.DAT", "DATA"}) {
+    SCOPED_TRACE(path);
+    std::string read = "stale";
+    FileResult result = ReadFileBytes(path, read);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(read, "");
+  }
+}
+
+TEST(InputFile, SeeksAndReadsShortAtTheEnd) {
+  ScratchDirectory scratch;
+  WriteBytes("USERS.DAT", "0123456789");
+  InputFile file;
+  ASSERT_TRUE(file.Open("USERS.DAT").ok);
+  std::uint64_t size_bytes = 0;
+  ASSERT_TRUE(file.Size(size_bytes).ok);
+  EXPECT_EQ(size_bytes, 10u);
+  ASSERT_TRUE(file.Seek(6).ok);
+  char buffer[8] = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "6789");
+}
+
+TEST(WriteFile, TruncatesAndEraseFileRemoves) {
+  ScratchDirectory scratch;
+  WriteBytes("TOPUPL.$$$", std::string(100, 'x'));
+  ASSERT_TRUE(WriteFile("TOPUPL.$$$", "list").ok);
+  EXPECT_EQ(ReadBytes("TOPUPL.$$$"), "list");
+  EXPECT_TRUE(FileExists("TOPUPL.$$$"));
+  ASSERT_TRUE(EraseFile("TOPUPL.$$$").ok);
+  EXPECT_FALSE(FileExists("TOPUPL.$$$"));
+  EXPECT_FALSE(EraseFile("TOPUPL.$$$").ok);
+}
+
+TEST(DirectoryLock, ASecondTakerWaitsUntilTheFirstReleases) {
+  ScratchDirectory scratch;
+  DirectoryLock first;
+  ASSERT_TRUE(first.Acquire(scratch.path(), std::chrono::seconds(5)).ok);
+  std::atomic<bool> second_has_it{false};
+  std::thread second_run([&] {
+    DirectoryLock second;  // its own open of the directory, as a second process has
+    if (second.Acquire(scratch.path(), std::chrono::seconds(5)).ok) second_has_it = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(second_has_it) << "the second run went ahead while the first held the lock";
+  first.Release();
+  second_run.join();
+  EXPECT_TRUE(second_has_it);
+  EXPECT_TRUE(SortedNames(".").empty()) << "the lock creates nothing in the directory";
+}
+
+TEST(DirectoryLock, AHeldLockIsWaitedForOnlyAsLongAsTheBound) {
+  ScratchDirectory scratch;
+  DirectoryLock first;
+  ASSERT_TRUE(first.Acquire(scratch.path(), std::chrono::seconds(5)).ok);
+  DirectoryLock second;
+  const auto started = std::chrono::steady_clock::now();
+  FileResult taken = second.Acquire(scratch.path(), std::chrono::milliseconds(300));
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_FALSE(taken.ok);
+  EXPECT_EQ(taken.fault, FileFault::kLockTimedOut);
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_LT(waited, std::chrono::seconds(3));
+  first.Release();
+  EXPECT_TRUE(second.Acquire(scratch.path(), std::chrono::milliseconds(0)).ok)
+      << "a free lock is taken even with no time to wait";
+}
+
+TEST(DirectoryLock, AMissingDirectoryFails) {
+  ScratchDirectory scratch;
+  DirectoryLock lock;
+  FileResult taken = lock.Acquire(scratch.File("NOWHERE"), std::chrono::seconds(1));
+  EXPECT_FALSE(taken.ok);
+  EXPECT_FALSE(taken.reason.empty());
+}
+
+struct KindCase {
+  const char* name;
+  void (*plant)(const std::string& path);
+  FileFault fault;
+  std::string reason;  // with "NAME" for the planted name
+};
+
+const KindCase kKindCases[] = {
+    {"regular file", [](const std::string& path) { WriteBytes(path, "0123456789"); },
+     FileFault::kNone, ""},
+    {"link to a regular file",
+     [](const std::string& path) {
+       WriteBytes(path + ".REAL", "0123456789");
+       std::filesystem::create_symlink(path + ".REAL", path);
+     },
+     FileFault::kNone, ""},
+    {"missing", [](const std::string&) {}, FileFault::kMissing, "No such file or directory"},
+    {"FIFO", testing::MakeFifo, FileFault::kNotAFile, "is a FIFO, not a file"},
+    {"link to a FIFO",
+     [](const std::string& path) {
+       testing::MakeFifo(path + ".FIFO");
+       std::filesystem::create_symlink(path + ".FIFO", path);
+     },
+     FileFault::kNotAFile, "is a link to NAME.FIFO, a FIFO, not a file"},
+    {"/dev/null", [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); },
+     FileFault::kNotAFile, "is a link to /dev/null, a character device, not a file"},
+    {"/dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+     FileFault::kNotAFile, "is a link to /dev/zero, a character device, not a file"},
+    {"socket", testing::MakeSocket, FileFault::kNotAFile, "is a socket, not a file"},
+    {"directory", [](const std::string& path) { std::filesystem::create_directory(path); },
+     FileFault::kNotAFile, "is a directory, not a file"},
+    {"link to nowhere",
+     [](const std::string& path) { std::filesystem::create_symlink(path + ".GONE", path); },
+     FileFault::kBrokenLink, "is a link to NAME.GONE, which does not exist"},
+    {"looping link", [](const std::string& path) { std::filesystem::create_symlink(path, path); },
+     FileFault::kBrokenLink, "is a link to NAME that loops back on itself"},
+};
+
+std::string WithName(std::string text, const std::string& name) {
+  for (std::size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at)) {
+    text.replace(at, 4, name);
+    at += name.size();
+  }
+  return text;
+}
+
+// Opens in a thread, so an open that blocks fails the test instead of hanging it; a
+// writer then releases the open of a FIFO.
+FileResult OpenWithin(InputFile& file, const std::string& path) {
+  auto opening = std::async(std::launch::async, [&] { return file.Open(path); });
+  if (opening.wait_for(std::chrono::seconds(2)) == std::future_status::timeout) {
+    int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    opening.wait();
+    if (writer >= 0) ::close(writer);
+    ADD_FAILURE() << "the open of " << path << " blocked";
+  }
+  return opening.get();
+}
+
+TEST(InputFile, OnlyARegularFileOpensAndTheRestIsNamedWithoutBlocking) {
+  for (const KindCase& c : kKindCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    const std::string path = scratch.File("USERS.DAT");
+    c.plant(path);
+    InputFile file;
+    FileResult opened = OpenWithin(file, path);
+    EXPECT_EQ(opened.ok, c.fault == FileFault::kNone) << opened.reason;
+    EXPECT_EQ(opened.fault, c.fault);
+    EXPECT_EQ(opened.reason, WithName(c.reason, path));
+    EXPECT_EQ(file.IsOpen(), opened.ok);
+    std::string bytes = "stale";
+    FileResult read = ReadFileBytes(path, bytes);
+    EXPECT_EQ(read.fault, c.fault);
+    EXPECT_EQ(bytes, opened.ok ? "0123456789" : "");
+  }
+}
+
+TEST(InputFile, ReadsStopAtTheSizeTheFileHadWhenOpened) {
+  ScratchDirectory scratch;
+  WriteBytes("USERS.DAT", "0123456789");
+  InputFile file;
+  ASSERT_TRUE(file.Open("USERS.DAT").ok);
+  {
+    std::FILE* growing = std::fopen("USERS.DAT", "ab");
+    ASSERT_NE(growing, nullptr);
+    std::fputs("appended after the open", growing);
+    std::fclose(growing);
+  }
+  char buffer[64] = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "0123456789");
+  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
+  EXPECT_EQ(got, 0u);
+  ASSERT_TRUE(file.Seek(8).ok);
+  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "89");
+}
+
+TEST(SessionLock, OneSessionPerDirectoryWhateverThePathAndNoneLeftBehind) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("BOARD");
+  std::filesystem::create_directory("OTHER");
+  std::filesystem::create_directory_symlink("BOARD", "ALIAS");
+  SessionLock first;
+  ASSERT_TRUE(first.Acquire("BOARD").ok);
+  EXPECT_TRUE(first.held());
+  for (const char* same : {"BOARD", "ALIAS", "./BOARD/"}) {
+    SCOPED_TRACE(same);
+    SessionLock second;
+    FileResult taken = second.Acquire(same);
+    EXPECT_FALSE(taken.ok);
+    EXPECT_EQ(taken.fault, FileFault::kLockHeld);
+    EXPECT_FALSE(second.held());
+  }
+  SessionLock elsewhere;
+  EXPECT_TRUE(elsewhere.Acquire("OTHER").ok);
+  DirectoryLock run;
+  EXPECT_TRUE(run.Acquire("BOARD", std::chrono::milliseconds(0)).ok)
+      << "a generation run does not wait for a session";
+  first.Release();
+  SessionLock after;
+  EXPECT_TRUE(after.Acquire("BOARD").ok);
+  EXPECT_TRUE(SortedNames("BOARD").empty());
+  EXPECT_FALSE(SessionLock().Acquire("MISSING").ok);
+}
+
+TEST(SessionLock, ASessionThatIsKilledFreesItsDirectory) {
+  ScratchDirectory scratch;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    SessionLock held;
+    char taken = held.Acquire(".").ok ? 'y' : 'n';
+    if (::write(ready[1], &taken, 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char taken = 0;
+  ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(taken, 'y');
+  FileResult refused = SessionLock().Acquire(".");
+  EXPECT_EQ(refused.fault, FileFault::kLockHeld);
+  EXPECT_EQ(refused.reason, "held by process " + std::to_string(pid) + " of user " +
+                                std::to_string(::getuid()))
+      << "the sysop can find the other session";
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  SessionLock after;
+  EXPECT_TRUE(after.Acquire(".").ok);
+}
+
+}  // namespace
+}  // namespace quilbex::console

@@ -1,0 +1,352 @@
+// The Windows file layer: what a name leads to is looked at before a byte is read or a file
+// replaced; replaces are whole; the directory lock excludes a second run and leaves nothing.
+#include "files/files.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process/interruption.h"
+#include "support/platform.h"
+#include "support/temp_dir.h"
+
+namespace quilbex::console {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDirectory;
+using testing::SortedNames;
+using testing::WriteBytes;
+
+
+TEST(WindowsFiles, DevicesAndDirectoriesAreRefusedBeforeAnyRead) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("DATA");
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"NUL", "device"},           {"CON", "device"},        {"nul.dat", "device"},
+      {"DATA\\AUX.DAT", "device"}, {"COM1", "device"},       {"LPT1.TXT", "device"},
+      {"CONIN$", "device"},        {"\\\\.\\NUL", "device"}, {"DATA", "a directory"},
+      {".", "a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = "stale";
+    FileResult read = ReadFileBytes(c.name, bytes);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.fault, FileFault::kNotAFile);
+    EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
+    EXPECT_EQ(bytes, "");
+    FileResult written = WriteFileAtomically(c.name, "new");
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.fault, FileFault::kNotAFile);
+    EXPECT_NE(written.reason.find(c.reason), std::string::npos) << written.reason;
+  }
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"DATA"}) << "nothing written beside them";
+  EXPECT_TRUE(SortedNames("DATA").empty());
+}
+
+TEST(WindowsFiles, NamesOfEveryKindReachTheSameFile) {
+  ScratchDirectory scratch;
+  struct Case {
+    const char* name;
+    std::wstring wide;
+  };
+  const Case cases[] = {
+      {"BULL1.ANS", L"BULL1.ANS"},
+      {"CAF\x82.ANS", L"CAF\u00E9.ANS"},                // the board's code page 437
+      {"Caf\xC3\xA9 2.ANS", L"Caf\u00E9 2.ANS"},        // UTF-8
+      {"\xC9\xCD\xBB.MSG", L"\u2554\u2550\u2557.MSG"},  // box glyphs
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFileAtomically(c.name, "bytes of " + std::string(c.name)).ok);
+    EXPECT_NE(::GetFileAttributesW(c.wide.c_str()), INVALID_FILE_ATTRIBUTES) << "named as meant";
+    std::string read;
+    ASSERT_TRUE(ReadFileBytes(c.name, read).ok);
+    EXPECT_EQ(read, "bytes of " + std::string(c.name));
+    EXPECT_TRUE(FileExists(c.name));
+    EXPECT_TRUE(EraseFile(c.name).ok);
+    EXPECT_FALSE(FileExists(c.name));
+  }
+}
+
+TEST(WindowsFiles, ReplaceIsWholeAndKeepsTheOldFilesAttributes) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("BULL");
+  WriteBytes("BULL/BULL1.ANS", std::string(5000, 'o'));
+  ASSERT_TRUE(::SetFileAttributesW(L"BULL\\BULL1.ANS", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
+  const std::string bytes("\x1b[2J\r\nline\n\x1a\0end", 17);
+  ASSERT_TRUE(WriteFileAtomically("BULL\\BULL1.ANS", bytes).ok);
+  EXPECT_EQ(ReadBytes("BULL/BULL1.ANS"), bytes);
+  if (!testing::RunningUnderWine()) {
+    EXPECT_NE(::GetFileAttributesW(L"BULL\\BULL1.ANS") & FILE_ATTRIBUTE_HIDDEN, 0u)
+        << "the replaced file's attributes stay";
+  }
+  EXPECT_EQ(SortedNames("BULL"), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file left";
+
+  // A replace that cannot happen leaves the old file whole and no temporary file.
+  std::filesystem::create_directory("BULL/BULL2.ANS");
+  EXPECT_FALSE(WriteFileAtomically("BULL\\BULL2.ANS", "new").ok);
+  EXPECT_FALSE(WriteFileAtomically("MISSING\\BULL3.ANS", "new").ok);
+  EXPECT_EQ(SortedNames("BULL"), (std::vector<std::string>{"BULL1.ANS", "BULL2.ANS"}));
+}
+
+TEST(WindowsFiles, ListFilesAreMadeAnewAndReadBackInPieces) {
+  ScratchDirectory scratch;
+  WriteBytes("TOPUPL.$$$", std::string(100, 'x'));
+  ASSERT_TRUE(::SetFileAttributesW(L"TOPUPL.$$$", FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(WriteFile("TOPUPL.$$$", "fresh").ok) << "a read-only leftover is replaced";
+  EXPECT_EQ(ReadBytes("TOPUPL.$$$"), "fresh");
+  EXPECT_EQ(::GetFileAttributesW(L"TOPUPL.$$$") & FILE_ATTRIBUTE_READONLY, 0u);
+
+  InputFile file;
+  ASSERT_TRUE(WriteFile("USERS.DAT", "0123456789").ok);
+  ASSERT_TRUE(file.Open("USERS.DAT").ok);
+  std::uint64_t size_bytes = 0;
+  ASSERT_TRUE(file.Size(size_bytes).ok);
+  EXPECT_EQ(size_bytes, 10u);
+  ASSERT_TRUE(file.Seek(6).ok);
+  char buffer[8];
+  std::size_t got = 0;
+  ASSERT_TRUE(file.ReadAt(buffer, 3, 2, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "234");
+  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "6789") << "a read by offset leaves the position";
+  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "89");
+  // The file grows behind the reader: reads stop where it ended at the open.
+  {
+    HANDLE writer = ::CreateFileW(L"USERS.DAT", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(writer, "abcdef", 6, &written, nullptr));
+    ::CloseHandle(writer);
+  }
+  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).ok);
+  EXPECT_EQ(std::string(buffer, got), "89");
+  InputFile moved = std::move(file);
+  EXPECT_TRUE(moved.IsOpen());
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(WindowsFiles, SymbolicLinkIsReplacedWhereItLeadsAndStaysALink) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("SHARED");
+  WriteBytes("SHARED/TOP.ANS", "old");
+  // Unprivileged links need the developer mode of Windows 10 or later.
+  constexpr DWORD kAllowUnprivileged = 0x2;
+  if (!::CreateSymbolicLinkW(L"BULL1.ANS", L"SHARED\\TOP.ANS", kAllowUnprivileged) ||
+      ::GetFileAttributesW(L"BULL1.ANS") == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no symbolic links can be made here (Wine, or no privilege); "
+                    "tools/windows/test_windows.sh checks POSIX links under Wine";
+  }
+  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").ok);
+  EXPECT_EQ(ReadBytes("SHARED/TOP.ANS"), "new");
+  EXPECT_NE(::GetFileAttributesW(L"BULL1.ANS") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+}
+
+TEST(WindowsFiles, AReplacementRefusesWhatIsNoFileAndLeavesItAsItIs) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("BULL1.ANS");
+  for (const char* name : {"BULL1.ANS", "NUL", "CON.ANS", "COM1.MSG"}) {
+    SCOPED_TRACE(name);
+    FileReplacement replacement;
+    bool unchanged = true;
+    FileResult prepared = replacement.Prepare(1, name, "new", unchanged);
+    EXPECT_FALSE(prepared.ok);
+    EXPECT_FALSE(unchanged);
+    EXPECT_EQ(prepared.fault, FileFault::kNotAFile);
+    EXPECT_NE(prepared.reason.find(", not a file; it was left as it is"), std::string::npos)
+        << prepared.reason;
+    EXPECT_TRUE(replacement.Commit().empty());
+  }
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"}) << "nothing made beside it";
+  EXPECT_TRUE(std::filesystem::is_directory("BULL1.ANS"));
+}
+
+FILETIME LastWriteTime(const wchar_t* name) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ::GetFileAttributesExW(name, GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+TEST(WindowsFiles, SameBytesLeaveTheFileAndItsDateAlone) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "same");
+  FILETIME long_ago{0x10000000u, 0x01D00000u};  // 2014: any change would show
+  {
+    HANDLE file = ::CreateFileW(L"BULL1.ANS", FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::SetFileTime(file, nullptr, nullptr, &long_ago));
+    ::CloseHandle(file);
+  }
+  FileReplacement replacement;
+  bool unchanged = false;
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same", unchanged).ok);
+  EXPECT_TRUE(unchanged);
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file";
+  EXPECT_TRUE(replacement.Commit().empty());
+  const FILETIME after = LastWriteTime(L"BULL1.ANS");
+  EXPECT_EQ(after.dwLowDateTime, long_ago.dwLowDateTime);
+  EXPECT_EQ(after.dwHighDateTime, long_ago.dwHighDateTime);
+}
+
+// A run ended on the spot leaves its temporary file; the next run beside it removes it,
+// but never the file that a live writer still claims.
+TEST(WindowsFiles, LeftoversOfAnEndedRunAreSweptButALiveWritersFileIsNot) {
+  ScratchDirectory scratch;
+  WriteBytes(".quilbex-0123abcd.tmp", "left by a run that was ended");
+  WriteBytes(".quilbex-notours.tmp", "another name");
+  WriteBytes("QUILBEX-0123ABCD.TMP.KEEP", "not a temporary name");
+  FileReplacement live;
+  bool unchanged = false;
+  ASSERT_TRUE(live.Prepare(1, "BULL1.ANS", "live", unchanged).ok);
+  std::vector<std::string> with_live = SortedNames(".");
+  ASSERT_EQ(with_live.size(), 3u) << "the leftover went, the live writer's file came";
+  EXPECT_EQ(std::count(with_live.begin(), with_live.end(), ".quilbex-0123abcd.tmp"), 0);
+
+  FileReplacement next_run;  // sweeps again: the live file stays, claimed
+  ASSERT_TRUE(next_run.Prepare(1, "BULL2.ANS", "next", unchanged).ok);
+  EXPECT_TRUE(next_run.Commit().empty());
+  EXPECT_TRUE(live.Commit().empty());
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), "live");
+  EXPECT_EQ(ReadBytes("BULL2.ANS"), "next");
+  EXPECT_EQ(SortedNames("."), (std::vector<std::string>{".quilbex-notours.tmp", "BULL1.ANS", "BULL2.ANS",
+                                                  "QUILBEX-0123ABCD.TMP.KEEP"}));
+}
+
+// A caller reading yesterday's bulletin does not stop the replace: it is tried again until
+// the reader lets go.
+TEST(WindowsFiles, AReaderOfTheOldFileDelaysTheReplaceOnly) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "old");
+  HANDLE reader = ::CreateFileW(L"BULL1.ANS", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread lets_go([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::CloseHandle(reader);
+  });
+  FileResult written = WriteFileAtomically("BULL1.ANS", "new");
+  lets_go.join();
+  EXPECT_TRUE(written.ok) << written.reason;
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), "new");
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
+}
+
+// Ctrl-C in the middle of the writes: the handler waits for the step in hand, removes
+// every temporary file, even those still open, and says what was already replaced.
+TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheTemporaryFilesAndReports) {
+  // The child process runs this test again from the top, so what comes before the death
+  // test is made twice, in a directory of a fixed name that both see.
+  const std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / "quilbex-interruption-test";
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directory(directory);
+  WriteBytes((directory / "BULL1.ANS").string(), "old");
+  EXPECT_EXIT(
+      {
+        std::filesystem::current_path(directory);
+        FileReplacement replacement;
+        bool unchanged = false;
+        BeginReportingInterruptions();
+        if (!replacement.Prepare(1, "BULL1.ANS", "new", unchanged).ok) ::ExitProcess(3);
+        NoteReplacedFile("C:\\BOARD\\BULL9.ANS");
+        std::thread handler;
+        {
+          SignalsHeld held;
+          handler = std::thread([] {
+            CleanUpInterruptedRun(SIGINT, true);
+            ::ExitProcess(255);
+          });
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          // Made while held: the handler, waiting, still removes it; the step ends whole.
+          if (!WriteFile("TOPCALL.$$$", "list").ok) ::ExitProcess(4);
+          WriteBytes("STEP.END", "");
+        }
+        handler.join();
+      },
+      ::testing::ExitedWithCode(255),
+      "Quilbex: interrupted by Ctrl-C; already replaced: C:\\\\BOARD\\\\BULL9\\.ANS; the other "
+      "bulletins were not changed");
+  EXPECT_EQ(SortedNames(directory.string()), (std::vector<std::string>{"BULL1.ANS", "STEP.END"}))
+      << "no temporary file left, and the held step was not cut";
+  EXPECT_EQ(ReadBytes((directory / "BULL1.ANS").string()), "old");
+  std::filesystem::remove_all(directory);
+}
+
+TEST(WindowsFiles, ASecondLockWaitsAndNothingIsLeftBehind) {
+  ScratchDirectory scratch;
+  DirectoryLock first;
+  ASSERT_TRUE(first.Acquire(".", std::chrono::seconds(5)).ok);
+  std::atomic<bool> second_has_it{false};
+  std::thread second_run([&] {
+    DirectoryLock second;
+    EXPECT_TRUE(second.Acquire(".", std::chrono::seconds(5)).ok);
+    second_has_it = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(second_has_it) << "the second run waits for the first";
+  first.Release();
+  second_run.join();
+  EXPECT_TRUE(second_has_it);
+  EXPECT_TRUE(SortedNames(".").empty()) << "the lock file goes with the last holder";
+
+  // The wait is bounded: a lock held for longer fails, and says why.
+  ASSERT_TRUE(first.Acquire(".", std::chrono::seconds(5)).ok);
+  DirectoryLock waiting;
+  const auto start = std::chrono::steady_clock::now();
+  FileResult taken = waiting.Acquire(".", std::chrono::milliseconds(300));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(taken.fault, FileFault::kLockTimedOut) << taken.reason;
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  EXPECT_LT(waited, std::chrono::seconds(3));
+  first.Release();
+  EXPECT_TRUE(waiting.Acquire(".", std::chrono::milliseconds(0)).ok) << "a free lock needs no wait";
+  waiting.Release();
+
+  // A lock file left by a run that was killed holds no lock: it is taken over.
+  WriteBytes(".quilbex.lock", "");
+  DirectoryLock after_crash;
+  EXPECT_TRUE(after_crash.Acquire(".", std::chrono::seconds(5)).ok);
+  after_crash.Release();
+  EXPECT_TRUE(SortedNames(".").empty());
+}
+
+TEST(WindowsFiles, LocksTakenInTurnNeverOverlap) {
+  ScratchDirectory scratch;
+  std::atomic<int> holders{0};
+  std::atomic<bool> overlapped{false};
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 4; ++i) {
+    runs.emplace_back([&] {
+      for (int round = 0; round < 10; ++round) {
+        DirectoryLock lock;
+        ASSERT_TRUE(lock.Acquire(".", std::chrono::seconds(5)).ok);
+        if (++holders > 1) overlapped = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        --holders;
+      }
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  EXPECT_FALSE(overlapped);
+  EXPECT_TRUE(SortedNames(".").empty());
+}
+
+}  // namespace
+}  // namespace quilbex::console
