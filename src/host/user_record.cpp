@@ -27,9 +27,11 @@ UserRecord DecodeUserCounts(const BoardLayout& layout, const std::uint8_t* recor
   return user;
 }
 
-std::string DecodeUserName(const std::uint8_t* record) {
+std::string DecodeUserName(const std::uint8_t* record) { return std::string(ViewUserName(record)); }
+
+std::string_view ViewUserName(const std::uint8_t* record) {
   std::size_t length = record[kNameOffset];
-  return std::string(reinterpret_cast<const char*>(record + kNameOffset + 1), length);
+  return std::string_view(reinterpret_cast<const char*>(record + kNameOffset + 1), length);
 }
 
 UserRecord DecodeUserRecord(const BoardLayout& layout, const std::uint8_t* record) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/board_layout.h"
 
@@ -44,5 +45,8 @@ UserRecord DecodeUserCounts(const BoardLayout& layout, const std::uint8_t* recor
 
 // The name as stored.
 std::string DecodeUserName(const std::uint8_t* record);
+
+// The same name seen in the record's bytes, nothing copied.
+std::string_view ViewUserName(const std::uint8_t* record);
 
 }  // namespace quilbex::host

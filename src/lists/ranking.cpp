@@ -95,9 +95,52 @@ class BlockQueue {
   const std::uint32_t first_, end_, per_block_;
 };
 
+// A before b in a table: the higher value, and on equal values the earlier record.
+bool RanksBefore(const RankEntry& a, const RankEntry& b);
+
+// One worker's ranks of one list while the pass goes on: the best N users it has seen, as
+// a heap with the lowest of them on top, and their names in the slots the entries name.
+// A newcomer costs a few steps down the heap instead of moving every rank below its place;
+// the ranks are put in order once, when the pass is over.
+class PassTable {
+ public:
+  explicit PassTable(int list_length)
+      : length_(static_cast<std::size_t>(TableLength(list_length))), names_(length_) {
+    entries_.reserve(length_);
+  }
+
+  // Whether a user of `value` enters. Each worker's records come in file order, so a user
+  // equal to the lowest rank comes after it, and stays out as in one pass.
+  bool Enters(const RankValue& value) const {
+    if (entries_.size() < length_) return RankValue{} < value;
+    return length_ > 0 && entries_.front().value < value;
+  }
+
+  // Puts a user known to enter in place; a full table lets its lowest rank go.
+  void Place(const RankValue& value, std::uint32_t record_number, std::string_view name) {
+    std::uint8_t slot = static_cast<std::uint8_t>(entries_.size());
+    if (entries_.size() == length_) {
+      std::pop_heap(entries_.begin(), entries_.end(), RanksBefore);
+      slot = entries_.back().name_slot;
+      entries_.pop_back();
+    }
+    entries_.push_back(RankEntry{value, record_number, slot});
+    std::push_heap(entries_.begin(), entries_.end(), RanksBefore);
+    names_[slot].assign(name);
+  }
+
+  const std::vector<RankEntry>& entries() const { return entries_; }
+  const std::string& Name(const RankEntry& entry) const { return names_[entry.name_slot]; }
+
+ private:
+  std::size_t length_;
+  std::vector<RankEntry> entries_;
+  std::vector<std::string> names_;
+};
+
 // What one worker ranked, and the block it could not read, if any.
 struct WorkerTables {
-  RankTables tables;
+  std::vector<PassTable> tables;
   console::Outcome outcome = console::Outcome::Success();
   std::uint32_t failed_block = std::numeric_limits<std::uint32_t>::max();
 };
@@ -106,6 +149,8 @@ struct WorkerTables {
 // tables break ties by record number as one pass would.
 void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
                 BlockQueue& queue, WorkerTables& worker) {
+  // Made by the worker itself, so its tables lie in memory near the processor it runs on.
+  for (std::uint8_t list_length : config.ListLength) worker.tables.emplace_back(list_length);
   host::UserFileReader reader(file, 0, 0);
   std::uint32_t block = 0, first = 0, end = 0;
   while (worker.outcome && queue.Take(block, first, end)) {
@@ -113,13 +158,44 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
     const std::uint8_t* record = nullptr;
     std::uint32_t number = 0;
     while (reader.Next(record, number)) {
-      OfferUser(worker.tables, config, host::DecodeUserCounts(file.layout(), record), number,
-                [record] { return host::DecodeUserName(record); });
+      const host::UserRecord user = host::DecodeUserCounts(file.layout(), record);
+      if (user.IsDeleted()) continue;
+      for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+        PassTable& table = worker.tables[static_cast<std::size_t>(k - 1)];
+        const RankValue value = StatisticValue(k, user);
+        if (table.Enters(value)) table.Place(value, number, host::ViewUserName(record));
+      }
     }
     if (!reader.outcome()) {
       worker.outcome = reader.outcome();
       worker.failed_block = block;
     }
+  }
+}
+
+// The final ranks of list k from what every worker kept: the best N of them all, in rank
+// order, each with its name.
+void TakeFinalRanks(const std::vector<WorkerTables>& workers, int k, int list_length,
+                    RankTable& table) {
+  struct Candidate {
+    RankEntry entry;
+    const PassTable* from;
+  };
+  std::vector<Candidate> candidates;
+  for (const WorkerTables& worker : workers) {
+    const PassTable& kept = worker.tables[static_cast<std::size_t>(k - 1)];
+    for (const RankEntry& entry : kept.entries()) candidates.push_back({entry, &kept});
+  }
+  const std::size_t n = std::min(candidates.size(), static_cast<std::size_t>(TableLength(list_length)));
+  std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(n),
+                    candidates.end(), [](const Candidate& a, const Candidate& b) {
+                      return RanksBefore(a.entry, b.entry);
+                    });
+  for (std::size_t rank = 0; rank < n; ++rank) {
+    RankEntry& place = table.entries[rank];
+    place.value = candidates[rank].entry.value;
+    place.record_number = candidates[rank].entry.record_number;
+    table.names[place.name_slot] = candidates[rank].from->Name(candidates[rank].entry);
   }
 }
 
@@ -200,13 +276,9 @@ console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecor
     }
   }
   if (failed != nullptr) return failed->outcome;
-  tables = std::move(results[0].tables);
-  for (unsigned worker = 1; worker < workers; ++worker) {
-    for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-      MergeRanked(tables[static_cast<std::size_t>(k - 1)],
-                  results[worker].tables[static_cast<std::size_t>(k - 1)],
-                  config.ListLength[static_cast<std::size_t>(k - 1)]);
-    }
+  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+    TakeFinalRanks(results, k, config.ListLength[static_cast<std::size_t>(k - 1)],
+                   tables[static_cast<std::size_t>(k - 1)]);
   }
   return console::Outcome::Success();
 }
