@@ -7,7 +7,8 @@
 // left, the others go to a temporary name, are synced (all at once) and renamed over the
 // old file. No DOS names, no host record, no locks, no messages: the bench hands it the
 // paths. Names are taken as the bench's boards hold them (no control characters, short
-// enough for one line). C library calls only, linked statically: no loader at start.
+// enough for one line). C library calls only (the program's header styles and colour
+// codes are its one borrowing, as data), linked statically: no loader at start.
 //
 //   quilbex_floor QUILBEX.CFG USERS.DAT early|562 BULLETIN-DIRECTORY/
 #include <fcntl.h>
@@ -22,6 +23,10 @@
 
 #include <atomic>
 #include <cstdint>
+
+// The program's own tables of the ten header styles and the ANSI colour codes, data only.
+#include "output/color_sequence.h"
+#include "output/header_box.h"
 
 namespace {
 
@@ -40,37 +45,6 @@ struct Layout {
 };
 constexpr Layout kEarly = {1567, 409, 413, 427, 429, 373, false};
 constexpr Layout k562 = {562, 490, 494, 498, 502, 560, true};
-
-// The header styles: glyphs by position (top-left, top edge, top-right, left side, left
-// filler, right filler, right side, bottom-left, bottom edge, bottom-right), then the
-// attributes of those positions and of the title.
-struct Style {
-  std::uint8_t glyph[10];
-  std::uint8_t attribute[11];
-};
-constexpr Style kStyles[10] = {
-    {{0xDC, 0xDC, 0xDC, 0xDB, 0xDB, 0xDB, 0xDB, 0xDF, 0xDF, 0xDF},
-     {0x0F, 0x0F, 0x0F, 0x07, 0x07, 0x07, 0x07, 0x08, 0x08, 0x08, 0x71}},
-    {{0xDA, 0xC4, 0xBF, 0xB3, 0x20, 0x20, 0xB3, 0xC0, 0xC4, 0xD9},
-     {0x0F, 0x0F, 0x0F, 0x07, 0x07, 0x07, 0x07, 0x08, 0x08, 0x08, 0x1F}},
-    {{0xDA, 0xCD, 0xBF, 0xB3, 0x20, 0x20, 0xB3, 0xC0, 0xCD, 0xD9},
-     {0x0C, 0x0C, 0x0C, 0x0C, 0x0C, 0x0C, 0x0C, 0x0C, 0x0C, 0x0C, 0x0E}},
-    {{0xDA, 0xC4, 0xBF, 0xB3, 0x20, 0x20, 0xB3, 0xC0, 0xC4, 0xD9},
-     {0x19, 0x19, 0x10, 0x19, 0x19, 0x19, 0x10, 0x19, 0x10, 0x10, 0x1E}},
-    {{0x2D, 0x2D, 0x2D, 0x20, 0x20, 0x20, 0x20, 0x2D, 0x2D, 0x2D},
-     {0x0F, 0x0F, 0x0F, 0x1F, 0x1F, 0x1F, 0x1F, 0x0F, 0x0F, 0x0F, 0x1F}},
-    {{0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0xDC, 0x20, 0xDF, 0xDF},
-     {0x00, 0x00, 0x00, 0x1B, 0x1B, 0x1B, 0x03, 0x00, 0x03, 0x03, 0x1B}},
-    {{0xDA, 0xDA, 0xBF, 0xB3, 0x20, 0x20, 0xB3, 0xC0, 0xC0, 0xD9},
-     {0x05, 0x05, 0x05, 0x05, 0x05, 0x05, 0x05, 0x05, 0x05, 0x05, 0x03}},
-    {{0xDA, 0xC4, 0xBF, 0xB3, 0x20, 0x20, 0xB3, 0xC0, 0xC4, 0xD9},
-     {0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x09}},
-    {{0xF7, 0xF7, 0xF7, 0x20, 0x20, 0x20, 0x20, 0xF7, 0xF7, 0xF7},
-     {0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x03, 0x0B}},
-    {{0xDA, 0xC4, 0xBF, 0xC3, 0xC4, 0xC4, 0xB4, 0xC0, 0xC4, 0xD9},
-     {0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x1B}},
-};
-constexpr std::uint8_t kAnsiColor[8] = {30, 34, 32, 36, 31, 35, 33, 37};
 
 [[noreturn]] void Fail(const char* what, const char* name) {
   fprintf(stderr, "quilbex_floor: %s %s\n", what, name);
@@ -242,17 +216,18 @@ void Color(Text& text, std::uint8_t attribute) {
   text.Put((attribute & 0x08) != 0 ? '1' : '0');
   text.Put(';');
   if ((attribute & 0x80) != 0) text.Put("5;");
-  text.Number(kAnsiColor[attribute & 7]);
+  text.Number(quilbex::output::AnsiColorMap[attribute & 7]);
   text.Put(';');
-  text.Number(kAnsiColor[(attribute >> 4) & 7] + 10u);
+  text.Number(quilbex::output::AnsiColorMap[(attribute >> 4) & 7] + 10u);
   text.Put('m');
 }
 
 // One glyph run of the header box in both forms.
-void Piece(Text& ans, Text& msg, const Style& style, int position, std::size_t count = 1) {
-  Color(ans, style.attribute[position]);
-  ans.Repeat(static_cast<char>(style.glyph[position]), count);
-  msg.Repeat(static_cast<char>(style.glyph[position]), count);
+void Piece(Text& ans, Text& msg, const quilbex::output::HeaderStyle& style, int position,
+           std::size_t count = 1) {
+  Color(ans, style.Attributes[static_cast<std::size_t>(position)]);
+  ans.Repeat(static_cast<char>(style.Glyphs[static_cast<std::size_t>(position)]), count);
+  msg.Repeat(static_cast<char>(style.Glyphs[static_cast<std::size_t>(position)]), count);
 }
 
 void EndLine(Text& ans, Text& msg) {
@@ -267,7 +242,8 @@ struct Config {
 };
 
 void ComposeList(const Config& config, int k, const Table& table, Text& ans, Text& msg) {
-  const Style& style = kStyles[config.style >= 1 && config.style <= 10 ? config.style - 1 : 0];
+  const quilbex::output::HeaderStyle& style =
+      quilbex::output::HeaderStyles[config.style >= 1 && config.style <= 10 ? config.style - 1u : 0u];
   const char* title = config.titles[k];
   const std::size_t edge = strlen(title) + 2;
   Piece(ans, msg, style, 0);
@@ -276,7 +252,7 @@ void ComposeList(const Config& config, int k, const Table& table, Text& ans, Tex
   EndLine(ans, msg);
   Piece(ans, msg, style, 3);
   Piece(ans, msg, style, 4);
-  Color(ans, style.attribute[10]);
+  Color(ans, style.Attributes[10]);
   ans.Put(title);
   msg.Put(title);
   Piece(ans, msg, style, 5);
