@@ -295,7 +295,8 @@ void Discard(FileReplacement::Prepared& file) {
 
 // A new temporary file beside `file.path`, made with O_EXCL | O_NOFOLLOW (never through
 // anything that stands at the name) and locked, so that no later run's sweep takes it.
-FileResult CreateTemporary(FileReplacement::Prepared& file) {
+// `made` is what it is once made: its owner and group.
+FileResult CreateTemporary(FileReplacement::Prepared& file, struct stat& made) {
   const std::string directory = DirectoryOf(file.path);
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     file.temporary = TemporaryNameIn(directory + "/", static_cast<std::uint64_t>(::getpid()));
@@ -311,9 +312,8 @@ FileResult CreateTemporary(FileReplacement::Prepared& file) {
       file.temporary.clear();
       return failed;
     }
-    struct stat info {};
-    if (::flock(file.fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(file.fd, &info) == 0 &&
-        info.st_nlink > 0) {
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(file.fd, &made) == 0 &&
+        made.st_nlink > 0) {
       return FileResult::Success();
     }
     // Another run's sweep holds it or removed it: it goes, and so does our claim on it.
@@ -407,12 +407,15 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   if (exists && old_info.st_nlink > 1) {
     result = OpenForRewrite(file, old_info, bytes);
   } else {
-    result = CreateTemporary(file);
+    struct stat made {};
+    result = CreateTemporary(file, made);
     if (result) result = WriteAll(file.fd, bytes);
     // The board reads the file as the user it runs as: owner first (where allowed: only
-    // root may give a file away), then the mode, which a change of owner may clear.
-    if (result && exists && ::fchown(file.fd, old_info.st_uid, old_info.st_gid) != 0 &&
-        errno != EPERM) {
+    // root may give a file away; a file made by its owner already has it), then the mode,
+    // which a change of owner may clear.
+    const bool other_owner = made.st_uid != old_info.st_uid || made.st_gid != old_info.st_gid;
+    if (result && exists && other_owner &&
+        ::fchown(file.fd, old_info.st_uid, old_info.st_gid) != 0 && errno != EPERM) {
       result = FileResult::FromErrno();
     }
     const mode_t mode = exists ? (old_info.st_mode & 07777) : NewFileMode();
@@ -430,14 +433,12 @@ void FileReplacement::Abandon(int group) { DropGroup(prepared_, group, Discard);
 
 std::vector<FileReplacement::Failure> FileReplacement::Commit() {
   // No bulletin is renamed before its bytes are on the disk, or a crash could leave it
-  // empty. Write-back of every file is started first, then all are waited for (the waits
-  // overlap), and only then is each file synced: the first sync commits what all of them
-  // changed, and the others find it done. The whole costs about one wait.
-  for (int flags : {SYNC_FILE_RANGE_WRITE,
-                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER}) {
-    for (const Prepared& file : prepared_) {
-      if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, static_cast<unsigned>(flags));
-    }
+  // empty. Write-back of every file is started first, and only then is each file synced:
+  // each sync waits for write-back already under way (the waits overlap), the first
+  // commits what all of them changed, and the others find it done. The whole costs about
+  // one wait.
+  for (const Prepared& file : prepared_) {
+    if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
   std::vector<FileResult> durable(prepared_.size());
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
