@@ -95,8 +95,12 @@ class BlockQueue {
   const std::uint32_t first_, end_, per_block_;
 };
 
-// A before b in a table: the higher value, and on equal values the earlier record.
-bool RanksBefore(const RankEntry& a, const RankEntry& b);
+// A before b among users: the higher value, and on equal values the earlier record.
+bool UserRanksBefore(const RankEntry& a, const RankEntry& b) {
+  if (b.value < a.value) return true;
+  if (a.value < b.value) return false;
+  return a.record_number < b.record_number;
+}
 
 // One worker's ranks of one list while the pass goes on: the best N users it has seen, as
 // a heap with the lowest of them on top, and their names in the slots the entries name.
@@ -109,31 +113,50 @@ class PassTable {
     entries_.reserve(length_);
   }
 
-  // Whether a user of `value` enters. Each worker's records come in file order, so a user
-  // equal to the lowest rank comes after it, and stays out as in one pass.
-  bool Enters(const RankValue& value) const {
-    if (entries_.size() < length_) return RankValue{} < value;
-    return length_ > 0 && entries_.front().value < value;
-  }
+  // Whether a user of `value` enters: above 0 while there is room, else above the lowest
+  // rank. Each worker's records come in file order, so a user equal to the lowest rank
+  // comes after it and stays out, as in one pass.
+  bool Enters(const RankValue& value) const { return length_ > 0 && to_beat_ < value; }
 
   // Puts a user known to enter in place; a full table lets its lowest rank go.
   void Place(const RankValue& value, std::uint32_t record_number, std::string_view name) {
-    std::uint8_t slot = static_cast<std::uint8_t>(entries_.size());
-    if (entries_.size() == length_) {
-      std::pop_heap(entries_.begin(), entries_.end(), RanksBefore);
-      slot = entries_.back().name_slot;
-      entries_.pop_back();
+    if (entries_.size() < length_) {
+      const auto slot = static_cast<std::uint8_t>(entries_.size());
+      entries_.push_back(RankEntry{value, record_number, slot});
+      std::push_heap(entries_.begin(), entries_.end(), UserRanksBefore);
+      names_[slot].assign(name);
+    } else {
+      const std::uint8_t slot = entries_.front().name_slot;
+      SinkFromTop(RankEntry{value, record_number, slot});
+      names_[slot].assign(name);
     }
-    entries_.push_back(RankEntry{value, record_number, slot});
-    std::push_heap(entries_.begin(), entries_.end(), RanksBefore);
-    names_[slot].assign(name);
+    if (entries_.size() == length_) to_beat_ = entries_.front().value;
   }
 
+  // Puts the ranks in order, 1 first; the table takes no more users afterwards.
+  void Sort() { std::sort_heap(entries_.begin(), entries_.end(), UserRanksBefore); }
+
+  // The users of the table: a heap until Sort, then in rank order.
   const std::vector<RankEntry>& entries() const { return entries_; }
   const std::string& Name(const RankEntry& entry) const { return names_[entry.name_slot]; }
 
  private:
+  // The newcomer takes the lowest rank's place on top and sinks below every rank it
+  // ranks after.
+  void SinkFromTop(const RankEntry& entry) {
+    const std::size_t count = entries_.size();
+    std::size_t at = 0;
+    for (std::size_t child = 1; child < count; child = 2 * at + 1) {
+      if (child + 1 < count && UserRanksBefore(entries_[child], entries_[child + 1])) ++child;
+      if (!UserRanksBefore(entry, entries_[child])) break;
+      entries_[at] = entries_[child];
+      at = child;
+    }
+    entries_[at] = entry;
+  }
+
   std::size_t length_;
+  RankValue to_beat_;
   std::vector<RankEntry> entries_;
   std::vector<std::string> names_;
 };
@@ -171,31 +194,33 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
       worker.failed_block = block;
     }
   }
+  // Each worker puts its own ranks in order, all at once.
+  for (PassTable& table : worker.tables) table.Sort();
 }
 
-// The final ranks of list k from what every worker kept: the best N of them all, in rank
-// order, each with its name.
+// The final ranks of list k from what every worker kept, each worker's in rank order:
+// the best N of them all, taken from the heads in turn, each with its name.
 void TakeFinalRanks(const std::vector<WorkerTables>& workers, int k, int list_length,
                     RankTable& table) {
-  struct Candidate {
-    RankEntry entry;
-    const PassTable* from;
+  std::vector<std::size_t> heads(workers.size(), 0);
+  const auto kept = [&](std::size_t worker) -> const PassTable& {
+    return workers[worker].tables[static_cast<std::size_t>(k - 1)];
   };
-  std::vector<Candidate> candidates;
-  for (const WorkerTables& worker : workers) {
-    const PassTable& kept = worker.tables[static_cast<std::size_t>(k - 1)];
-    for (const RankEntry& entry : kept.entries()) candidates.push_back({entry, &kept});
-  }
-  const std::size_t n = std::min(candidates.size(), static_cast<std::size_t>(TableLength(list_length)));
-  std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(n),
-                    candidates.end(), [](const Candidate& a, const Candidate& b) {
-                      return RanksBefore(a.entry, b.entry);
-                    });
-  for (std::size_t rank = 0; rank < n; ++rank) {
-    RankEntry& place = table.entries[rank];
-    place.value = candidates[rank].entry.value;
-    place.record_number = candidates[rank].entry.record_number;
-    table.names[place.name_slot] = candidates[rank].from->Name(candidates[rank].entry);
+  for (int rank = 0; rank < TableLength(list_length); ++rank) {
+    std::size_t best = workers.size();
+    for (std::size_t worker = 0; worker < workers.size(); ++worker) {
+      if (heads[worker] == kept(worker).entries().size()) continue;
+      if (best == workers.size() ||
+          UserRanksBefore(kept(worker).entries()[heads[worker]], kept(best).entries()[heads[best]])) {
+        best = worker;
+      }
+    }
+    if (best == workers.size()) break;  // fewer users than ranks: the rest stay empty
+    const RankEntry& entry = kept(best).entries()[heads[best]++];
+    RankEntry& place = table.entries[static_cast<std::size_t>(rank)];
+    place.value = entry.value;
+    place.record_number = entry.record_number;
+    table.names[place.name_slot] = kept(best).Name(entry);
   }
 }
 
