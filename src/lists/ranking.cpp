@@ -11,20 +11,6 @@
 
 namespace quilbex::lists {
 
-RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user) {
-  switch (sub_bulletin) {
-    case 1: return {user.UploadK, 1};
-    case 2: return {user.DownloadK, 1};
-    case 3: return {user.Posts, 1};
-    case 4: return {user.Calls, 1};
-    default:
-      // A user with posts but no calls has no ratio, nor has a negative count of a
-      // damaged 1.x record.
-      if (user.Calls <= 0 || user.Posts <= 0) return {0, 1};
-      return {user.Posts, user.Calls};
-  }
-}
-
 namespace {
 
 int TableLength(int list_length) { return std::min(list_length, kMaxListLength); }

@@ -42,8 +42,20 @@ inline bool operator<(const RankValue& a, const RankValue& b) {
 }
 
 // The value of sub-bulletin 1..5 (A..E) for one user: UploadK, DownloadK, Posts, Calls,
-// Posts / Calls (0 unless both are above 0).
-RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user);
+// Posts / Calls (0 unless both are above 0). Inline: the pass takes five of every user.
+inline RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user) {
+  switch (sub_bulletin) {
+    case 1: return {user.UploadK, 1};
+    case 2: return {user.DownloadK, 1};
+    case 3: return {user.Posts, 1};
+    case 4: return {user.Calls, 1};
+    default:
+      // A user with posts but no calls has no ratio, nor has a negative count of a
+      // damaged 1.x record.
+      if (user.Calls <= 0 || user.Posts <= 0) return {0, 1};
+      return {user.Posts, user.Calls};
+  }
+}
 
 // Record number 0 marks an empty rank: ranking starts at record 2. The user's name is
 // kept by the table, in the slot the entry names, so that moving entries down the table
