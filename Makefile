@@ -70,17 +70,22 @@ fuzz-smoke: deps
 	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) sh fuzz/run_fuzz.sh build-fuzz
 
-# The Windows program, cross-compiled with MinGW-w64: build-windows/quilbex.exe, one file.
+# The Windows programs, cross-compiled with MinGW-w64, each one file:
+# build-windows/quilbex.exe (64-bit) and build-windows32/quilbex32.exe (32-bit).
 windows:
 	@sh tools/install_deps.sh windows
 	cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DQUILBEX_BENCH=OFF >/dev/null
 	cmake --build build-windows -j $(JOBS)
+	cmake -S . -B build-windows32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+	  -DQUILBEX_BENCH=OFF >/dev/null
+	cmake --build build-windows32 -j $(JOBS)
 
-# The Windows build's suite under Wine, and its bulletins on the demo board and the real
-# 1.25 board compared byte for byte with the Linux build's.
+# Both Windows builds' suites under Wine, and their bulletins on the demo board, random
+# boards with code page 437 names and the real 1.25 board compared byte for byte with the
+# Linux build's.
 test-windows: all windows
-	sh tools/windows/test_windows.sh $(BUILD) build-windows
+	sh tools/windows/test_windows.sh $(BUILD) build-windows build-windows32
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz build-windows
+	rm -rf $(BUILD) build-sanitize build-fuzz build-windows build-windows32

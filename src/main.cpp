@@ -7,6 +7,7 @@
 #include "console/terminal.h"
 #include "driver/program.h"
 #include "process/clock.h"
+#include "process/error_stream.h"
 
 int main(int argc, char** argv) {
   using namespace quilbex;
@@ -15,9 +16,14 @@ int main(int argc, char** argv) {
   console::Screen screen;
   console::SystemClock clock;
   console::Console console(screen, terminal.keyboard(), clock, terminal.presenter(),
-                           terminal.interactive(), terminal.size(), terminal.keys_from_terminal());
-  int exit_code = driver::RunProgram(arguments, console, std::cout, std::cerr);
+                           terminal.interactive(), terminal.size(), terminal.keys_from_terminal(),
+                           terminal.errors_kept());
+  // Messages are code page 437 text, as the screen is; the error stream hands them on in
+  // the host's own encoding.
+  console::ErrorStream errors;
+  int exit_code = driver::RunProgram(arguments, console, std::cout, errors.stream());
   std::cout.flush();
+  errors.stream().flush();
   terminal.Finish(screen);
   return exit_code;
 }

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, only those that are missing.
 # Runs as root, or through sudo; otherwise says what to install.
-# `install_deps.sh windows` adds what the Windows build and its tests under Wine need: the
-# MinGW-w64 cross compiler (posix threads), GoogleTest's sources and Wine.
+# `install_deps.sh windows` adds what the Windows builds and their tests under Wine need:
+# the MinGW-w64 cross compilers for 64-bit and 32-bit Windows (posix threads), GoogleTest's
+# sources, and Wine for both (wine32 comes from Debian's i386 architecture, added here).
 set -eu
 packages="cmake ninja-build g++ make libgtest-dev libgmock-dev tmux libc-bin clang libclang-rt-dev util-linux dpkg-dev groff-base man-db strace"
 if [ "${1:-}" = windows ]; then
-  packages="$packages g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64"
+  packages="$packages g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest wine64 wine32:i386"
 fi
 missing=""
 for package in $packages; do
@@ -25,6 +26,12 @@ else
 fi
 echo "installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
-$run apt-get update
+case $missing in
+  *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || $run dpkg --add-architecture i386 ;;
+esac
+# Another installation may hold the package lock for a while.
+lock="-o DPkg::Lock::Timeout=600"
 # shellcheck disable=SC2086
-$run apt-get install -y --no-install-recommends $missing
+$run apt-get $lock update
+# shellcheck disable=SC2086
+$run apt-get $lock install -y --no-install-recommends $missing

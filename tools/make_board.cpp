@@ -1,5 +1,7 @@
-// make_board DIR [USERS] [--config]: writes a demo Renegade board into DIR, and with
-// --config a QUILBEX.CFG in DIR that makes all five bulletins from it.
+// make_board DIR [USERS] [--config] [--cp437 SEED]: writes a demo Renegade board into DIR,
+// and with --config a QUILBEX.CFG in DIR that makes all five bulletins from it. With
+// --cp437 the board's directory and bulletin names hold code page 437 bytes of 128 and
+// above, chosen from SEED.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "board/board_writer.h"
+#include "board/cp437_board.h"
 #include "config/config_record.h"
 
 namespace {
@@ -14,12 +17,15 @@ namespace {
 constexpr std::uint32_t kDefaultUserCount = 300;
 
 void PrintUsage() {
-  std::cerr << "usage: make_board DIR [USERS] [--config]\n"
+  std::cerr << "usage: make_board DIR [USERS] [--config] [--cp437 SEED]\n"
                "  writes DIR/RENEGADE.DAT, DIR/DATA/USERS.DAT (USERS demo users, "
             << kDefaultUserCount
             << " by default) and DIR/BULLETIN/;\n"
                "  --config also writes DIR/QUILBEX.CFG with all five bulletins active.\n"
-               "  The board's files name drive C: set QUILBEX_DRIVE_C=DIR before running quilbex.\n";
+               "  The board's files name drive C: set QUILBEX_DRIVE_C=DIR before running quilbex.\n"
+               "  --cp437 SEED writes a board below DIR whose directory and bulletin names hold\n"
+               "  code page 437 bytes of 128 and above (the directories spelt in UTF-8), and its\n"
+               "  QUILBEX.CFG in DIR.\n";
 }
 
 // Five bulletins, each with other sub-bulletins, so the demo shows every list.
@@ -45,8 +51,8 @@ quilbex::config::ConfigRecord DemoConfig() {
   return config;
 }
 
-bool WriteDemoConfig(const std::string& path) {
-  quilbex::config::ConfigRecordBytes bytes = quilbex::config::EncodeConfigRecord(DemoConfig());
+bool WriteConfig(const std::string& path, const quilbex::config::ConfigRecord& config) {
+  quilbex::config::ConfigRecordBytes bytes = quilbex::config::EncodeConfigRecord(config);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
@@ -58,10 +64,13 @@ bool WriteDemoConfig(const std::string& path) {
 int main(int argc, char** argv) {
   std::vector<std::string> words;
   bool with_config = false;
+  const char* cp437_seed = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
     if (word == "--config") {
       with_config = true;
+    } else if (word == "--cp437" && i + 1 < argc) {
+      cp437_seed = argv[++i];
     } else if (word == "-h" || word == "--help") {
       PrintUsage();
       return 0;
@@ -85,6 +94,25 @@ int main(int argc, char** argv) {
   }
 
   const std::string& directory = words[0];
+  if (cp437_seed != nullptr) {
+    quilbex::board::Cp437Board named;
+    std::string error;
+    const auto seed = static_cast<std::uint32_t>(std::strtoul(cp437_seed, nullptr, 10));
+    if (!quilbex::board::WriteCp437Board(directory, seed, user_count, named, error)) {
+      std::cerr << "make_board: " << error << "\n";
+      return 1;
+    }
+    quilbex::config::ConfigRecord config = DemoConfig();
+    config.HostConfigPath.Assign(named.host_config_path);
+    for (int n = 0; n < quilbex::config::kBulletinCount; ++n) {
+      config.FileName[n].Assign(named.bulletin_names[n]);
+    }
+    if (!WriteConfig(directory + "/QUILBEX.CFG", config)) {
+      std::cerr << "make_board: cannot write " << directory << "/QUILBEX.CFG\n";
+      return 1;
+    }
+    return 0;
+  }
   quilbex::board::DemoBoard board;
   std::string error;
   if (!quilbex::board::WriteDemoBoard(directory, user_count, board, error)) {
@@ -98,7 +126,7 @@ int main(int argc, char** argv) {
             << "made  " << board.bulletin_directory << "\n";
   if (with_config) {
     std::string config_path = directory + "/QUILBEX.CFG";
-    if (!WriteDemoConfig(config_path)) {
+    if (!WriteConfig(config_path, DemoConfig())) {
       std::cerr << "make_board: cannot write " << config_path << "\n";
       return 1;
     }

@@ -60,7 +60,8 @@ console::FileResult SaveConfig(const ConfigRecord& record) {
 }
 
 std::string DescribeLoadFailure(const LoadResult& result) {
-  const std::string named = std::string(kConfigFileName) + " (" + result.path + ")";
+  const std::string named =
+      std::string(kConfigFileName) + " (" + console::PathInMessage(result.path) + ")";
   if (result.status == LoadStatus::kBrokenLink) {
     return named + " " + result.reason + "; it was left as it is. Point the link at the "
            "configuration, or remove it and run QUILBEX /C to start over.";
@@ -70,12 +71,11 @@ std::string DescribeLoadFailure(const LoadResult& result) {
            "QUILBEX /C to start over, or put the configuration back in its place.";
   }
   if (result.status == LoadStatus::kTooShort) {
-    return std::string(kConfigFileName) + " (" + result.path + ") holds " +
-           std::to_string(result.size_bytes) + " bytes, not the 261 of a configuration; "
-           "it was left as it is. Remove or rename it and run QUILBEX /C to start over.";
+    return named + " holds " + std::to_string(result.size_bytes) +
+           " bytes, not the 261 of a configuration; it was left as it is. Remove or rename "
+           "it and run QUILBEX /C to start over.";
   }
-  return std::string(kConfigFileName) + " (" + result.path + ") cannot be read: " +
-         result.reason + ".";
+  return named + " cannot be read: " + result.reason + ".";
 }
 
 }  // namespace quilbex::config

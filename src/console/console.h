@@ -28,14 +28,21 @@ class Console {
  public:
   // interactive: a person sees the screen (a terminal on standard output).
   // keys_from_terminal: the keys come from a person at a terminal (standard input is one).
+  // errors_kept: standard error goes to a file or a pipe, so a failure shown on the
+  // screen is written there too.
   Console(Screen& screen, Keyboard& keyboard, Clock& clock, Presenter* presenter = nullptr,
-          bool interactive = true, TerminalSize size = {}, bool keys_from_terminal = true)
+          bool interactive = true, TerminalSize size = {}, bool keys_from_terminal = true,
+          bool errors_kept = false)
       : screen_(screen), keyboard_(keyboard), clock_(clock), presenter_(presenter),
-        interactive_(interactive), keys_from_terminal_(keys_from_terminal), size_(size) {}
+        interactive_(interactive), keys_from_terminal_(keys_from_terminal),
+        errors_kept_(errors_kept), size_(size) {}
 
   Screen& screen() { return screen_; }
   bool interactive() const { return interactive_; }
   bool keys_from_terminal() const { return keys_from_terminal_; }
+  // A failure is written to standard error: nobody sees the screen, or the sysop sent
+  // standard error to a log.
+  bool messages_to_errors() const { return !interactive_ || errors_kept_; }
   TerminalSize size() const { return size_; }
 
   void Clear() { screen_.Clear(); }
@@ -65,6 +72,7 @@ class Console {
   Presenter* presenter_;
   bool interactive_;
   bool keys_from_terminal_;
+  bool errors_kept_;
   TerminalSize size_;
 };
 

@@ -23,6 +23,8 @@ class TerminalSession {
   bool interactive() const;
   // Standard input is a terminal: the keys come from a person, not a file or a pipe.
   bool keys_from_terminal() const;
+  // Standard error goes to a file or a pipe (a scheduled run's log): failures go there too.
+  bool errors_kept() const;
   TerminalSize size() const;
   // nullptr when nothing is drawn.
   Presenter* presenter();

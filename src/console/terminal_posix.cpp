@@ -21,6 +21,7 @@
 #include "console/key_decoder.h"
 #include "console/terminal_presenter.h"
 #include "process/interruption.h"
+#include "process/stream_use.h"
 
 namespace quilbex::console {
 
@@ -310,6 +311,10 @@ TerminalSession::~TerminalSession() {
 bool TerminalSession::interactive() const { return state_->interactive; }
 
 bool TerminalSession::keys_from_terminal() const { return ::isatty(kStandardInput) == 1; }
+
+bool TerminalSession::errors_kept() const {
+  return DecideStreamUse(StandardStreamKind(1), StandardStreamKind(2)).messages_to_errors;
+}
 
 TerminalSize TerminalSession::size() const { return QueryTerminalSize(); }
 

@@ -13,6 +13,7 @@
 
 #include "console/console_win32.h"
 #include "process/interruption.h"
+#include "process/stream_use.h"
 
 namespace quilbex::console {
 
@@ -49,23 +50,33 @@ void RestoreConsole() {
   }
 }
 
-// Ctrl-C and Ctrl-Break end the run at once as a user break; a closed console window as
-// a hang-up does on POSIX. Either way the run's temporary files go and its report on the
-// bulletins is written (interruption.h), after the file steps in hand.
+// The one way out after an interruption: the console put back, the run's temporary files
+// and lock file removed and its report written, then the process ended. TerminateProcess,
+// not ExitProcess: that would run the library's exit code on this thread, which can wait
+// for ever on a lock that a thread of the run held when it was stopped.
+[[noreturn]] void LeaveAfterInterruption(int signal_number, bool from_keyboard, UINT exit_code) {
+  RestoreConsole();
+  CleanUpInterruptedRun(signal_number, from_keyboard);
+  ::TerminateProcess(::GetCurrentProcess(), exit_code);
+  for (;;) ::Sleep(INFINITE);  // not reached: the process is ending
+}
+
+// Ctrl-C and Ctrl-Break end the run at once as a user break; a closed console window or
+// the shutdown of Windows as a hang-up does on POSIX. Either way the run's temporary files
+// go and its report on the bulletins is written (interruption.h), after the file steps in
+// hand. A logoff is not the end of this run: a scheduled run outside the session of the
+// user who logs off gets that event too.
 BOOL WINAPI EndOnControlEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
-      RestoreConsole();
-      CleanUpInterruptedRun(SIGINT, true);
-      ::ExitProcess(255);
+      LeaveAfterInterruption(SIGINT, true, 255);
     case CTRL_BREAK_EVENT:
-      RestoreConsole();
-      CleanUpInterruptedRun(SIGBREAK, true);
-      ::ExitProcess(255);
+      LeaveAfterInterruption(SIGBREAK, true, 255);
     case CTRL_CLOSE_EVENT:
-      RestoreConsole();
-      CleanUpInterruptedRun(SIGTERM, false);
-      ::ExitProcess(128 + 1);
+    case CTRL_SHUTDOWN_EVENT:
+      LeaveAfterInterruption(SIGTERM, false, 128 + 1);
+    case CTRL_LOGOFF_EVENT:
+      return TRUE;
     default:
       return FALSE;
   }
@@ -106,19 +117,31 @@ struct TerminalSession::State {
     State& state_;
   };
 
+  // The console's own mode, kept once for every way out.
+  bool SaveInputMode() {
+    if (g_input_mode_changed) return true;
+    DWORD mode = 0;
+    if (!::GetConsoleMode(input, &mode)) return false;
+    g_saved.input = input;
+    g_saved.input_mode = mode;
+    g_input_mode_changed = true;
+    return true;
+  }
+
+  // QuickEdit off while the program owns the console: a click that selects text would
+  // freeze every write to the console, and so a scheduled run with the directory lock held.
+  void TurnQuickEditOff() {
+    if (!keys_from_console || !SaveInputMode()) return;
+    ::SetConsoleMode(input, (g_saved.input_mode | ENABLE_EXTENDED_FLAGS) & ~ENABLE_QUICK_EDIT_MODE);
+  }
+
   // Keys one by one without echo; Ctrl-C stays the system's, so it reaches the control
   // handler also while no key is being read.
   void TakeKeyboard() {
     if (keyboard_taken) return;
     keyboard_taken = true;
-    DWORD mode = 0;
-    if (!::GetConsoleMode(input, &mode)) return;
-    g_saved.input = input;
-    g_saved.input_mode = mode;
-    g_input_mode_changed = true;
-    DWORD raw = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
-                (mode & ENABLE_QUICK_EDIT_MODE);
-    ::SetConsoleMode(input, raw);
+    if (!SaveInputMode()) return;
+    ::SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   }
 
   void Present(const Screen& screen) {
@@ -160,6 +183,7 @@ TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {
     ::SetConsoleOutputCP(kProgramCodePage);
     ::SetConsoleCP(kProgramCodePage);
   }
+  state_->TurnQuickEditOff();
   ::SetConsoleCtrlHandler(EndOnControlEvent, TRUE);
 }
 
@@ -171,6 +195,10 @@ TerminalSession::~TerminalSession() {
 bool TerminalSession::interactive() const { return state_->interactive; }
 
 bool TerminalSession::keys_from_terminal() const { return state_->keys_from_console; }
+
+bool TerminalSession::errors_kept() const {
+  return DecideStreamUse(StandardStreamKind(1), StandardStreamKind(2)).messages_to_errors;
+}
 
 TerminalSize TerminalSession::size() const { return QueryWindowSize(state_->output); }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos_names/dos_path_native.h"
+#include "dos_names/native_name.h"
 
 namespace quilbex::console {
 
@@ -37,6 +38,20 @@ std::string Utf8Of(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+// The entry of `directory` that DOS component `component` names: a spelling that exists
+// as it is wins over one that matches ignoring case; one that matches nothing keeps the
+// first spelling, so a new file takes the name the program gave it.
+std::string HostName(const std::string& directory, std::string_view component) {
+  const std::vector<std::string> spellings = HostSpellings(component);
+  for (const std::string& spelling : spellings) {
+    if (EntryExists(Join(directory, spelling))) return spelling;
+  }
+  for (const std::string& spelling : spellings) {
+    if (std::optional<std::string> match = FindEntryIgnoringCase(directory, spelling)) return *match;
+  }
+  return spellings.front();
+}
+
 }  // namespace
 
 // `directory` made absolute against the current directory, so every message names a file
@@ -53,6 +68,8 @@ std::string AbsoluteDirectory(const std::string& directory) {
   if (directory.empty() || directory == ".") return Utf8Of(current);
   return Utf8Of(current / given);
 }
+
+std::string PathInMessage(const std::string& host_path) { return Utf8ToCp437(host_path); }
 
 std::string DriveVariableName(char letter) {
   return std::string("QUILBEX_DRIVE_") + UpperAscii(letter);
@@ -88,14 +105,11 @@ ResolvedPath ResolveDosPath(std::string_view dos_name, const EnvironmentLookup& 
     } else if (component != ".") {
       ++depth;
     }
-    std::string exact = Join(path, component);
-    if (component == "." || component == ".." || EntryExists(exact)) {
-      path = exact;
-    } else if (std::optional<std::string> match = FindEntryIgnoringCase(path, component)) {
-      path = Join(path, *match);
-    } else {
-      path = exact;  // a new file, or a name that does not exist: as written
+    if (component == "." || component == "..") {
+      path = Join(path, component);
+      continue;
     }
+    path = Join(path, HostName(path, component));
   }
   if (path.empty()) path = ".";
   if (ends_in_separator && path.back() != '/' && path.back() != NativeSeparator()) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos_names/dos_path.h"
 
@@ -15,6 +16,10 @@ std::string AbsoluteDirectory(const std::string& directory);
 
 // The separator the host's paths are joined with.
 char NativeSeparator();
+
+// The spellings a DOS name component may have on the host, the one a new entry takes
+// first: its UTF-8 form, and on POSIX also the raw bytes that older emulators stored.
+std::vector<std::string> HostSpellings(std::string_view dos_component);
 
 // Something stands at `path` (a link counts, whether or not it leads anywhere).
 bool EntryExists(const std::string& path);

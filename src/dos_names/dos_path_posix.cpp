@@ -1,10 +1,12 @@
-// DOS names on POSIX: every drive is mapped by its variable, names are found ignoring case.
+// DOS names on POSIX: every drive is mapped by its variable, names are found ignoring case,
+// and a byte of 128 or more is spelt in UTF-8 (an entry spelt in the raw bytes still matches).
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 
 #include "dos_names/dos_path_native.h"
+#include "dos_names/native_name.h"
 
 namespace quilbex::console {
 
@@ -29,6 +31,12 @@ std::optional<std::string> LookUpSystemEnvironment(const std::string& name) {
 }
 
 char NativeSeparator() { return '/'; }
+
+std::vector<std::string> HostSpellings(std::string_view dos_component) {
+  std::vector<std::string> spellings{DosNameToUtf8(dos_component)};
+  if (spellings.front() != dos_component) spellings.emplace_back(dos_component);
+  return spellings;
+}
 
 bool EntryExists(const std::string& path) {
   struct stat info {};

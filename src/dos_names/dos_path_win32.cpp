@@ -1,5 +1,5 @@
 // DOS names on Windows: drive letters are real, so a name passes through as the board
-// stores it. A drive whose QUILBEX_DRIVE_X is set (a board copied elsewhere) maps to that
+// stores it, its code page 437 bytes read as the characters they show. A drive whose QUILBEX_DRIVE_X is set (a board copied elsewhere) maps to that
 // directory as on POSIX.
 #include <windows.h>
 
@@ -28,6 +28,10 @@ std::optional<std::string> LookUpSystemEnvironment(const std::string& name) {
 }
 
 char NativeSeparator() { return '\\'; }
+
+std::vector<std::string> HostSpellings(std::string_view dos_component) {
+  return {DosNameToUtf8(dos_component)};
+}
 
 bool EntryExists(const std::string& path) {
   return ::GetFileAttributesW(WideName(path).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -60,9 +64,10 @@ std::optional<std::string> FindEntryIgnoringCase(const std::string& directory,
   return found;
 }
 
-// As the board stores it, made absolute so that a message names the whole path.
+// As the board stores it (its code page 437 bytes as the characters they show), made
+// absolute so that a message names the whole path.
 std::optional<ResolvedPath> ResolveUnmappedName(std::string_view dos_name, bool, std::string&) {
-  return ResolvedPath{true, AbsoluteDirectory(std::string(dos_name)), {}};
+  return ResolvedPath{true, AbsoluteDirectory(DosNameToUtf8(dos_name)), {}};
 }
 
 }  // namespace quilbex::console

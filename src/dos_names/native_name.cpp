@@ -75,6 +75,20 @@ std::u16string NameToUtf16(std::string_view name) {
   return out;
 }
 
+std::string DosNameToUtf8(std::string_view dos_name) {
+  std::string out;
+  out.reserve(dos_name.size());
+  for (char c : dos_name) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else {
+      out += EncodeUtf8(Cp437CodePoint(byte));
+    }
+  }
+  return out;
+}
+
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -16,6 +16,11 @@ bool IsValidUtf8(std::string_view bytes);
 // page 437 (bytes below 0x80 stand for themselves).
 std::u16string NameToUtf16(std::string_view name);
 
+// A DOS name (code page 437 bytes) as the UTF-8 that the host's file system spells it in
+// (as today's DOS emulators store such names): bytes below 0x80 stand for themselves,
+// the others for their glyphs, so 0x82 is é and 0x80 is Ç.
+std::string DosNameToUtf8(std::string_view dos_name);
+
 // UTF-16 from the system (names, messages, the environment) as UTF-8; an unpaired
 // surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);

@@ -2,6 +2,7 @@
 #include "driver/generation_run.h"
 
 #include "base/outcome.h"
+#include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "host/host_config.h"
 #include "lists/ranking.h"
@@ -44,7 +45,7 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   // Two runs in one directory would write the same bulletins: the second waits here.
   console::DirectoryLock lock;
   if (console::FileResult locked = lock.Acquire(".", kDirectoryLockWait); !locked) {
-    const std::string directory = console::AbsolutePath(".");
+    const std::string directory = console::PathInMessage(console::AbsolutePath("."));
     if (locked.fault == console::FileFault::kLockTimedOut) {
       errors << "Quilbex: another Quilbex run has held the lock on " << directory << " for "
              << kDirectoryLockWait.count()
@@ -57,31 +58,32 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
     return 2;
   }
 
+  // A signal from here on, the splash included, removes this run's temporary files and
+  // says which bulletins were already replaced.
+  console::BeginReportingInterruptions();
   screens::ShowScreenImage(console, screens::SplashScreen());
   console.MoveTo(1, 1);
   console.Present();
 
-  // A signal from here on removes this run's temporary files and says which bulletins
-  // were already replaced.
-  console::BeginReportingInterruptions();
   host::HostDirectories directories;
   console::Outcome outcome = host::ReadHostConfig(config, directories);
   // The lists are composed once, in memory, and every bulletin is made from them.
   lists::RankTables tables;
   if (outcome) outcome = lists::RankBoardUsers(config, directories, tables);
   if (outcome) outcome = output::WriteBulletins(config, directories, output::ComposeLists(config, tables));
-  console::EndReportingInterruptions();
 
   int final_row = kCompletionRow + 1;
   if (outcome) {
     ShowCompletion(console);
   } else {
     final_row = ShowFailure(console, outcome.message);
-    if (!console.interactive()) errors << "Quilbex: " << outcome.message << "\n";
+    if (console.messages_to_errors()) errors << "Quilbex: " << outcome.message << "\n";
   }
   console.MoveTo(1, 1);
-  // Nobody watches a scheduled event: no pause without a terminal.
+  // Nobody watches a scheduled event: no pause without a terminal. A break in the pause
+  // still says which bulletins were replaced.
   if (console.interactive()) console.WaitMs(kFinalPauseMs);
+  console::EndReportingInterruptions();
   console.MoveTo(1, final_row);
   return outcome ? 0 : 2;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/config_file.h"
+#include "dos_names/dos_path.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
 #include "driver/version.h"
@@ -25,7 +26,7 @@ bool OpenSession(console::SessionLock& session, std::ostream& errors) {
   if (session.held()) return true;
   console::FileResult taken = session.Acquire(".");
   if (taken) return true;
-  const std::string directory = console::AbsolutePath(".");
+  const std::string directory = console::PathInMessage(console::AbsolutePath("."));
   if (taken.fault == console::FileFault::kLockHeld) {
     errors << "Quilbex: a configuration session is already open in " << directory
            << " (another QUILBEX /C there, " << taken.reason
@@ -88,7 +89,8 @@ std::string DirectoryOf(const std::string& path) {
 
 // A first start nobody watches (a nightly job started in the wrong directory, most
 // often): say where the defaults went and how to go on.
-void ReportFirstStartWithoutTerminal(const std::string& config_path, std::ostream& errors) {
+void ReportFirstStartWithoutTerminal(const std::string& resolved_path, std::ostream& errors) {
+  const std::string config_path = console::PathInMessage(resolved_path);
   const std::string directory = DirectoryOf(config_path);
   errors << "Quilbex: there was no " << config::kConfigFileName << " in " << directory
          << "; the defaults were written there (" << config_path << ").\n"
@@ -155,7 +157,8 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
       if (!OpenSession(session, errors)) return 2;
       config = config::CreateDefaultConfig();
       if (console::FileResult saved = config::SaveConfig(config); !saved) {
-        errors << "Quilbex: cannot write " << config::kConfigFileName << " (" << loaded.path
+        errors << "Quilbex: cannot write " << config::kConfigFileName << " ("
+               << console::PathInMessage(loaded.path)
                << "): " << saved.reason << ".\n";
         return 2;
       }
@@ -191,7 +194,7 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
 // A bulletin or QUILBEX.CFG is only ever replaced whole, so what was not yet replaced
 // keeps its old bytes.
 void ReportInternalFault(const char* what, std::ostream& errors) {
-  errors << "\nQuilbex: stopped by an internal fault (" << what
+  errors << "Quilbex: stopped by an internal fault (" << what
          << "); the work was not finished, and the files it had not yet replaced keep "
             "their old contents.\n";
 }

@@ -141,6 +141,7 @@ class DirectoryLock {
 
  private:
   int fd_ = -1;
+  int cleanup_slot_ = -1;  // where the lock file itself is removed by an interruption, if so
 };
 
 }  // namespace quilbex::console

@@ -28,12 +28,43 @@ namespace {
 constexpr char kLockFileName[] = ".quilbex.lock";
 // A replace that meets a reader of the old file (a caller's session showing the bulletin)
 // is tried again for about this long.
-constexpr int kSharingRetries = 20;
-constexpr DWORD kSharingRetryMs = 100;
+// How long a replace waits for a reader of the old bulletin that shares neither its
+// removal nor its writing (a caller at modem speed holds one for tens of seconds), and for
+// access denied (a virus scanner, a delete still pending), trying every kRetryMs.
+constexpr std::chrono::seconds kReaderWait{120};
+constexpr std::chrono::seconds kAccessDeniedWait{2};
+constexpr DWORD kRetryMs = 100;
+
+// A path past what the plain file API takes (MAX_PATH less room for a file name, as
+// CreateDirectoryW counts) gets the \\?\ prefix, which lifts the limit where the manifest's
+// longPathAware does not (long paths not enabled in Windows). The prefix turns off the
+// system's tidying of the name, so the full path is made first.
+std::wstring LongPathForm(std::wstring name) {
+  constexpr std::size_t kPlainLimit = MAX_PATH - 12;
+  if (name.size() < kPlainLimit || name.rfind(L"\\\\?\\", 0) == 0 || name.rfind(L"\\\\.\\", 0) == 0) {
+    return name;
+  }
+  DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return name;
+  std::wstring full(size, L'\0');
+  size = ::GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return name;
+  full.resize(size);
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return name;
+}
+
+// A name without its \\?\ prefix.
+std::wstring PlainForm(const std::wstring& name) {
+  if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + name.substr(8);
+  if (name.rfind(L"\\\\?\\", 0) == 0) return name.substr(4);
+  return name;
+}
 
 std::wstring WidePath(const std::string& path) {
   std::u16string name = NameToUtf16(path);
-  return std::wstring(name.begin(), name.end());
+  return LongPathForm(std::wstring(name.begin(), name.end()));
 }
 
 std::string SystemMessage(DWORD code) {
@@ -64,10 +95,23 @@ FileResult LastError() { return SystemFailure(::GetLastError()); }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+// The digit of COM1 or LPT1 as Windows reads it: 0-9, and the superscripts ¹ ² ³ (in
+// UTF-8, or the code page 437 byte of ², 0xFD), which it takes for the same ports.
+bool IsPortDigit(std::string_view rest) {
+  if (rest.size() == 1) return (rest[0] >= '0' && rest[0] <= '9') || rest[0] == '\xFD';
+  return rest == "\xC2\xB9" || rest == "\xC2\xB2" || rest == "\xC2\xB3";
+}
+
 // CON, PRN, AUX, NUL, COM0-9, LPT0-9 (with any extension) name devices in every
 // directory; CONIN$ and CONOUT$ the console. Opening one may wait on it or change it.
 bool IsDeviceName(const std::string& path) {
-  if (path.rfind("\\\\.\\", 0) == 0) return true;  // \\.\PIPE\..., \\.\PhysicalDrive0
+  // \\.\PIPE\..., \\.\PhysicalDrive0 are devices; \\.\C:\BBS\... is a plain path.
+  if (path.rfind("\\\\.\\", 0) == 0) {
+    const bool drive_path = path.size() >= 7 && path[5] == ':' &&
+                            (path[6] == '\\' || path[6] == '/') &&
+                            ((path[4] >= 'A' && path[4] <= 'Z') || (path[4] >= 'a' && path[4] <= 'z'));
+    if (!drive_path) return true;
+  }
   std::size_t start = path.find_last_of("\\/:");
   std::string base = path.substr(start == std::string::npos ? 0 : start + 1);
   base = base.substr(0, base.find('.'));
@@ -77,8 +121,8 @@ bool IsDeviceName(const std::string& path) {
       base == "CONOUT$") {
     return true;
   }
-  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
-         base[3] >= '0' && base[3] <= '9';
+  return (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
+         IsPortDigit(std::string_view(base).substr(3));
 }
 
 // "is a device, not a file", as the POSIX side words it.
@@ -233,7 +277,9 @@ FileResult ReplacementTarget(const std::string& path, std::string& target, bool&
     return opened;
   }
   target = FinalPathOf(followed.get());
-  if (target.empty()) return LastError();
+  // Some redirectors, shared folders of virtual machines and RAM disks cannot say it: the
+  // name as opened then stands for the file.
+  if (target.empty()) target = path;
   return FileResult::Success();
 }
 
@@ -338,38 +384,41 @@ DWORD SharingErrorOfRemoval(const std::wstring& target) {
   return IsSharingError(error) ? error : ERROR_SUCCESS;
 }
 
-// Puts the temporary file in place of `target`. ReplaceFileW keeps the old file's
-// attributes, owner and access rights on the new one.
+// One try at putting the temporary file in place of `target`. ReplaceFileW keeps the old
+// file's attributes, owner and access rights on the new one. `error` is the system's code
+// on a failure.
 FileResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& target, bool exists,
-                         bool& temporary_holds_only_copy) {
+                         bool& temporary_holds_only_copy, DWORD& error) {
   temporary_holds_only_copy = false;
-  for (int attempt = 0;; ++attempt) {
-    BOOL done = FALSE;
-    DWORD busy = exists ? SharingErrorOfRemoval(target) : ERROR_SUCCESS;
-    if (busy != ERROR_SUCCESS) {
-      ::SetLastError(busy);
-    } else if (exists) {
-      done = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                            REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                            nullptr, nullptr);
-    } else {
-      done = ::MoveFileExW(temporary.c_str(), target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  BOOL done = FALSE;
+  DWORD busy = exists ? SharingErrorOfRemoval(target) : ERROR_SUCCESS;
+  if (busy != ERROR_SUCCESS) {
+    ::SetLastError(busy);
+  } else if (exists) {
+    constexpr DWORD kFlags = REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
+    done = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, kFlags, nullptr, nullptr);
+    // 32-bit Wine's ReplaceFileW refuses \\?\ names that the rest of the API takes: the
+    // plain names then, which it takes at any length.
+    if (!done && ::GetLastError() == ERROR_INVALID_NAME && target.rfind(L"\\\\?\\", 0) == 0) {
+      done = ::ReplaceFileW(PlainForm(target).c_str(), PlainForm(temporary).c_str(), nullptr,
+                            kFlags, nullptr, nullptr);
     }
-    if (done) return FileResult::Success();
-    DWORD error = ::GetLastError();
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-      // The old file is gone and the new bytes are still under the temporary name.
-      if (::MoveFileExW(temporary.c_str(), target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return FileResult::Success();
-      }
-      temporary_holds_only_copy = true;
-      return LastError();
-    }
-    if (!IsSharingError(error) || attempt + 1 >= kSharingRetries) return SystemFailure(error);
-    ::Sleep(kSharingRetryMs);
+  } else {
+    done = ::MoveFileExW(temporary.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
+  if (done) return FileResult::Success();
+  error = ::GetLastError();
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+    // The old file is gone and the new bytes are still under the temporary name.
+    if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return FileResult::Success();
+    }
+    error = ::GetLastError();
+    temporary_holds_only_copy = true;
+  }
+  return SystemFailure(error);
 }
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
@@ -577,9 +626,25 @@ FileResult RewriteInPlace(const FileReplacement::Prepared& file) {
   return FileResult::Success();
 }
 
-// Puts one prepared file in place: moved over the old one, or rewritten in place. Called
-// with interruptions held, so the file and its note in the report change together.
-FileResult PutInPlace(FileReplacement::Prepared& file) {
+// The old file rewritten with the new bytes, whole on the disk already, through a handle
+// that shares everything: a caller's reader that shares writing keeps reading, as a second
+// hard link would. Fails with the reader's sharing violation when it does not share it.
+FileResult RewriteHeldFile(const FileReplacement::Prepared& file) {
+  Handle held;
+  if (FileResult opened = OpenRegularFile(file.path, GENERIC_WRITE, held); !opened) return opened;
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(held.get(), start, nullptr, FILE_BEGIN)) return LastError();
+  if (FileResult written = WriteAll(held.get(), file.bytes); !written) return written;
+  if (!::SetEndOfFile(held.get()) || !::FlushFileBuffers(held.get())) return LastError();
+  return FileResult::Success();
+}
+
+// One try at putting a prepared file in place: moved over the old one, or rewritten in
+// place. Called with interruptions held, so the file and its note in the report change
+// together. `passing` when what stopped it may pass (a reader holding the old file, a
+// scanner looking at it): the file is then kept prepared, to be tried again.
+FileResult TryPutInPlace(FileReplacement::Prepared& file, DWORD& passing) {
+  passing = ERROR_SUCCESS;
   FileResult result;
   if (file.temporary.empty()) {
     result = RewriteInPlace(file);
@@ -587,12 +652,25 @@ FileResult PutInPlace(FileReplacement::Prepared& file) {
     // The move opens the new file by its name, which ReplaceFileW does not share with a
     // handle still open; the claim goes with the handle. Should another run's sweep take
     // the file just then, the move fails and the old file stays.
-    ::CloseHandle(file.handle);
+    if (file.handle != INVALID_HANDLE_VALUE) ::CloseHandle(file.handle);
     file.handle = INVALID_HANDLE_VALUE;
     bool temporary_holds_only_copy = false;
+    DWORD error = ERROR_SUCCESS;
     result = MoveIntoPlace(FullPath(WidePath(file.temporary)), FullPath(WidePath(file.path)),
-                           file.exists, temporary_holds_only_copy);
-    if (result || temporary_holds_only_copy) {
+                           file.exists, temporary_holds_only_copy, error);
+    bool rewritten = false;
+    if (!result && !temporary_holds_only_copy && IsSharingError(error)) {
+      rewritten = RewriteHeldFile(file).ok;
+      if (!rewritten) {
+        passing = error;
+        return result;
+      }
+      result = FileResult::Success();
+    } else if (!result && !temporary_holds_only_copy && error == ERROR_ACCESS_DENIED) {
+      passing = error;
+      return result;
+    }
+    if ((result && !rewritten) || temporary_holds_only_copy) {
       // Moved, or the only copy of the new bytes: it is not removed.
       ForgetTemporaryFile(file.slot);
       file.slot = -1;
@@ -604,6 +682,55 @@ FileResult PutInPlace(FileReplacement::Prepared& file) {
   file.temporary.clear();
   Discard(file);
   return result;
+}
+
+// "; it is read-only ..." when that is why a replace was refused.
+std::string ReadOnlyHint(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) return {};
+  return "; it is read-only: clear that (attrib -r) for the run to replace it";
+}
+
+// Files that a reader held at the first try, tried again while the other bulletins are in
+// place already. A caller at modem speed holds a bulletin for tens of seconds; a virus
+// scanner or a pending delete (access denied) only for a moment. One that is still held at
+// its bound keeps its old bytes and is reported.
+void PutHeldFilesInPlace(std::vector<FileReplacement::Prepared>& held,
+                         std::vector<FileReplacement::Failure>& failures) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!held.empty()) {
+    ::Sleep(kRetryMs);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    for (auto file = held.begin(); file != held.end();) {
+      DWORD passing = ERROR_SUCCESS;
+      FileResult put;
+      {
+        SignalsHeld signals;
+        put = TryPutInPlace(*file, passing);
+      }
+      if (put) {
+        file = held.erase(file);
+        continue;
+      }
+      const bool reader = IsSharingError(passing);
+      const auto bound = reader ? kReaderWait : kAccessDeniedWait;
+      if (passing != ERROR_SUCCESS && waited < bound) {
+        ++file;
+        continue;
+      }
+      if (passing != ERROR_SUCCESS) {
+        put.reason += reader ? "; another program (a caller reading it?) held it open for " +
+                                   std::to_string(kReaderWait.count()) +
+                                   " s, and it keeps its old contents"
+                             : ReadOnlyHint(file->path) + "; it keeps its old contents";
+        ::DeleteFileW(WidePath(file->temporary).c_str());
+        file->temporary.clear();
+        Discard(*file);
+      }
+      failures.push_back({file->group, file->path, put.reason});
+      file = held.erase(file);
+    }
+  }
 }
 
 // "; it was left as it is" after what stands at a name that is no file.
@@ -649,7 +776,11 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   // ReplaceFileW gives the new file the old one's attributes, owner and access rights at
   // the commit; a new file takes the directory's, as one that the board makes.
   FileResult result = file.exists && links > 1 ? OpenForRewrite(file, bytes) : CreateTemporary(file);
-  if (result && !file.temporary.empty()) result = WriteAll(file.handle, bytes);
+  if (result && !file.temporary.empty()) {
+    result = WriteAll(file.handle, bytes);
+    // Kept for a rewrite in place, should a caller's reader hold the old file at the commit.
+    file.bytes = std::string(bytes);
+  }
   if (!result) {
     Discard(file);
     return result;
@@ -686,7 +817,19 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
     if (flush_errors[i] != ERROR_SUCCESS) durable[i] = SystemFailure(flush_errors[i]);
   }
-  return PutGroupsInPlace(prepared_, durable, Discard, PutInPlace);
+  // A file that a reader holds waits until the others are in place, then is tried again.
+  std::vector<Prepared> held;
+  auto put_in_place = [&held](Prepared& file) {
+    DWORD passing = ERROR_SUCCESS;
+    FileResult put = TryPutInPlace(file, passing);
+    if (put || passing == ERROR_SUCCESS) return put;
+    held.push_back(std::move(file));
+    file = Prepared{};
+    return FileResult::Success();
+  };
+  std::vector<Failure> failures = PutGroupsInPlace(prepared_, durable, Discard, put_in_place);
+  PutHeldFilesInPlace(held, failures);
+  return failures;
 }
 
 FileResult WriteFile(const std::string& path, std::string_view bytes) {
@@ -739,6 +882,22 @@ std::string AbsolutePath(const std::string& path) {
 // that waited on the removed file finds, once it has the lock, that the name no longer
 // leads to its file, and starts over on a new one. One left by a run that was ended on the
 // spot holds no lock: the next run takes it over and removes it at the end.
+namespace {
+
+// A read-only file cannot be removed; its holder takes the attribute off first.
+void ClearReadOnly(HANDLE handle) {
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    return;
+  }
+  basic.FileAttributes &= ~DWORD{FILE_ATTRIBUTE_READONLY};
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+}
+
+}  // namespace
+
 FileResult DirectoryLock::Acquire(const std::string& directory,
                                   std::chrono::milliseconds wait_bound) {
   using Clock = std::chrono::steady_clock;
@@ -756,17 +915,33 @@ FileResult DirectoryLock::Acquire(const std::string& directory,
                               nullptr));
     if (!lock.valid()) {
       const DWORD error = ::GetLastError();
-      // The last holder's file is still being removed; a file that stays unopenable (no
+      // A read-only lock file left by a run that ended outright (or by a copy of the board)
+      // is taken over, or every later night would wait for it in vain.
+      const DWORD attributes = ::GetFileAttributesW(name.c_str());
+      if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+          ::SetFileAttributesW(name.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+        continue;
+      }
+      // The last holder's file is still being removed, or another program holds it open
+      // without sharing it: waited for as a live run is. A file that stays unopenable (no
       // rights to it) is not waited on past the bound.
-      if (error == ERROR_ACCESS_DENIED && FileExists(path) && Clock::now() < deadline) {
+      const bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+      if ((busy || (error == ERROR_ACCESS_DENIED && FileExists(path))) && Clock::now() < deadline) {
         ::Sleep(10);
         continue;
+      }
+      if (busy) {
+        return FileResult::Failure("held by another process for the whole wait",
+                                   FileFault::kLockTimedOut);
       }
       return SystemFailure(error);
     }
     Kind kind = Kind::kFile;
     if (FileResult checked = KindOf(lock.get(), kind); !checked) return checked;
     if (kind != Kind::kFile) return NotAFile("a link");
+    ClearReadOnly(lock.get());  // so that its holder can remove it
     for (;;) {
       OVERLAPPED whole{};
       if (::LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
@@ -791,11 +966,15 @@ FileResult DirectoryLock::Acquire(const std::string& directory,
     if (removed || !at_name.valid() || !SameFile(lock.get(), at_name.get())) continue;
     fd_ = AdoptHandle(lock.release(), _O_RDWR | _O_BINARY);
     if (fd_ < 0) return FileResult::Failure("too many open files");
+    // Ctrl-C ends the process without this object's release: the lock file goes then too.
+    cleanup_slot_ = RememberTemporaryFile(path);
     return FileResult::Success();
   }
 }
 
 void DirectoryLock::Release() {
+  ForgetTemporaryFile(cleanup_slot_);
+  cleanup_slot_ = -1;
   if (fd_ < 0) return;
   FILE_DISPOSITION_INFO remove{};
   remove.DeleteFile = TRUE;

@@ -79,7 +79,8 @@ std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* re
 console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories) {
   const std::string stored = config.HostConfigPath.Text();
   if (stored.empty()) {
-    const std::string config_path = console::ResolveDosPath(config::kConfigFileName).path;
+    const std::string config_path =
+        console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).path);
     return console::Outcome::Failure(
         "No host configuration file is set in " + std::string(config::kConfigFileName) +
         " (" + config_path + "): run QUILBEX /C in that directory and enter the path of the "
@@ -90,7 +91,7 @@ console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirector
     return console::Outcome::Failure("Cannot open the host configuration file " + stored +
                                      ": " + resolved.reason + LongPathHint(stored));
   }
-  const std::string described = Describe(stored, resolved.path);
+  const std::string described = Describe(stored, console::PathInMessage(resolved.path));
   console::InputFile file;
   if (console::FileResult opened = file.Open(resolved.path); !opened) {
     return console::Outcome::Failure(DescribeOpenFailure(described, opened) +

@@ -15,7 +15,7 @@ std::string UserFilePath(const HostDirectories& directories) {
 
 console::Outcome UserFile::Failure(const std::string& what, const std::string& reason) const {
   return console::Outcome::Failure(what + " the user file " + stored_path_ + " (" +
-                                   resolved_path_ + "): " + reason);
+                                   console::PathInMessage(resolved_path_) + "): " + reason);
 }
 
 console::Outcome UserFile::Open(const HostDirectories& directories) {
@@ -30,7 +30,8 @@ console::Outcome UserFile::Open(const HostDirectories& directories) {
   resolved_path_ = resolved.path;
   if (console::FileResult opened = file_.Open(resolved_path_); !opened) {
     return console::Outcome::Failure(DescribeOpenFailure(
-        "the user file " + stored_path_ + " (" + resolved_path_ + ")", opened));
+        "the user file " + stored_path_ + " (" + console::PathInMessage(resolved_path_) + ")",
+        opened));
   }
   std::uint64_t size_bytes = 0;
   if (console::FileResult sized = file_.Size(size_bytes); !sized) {

@@ -67,7 +67,8 @@ int SaveAndLeave(const config::ConfigRecord& config, console::Console& console) 
   console.Clear();
   if (saved) return 0;
   std::string message = std::string("Quilbex: cannot write ") + config::kConfigFileName + " (" +
-                        console::ResolveDosPath(config::kConfigFileName).path + "): " + saved.reason +
+                        console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).path) +
+                        "): " + saved.reason +
                         ". The changes were not saved.";
   console.Write(message);
   console.Write("\r\n");

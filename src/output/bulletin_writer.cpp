@@ -31,7 +31,7 @@ BulletinFile BulletinFileOf(const host::HostDirectories& directories,
 
 std::string Describe(int bulletin, const BulletinFile& file) {
   return "Bulletin " + std::to_string(bulletin) + " file " + file.dos_name +
-         (file.resolved.ok ? " (" + file.resolved.path + ")" : std::string{});
+         (file.resolved.ok ? " (" + console::PathInMessage(file.resolved.path) + ")" : std::string{});
 }
 
 // "... is a FIFO, not a file; it was left as it is", or "... cannot be written: <reason>".
@@ -43,6 +43,33 @@ std::string DescribeFailure(int bulletin, const BulletinFile& file,
 }
 
 std::string BulletinName(int bulletin) { return "Bulletin " + std::to_string(bulletin); }
+
+bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    const char c = text[text.size() - end.size() + i];
+    if ((c >= 'a' && c <= 'z' ? c - 32 : c) != end[i]) return false;
+  }
+  return true;
+}
+
+// A file that could not be put in place, named as stored and as resolved like every other
+// failure, and where a link led the replace when that is elsewhere.
+std::string DescribeCommitFailure(const config::ConfigRecord& config,
+                                  const host::HostDirectories& directories,
+                                  const console::FileReplacement::Failure& failure) {
+  BulletinFile file = BulletinFileOf(directories, config, failure.group, ".ANS");
+  BulletinFile message = BulletinFileOf(directories, config, failure.group, ".MSG");
+  if (message.resolved.path == failure.path ||
+      (file.resolved.path != failure.path && EndsWithIgnoringCase(failure.path, ".MSG"))) {
+    file = message;
+  }
+  const std::string led_to =
+      file.resolved.path == failure.path
+          ? std::string{}
+          : ", which leads to " + console::PathInMessage(failure.path);
+  return Describe(failure.group, file) + led_to + " cannot be written: " + failure.reason;
+}
 
 // "" when the file name can name a bulletin. An empty one would write the hidden files
 // ".ANS" and ".MSG"; a control character (a NUL that cut the name) names no file a sysop
@@ -125,10 +152,7 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   }
   for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
     std::string& text = failed[failure.group - 1];
-    if (text.empty()) {
-      text = BulletinName(failure.group) + " file " + failure.path + " cannot be written: " +
-             failure.reason;
-    }
+    if (text.empty()) text = DescribeCommitFailure(config, directories, failure);
   }
 
   std::string failures;

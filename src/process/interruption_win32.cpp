@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dos_names/native_name.h"
+#include "process/error_stream_native.h"
 
 namespace quilbex::console {
 
@@ -42,24 +43,15 @@ std::vector<std::string> g_temporary(kTemporarySlots);  // "" for a free slot
 std::vector<std::string> g_replaced;
 bool g_reporting = false;
 
-void WriteError(const std::string& text) {
-  HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
-  DWORD written = 0;
-  std::size_t done = 0;
-  while (done < text.size() &&
-         ::WriteFile(error, text.data() + done, static_cast<DWORD>(text.size() - done), &written,
-                     nullptr) &&
-         written > 0) {
-    done += written;
-  }
-}
+// The report goes out as every other message does: UTF-16 to a console, UTF-8 to a log.
+void WriteError(const std::string& text) { WriteErrorText(text); }
 
 // What ended the run, in the sysop's words.
 const char* InterruptionName(int signal_number, bool from_keyboard) {
   switch (signal_number) {
     case SIGINT: return from_keyboard ? "Ctrl-C" : "SIGINT";
     case SIGBREAK: return "Ctrl-Break";
-    case SIGTERM: return "the closing of its console window";
+    case SIGTERM: return "the closing of its console window or the shutdown of Windows";
     default: return "an interruption";
   }
 }

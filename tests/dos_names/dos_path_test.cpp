@@ -150,5 +150,32 @@ TEST_F(DosPathTest, UpperCasedPosixPathFindsTheDirectory) {
   EXPECT_EQ(resolved.path, board.path() + "/bbs/");
 }
 
+TEST_F(DosPathTest, CodePage437NamesAreSpeltInUtf8AndRawBytesStillMatch) {
+  // Today's emulators store a DOS name's byte 0x80 (Ç) as UTF-8; older ones as the byte.
+  std::filesystem::create_directories(board.File("BULL\xC3\x87X"));
+  std::filesystem::create_directories(board.File("OLD\x80X"));
+  std::filesystem::create_directories(board.File("caf\xC3\xA9"));
+  std::filesystem::create_directories(board.File("BOTH\x82"));
+  std::filesystem::create_directories(board.File("BOTH\xC3\xA9"));
+  EnvironmentLookup environment = FakeEnvironment({{"QUILBEX_DRIVE_C", board.path()}});
+  const PathCase cases[] = {
+      {"C:\\BULL\x80X\\BULL1.ANS", "/BULL\xC3\x87X/BULL1.ANS"},
+      {"C:\\bull\x80x\\", "/BULL\xC3\x87X/"},              // ignoring case around it
+      {"C:\\OLD\x80X\\BULL1.ANS", "/OLD\x80X/BULL1.ANS"},   // spelt in the raw bytes
+      {"C:\\old\x80x", "/OLD\x80X"},
+      {"C:\\CAF\x82\\", "/caf\xC3\xA9/"},
+      {"C:\\BOTH\x82", "/BOTH\xC3\xA9"},                     // the UTF-8 spelling wins
+      {"C:\\NEW\x82\\CAF\x82.ANS", "/NEW\xC3\xA9/CAF\xC3\xA9.ANS"},  // new: UTF-8
+      {"C:\\\xC9\xCD\xBB.ANS", "/\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97.ANS"},
+      {"C:\\\xC3\xA9", "/\xE2\x94\x9C\xE2\x8C\x90"},    // bytes that look like UTF-8 are DOS's too
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.dos_name);
+    ResolvedPath resolved = ResolveDosPath(c.dos_name, environment);
+    ASSERT_TRUE(resolved.ok) << resolved.reason;
+    EXPECT_EQ(resolved.path, board.path() + c.under_board);
+  }
+}
+
 }  // namespace
 }  // namespace quilbex::console

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "files/files.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
 
@@ -63,6 +64,39 @@ TEST(WindowsDosPath, AMappedDriveStandsForItsDirectoryAndNeverClimbsOut) {
   }
   // Another drive is still the real one.
   EXPECT_EQ(ResolveDosPath("D:\\X", FakeEnvironment({{"QUILBEX_DRIVE_C", root}})).path, "D:\\X");
+}
+
+TEST(WindowsDosPath, CodePage437BytesReachTheNamesTheyShowOnARealDrive) {
+  // The scratch directory is on a real drive letter, as a board is on Windows.
+  testing::ScratchDirectory board;
+  namespace fs = std::filesystem;
+  fs::create_directories(fs::path(board.path()) / fs::path(u"BULLÇX"));
+  const std::string misc = board.path() + "\\BULL\x80X\\";
+  struct Case {
+    const char* name;
+    std::string dos_name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"e acute", misc + "CAF\x82.ANS", board.path() + "\\BULL\xC3\x87X\\CAF\xC3\xA9.ANS"},
+      {"box", misc + "\xC9\xCD\xBB.MSG",
+       board.path() + "\\BULL\xC3\x87X\\\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97.MSG"},
+      {"bytes that look like UTF-8", misc + "\xC3\xA9",
+       board.path() + "\\BULL\xC3\x87X\\\xE2\x94\x9C\xE2\x8C\x90"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResolvedPath resolved = ResolveDosPath(c.dos_name, FakeEnvironment({}));
+    ASSERT_TRUE(resolved.ok) << resolved.reason;
+    EXPECT_EQ(resolved.path, c.expected);
+    ASSERT_TRUE(WriteFileAtomically(resolved.path, "bulletin")) << resolved.path;
+  }
+  EXPECT_TRUE(fs::exists(fs::path(board.path()) / fs::path(u"BULLÇX") / fs::path(u"CAFé.ANS")));
+  EXPECT_TRUE(fs::exists(fs::path(board.path()) / fs::path(u"BULLÇX") / fs::path(u"╔═╗.MSG")));
+  // A drive mapped by its variable gets the same spelling below its directory.
+  ResolvedPath mapped = ResolveDosPath("C:\\BULL\x80X\\CAF\x82.ANS",
+                                       FakeEnvironment({{"QUILBEX_DRIVE_C", board.path()}}));
+  EXPECT_EQ(mapped.path, cases[0].expected);
 }
 
 }  // namespace

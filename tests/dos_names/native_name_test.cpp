@@ -33,6 +33,20 @@ TEST(NativeName, Utf8NamesAreReadAsUtf8AndOthersAsCodePage437) {
   }
 }
 
+TEST(NativeName, DosNamesBecomeUtf8ThroughCodePage437) {
+  EXPECT_EQ(DosNameToUtf8("C:\\RENEGADE\\USERS.DAT"), "C:\\RENEGADE\\USERS.DAT");
+  EXPECT_EQ(DosNameToUtf8("CAF\x82"), "CAF\xC3\xA9");
+  EXPECT_EQ(DosNameToUtf8("BULL\x80X"), "BULL\xC3\x87X");
+  EXPECT_EQ(DosNameToUtf8("\xC3\xA9"), "\xE2\x94\x9C\xE2\x8C\x90");  // never read as UTF-8
+  EXPECT_EQ(DosNameToUtf8("COM\xFD"), "COM\xC2\xB2");                  // COM²
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::string name(1, static_cast<char>(byte));
+    SCOPED_TRACE(byte);
+    EXPECT_TRUE(IsValidUtf8(DosNameToUtf8(name)));
+    EXPECT_EQ(Utf8ToCp437(DosNameToUtf8(name)), name);  // and back, for messages
+  }
+}
+
 TEST(NativeName, Utf16FromTheSystemBecomesUtf8) {
   EXPECT_EQ(Utf16ToUtf8(u"Z:\\tmp\\board"), "Z:\\tmp\\board");
   EXPECT_EQ(Utf16ToUtf8(u"René"), "Ren\xC3\xA9");

@@ -231,9 +231,17 @@ const FaultCase kFaultCases[] = {
 };
 
 TEST(GenerationRun, EachFailureIsReportedAndLeavesTheLastGoodBulletins) {
-  for (bool interactive : {true, false}) {
+  struct Streams {
+    const char* name;
+    bool interactive;
+    bool errors_kept;  // standard error sent to a log by the scheduled line
+  };
+  for (const Streams streams : {Streams{" (terminal)", true, false},
+                                Streams{" (terminal, 2>>QUILBEX.LOG)", true, true},
+                                Streams{" (no terminal)", false, false}}) {
+    const bool interactive = streams.interactive;
     for (const FaultCase& c : kFaultCases) {
-      SCOPED_TRACE(std::string(c.name) + (interactive ? " (terminal)" : " (no terminal)"));
+      SCOPED_TRACE(std::string(c.name) + streams.name);
       ScratchDirectory scratch;
       testing::WriteTestBoard(WholeRunUsers());
       config::ConfigRecord config = WholeRunConfig();
@@ -244,14 +252,15 @@ TEST(GenerationRun, EachFailureIsReportedAndLeavesTheLastGoodBulletins) {
       c.arrange(config);
       SaveAndRead(config);
 
-      ConsoleFixture fixture("", interactive);
+      ConsoleFixture fixture("", interactive, {}, true, streams.errors_kept);
       EXPECT_EQ(fixture.Run({}), c.exit_code) << fixture.errors.str();
       std::string shown = fixture.screen.Text(17, 1, 80) + fixture.screen.Text(18, 1, 80) +
                           fixture.screen.Text(19, 1, 80) + fixture.screen.Text(20, 1, 80);
       if (c.message != nullptr) {
         if (interactive) {
           EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
-          EXPECT_EQ(fixture.errors.str(), "");
+          EXPECT_EQ(fixture.errors.str().find(c.message) != std::string::npos, streams.errors_kept)
+              << fixture.errors.str();
           EXPECT_EQ(fixture.screen.At(1, 17).attribute, kFailureAttribute);
           EXPECT_EQ(fixture.clock.waits_ms, std::vector<int>{2000});
           EXPECT_EQ(fixture.screen.BellCount(), 1);

@@ -261,7 +261,7 @@ TEST(Program, AnEscapedExceptionEndsWithExit2AndAMessage) {
     std::ostringstream out;
     std::ostringstream errors;
     EXPECT_EQ(RunProgram({"/C"}, console, out, errors), 2);
-    EXPECT_NE(errors.str().find("Quilbex: stopped by an internal fault ("), std::string::npos)
+    EXPECT_EQ(errors.str().rfind("Quilbex: stopped by an internal fault (", 0), 0u)
         << errors.str();
     if (standard) {
       EXPECT_NE(errors.str().find("bad_alloc"), std::string::npos) << errors.str();

@@ -82,6 +82,57 @@ TEST_F(OnTerminal, FailureStandsWhereTheCompletionWouldAndExitsWith2) {
   EXPECT_EQ(session.Capture().find("OutPut Completed"), std::string::npos);
 }
 
+TEST_F(OnTerminal, AFailureOnTheTerminalIsAlsoInTheLogThatStandardErrorGoesTo) {
+  ScratchDirectory scratch;
+  WriteBoardAndConfig(/*with_host_path=*/false);
+  TmuxSession session(std::string(QUILBEX_BINARY) + " 2>>QUILBEX.LOG", scratch.path());
+  ASSERT_TRUE(session.WaitForText("No host configuration file is set")) << session.Capture();
+  EXPECT_EQ(session.WaitForExit(), 2);
+  EXPECT_NE(testing::ReadBytes(scratch.File("QUILBEX.LOG")).find("No host configuration file is set"),
+            std::string::npos);
+}
+
+// A bulletin named with an accented letter (CAF\x82, as /C stores é): the screen and the
+// log each name it in their own encoding, stored name and resolved path alike.
+TEST_F(OnTerminal, AnAccentedNameIsShownAndLoggedInOneEncodingEach) {
+  ScratchDirectory scratch;
+  WriteBoardAndConfig();
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.Active[0] = 1;
+  config.FileName[0].Assign("CAF\x82");
+  config.Contents[0] = config::kAllContents;
+  ASSERT_TRUE(config::SaveConfig(config));
+  std::filesystem::create_directories("BULLETIN/CAF\xC3\xA9.ANS");  // in the way
+  TmuxSession session(std::string(QUILBEX_BINARY) + " 2>>QUILBEX.LOG", scratch.path());
+  ASSERT_TRUE(session.WaitForText("CAF\u00E9.ANS")) << session.Capture();
+  EXPECT_EQ(session.WaitForExit(), 2);
+  const std::string shown = session.Capture();
+  EXPECT_EQ(shown.find("\u251C"), std::string::npos) << "no UTF-8 read as code page 437: " << shown;
+  const std::string log = testing::ReadBytes(scratch.File("QUILBEX.LOG"));
+  EXPECT_NE(log.find("CAF\xC3\xA9.ANS ("), std::string::npos) << log;
+  EXPECT_NE(log.find("/BULLETIN/CAF\xC3\xA9.ANS)"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\x82'), std::string::npos) << "no raw code page 437 byte: " << log;
+  EXPECT_EQ(log.find("\xE2\x94\x9C"), std::string::npos) << log;
+}
+
+// Ctrl-C in the pause after the completion text, with the splash still up: the bulletins
+// are in place, and the break says so.
+TEST_F(OnTerminal, CtrlCInTheFinalPauseSaysWhichBulletinsWereReplaced) {
+  ScratchDirectory scratch;
+  WriteBoardAndConfig();
+  // The shell around the program gets the interrupt too: it only notes it, and still
+  // reports the program's exit code.
+  TmuxSession session(std::string("trap true INT; ") + QUILBEX_BINARY + " 2>>QUILBEX.LOG",
+                      scratch.path());
+  ASSERT_TRUE(session.WaitForText("OutPut Completed")) << session.Capture();
+  session.Press("C-c");
+  EXPECT_EQ(session.WaitForExit(), 255);
+  const std::string log = testing::ReadBytes(scratch.File("QUILBEX.LOG"));
+  EXPECT_NE(log.find("interrupted by Ctrl-C; already replaced: "), std::string::npos) << log;
+  EXPECT_NE(log.find("TOP.ANS"), std::string::npos) << log;
+  EXPECT_TRUE(Exists("BULLETIN/TOP.MSG"));
+}
+
 TEST_F(OnTerminal, UnrecognisedOptionPrintsTheMessageAndOneEmptyRow) {
   ScratchDirectory scratch;
   WriteBoardAndConfig();

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "config/config_file.h"
 #include "config/config_record.h"
+#include "support/board_files.h"
 #include "support/config_mode_steps.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
@@ -28,6 +30,14 @@ std::string WineCommand(const std::string& arguments) {
   // interrupt too: it only notes it, and still reports the program's exit code.
   return std::string("trap true INT; WINEDEBUG=-all WINEPREFIX='") + prefix + "' '" + wine +
          "' '" + binary + "' " + arguments;
+}
+
+// The Windows name of a POSIX path: Wine's drive Z: is the POSIX root.
+std::string WindowsName(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + path;
 }
 
 config::ConfigRecord SavedConfig(const ScratchDirectory& directory) {
@@ -97,6 +107,60 @@ TEST(WindowsConsoleEndToEnd, CtrlCEndsWith255AndSavesNothing) {
   ASSERT_TRUE(exit_code.has_value()) << session.Capture();
   EXPECT_EQ(*exit_code, 255);
   EXPECT_EQ(testing::ReadBytes(directory.File("QUILBEX.CFG")), first_start);
+}
+
+// The scheduled line of the README, in a console as the Task Scheduler's cmd has one: the
+// failure is drawn on the screen and kept in the log, in UTF-8 there (the host file's name
+// holds 0x82, é).
+TEST(WindowsConsoleEndToEnd, TheScheduledLineKeepsAFailureInItsLog) {
+  const char* binary = std::getenv("QUILBEX_WINDOWS_BINARY");
+  if (WineCommand("").empty()) GTEST_SKIP() << "no Windows build to run (tools/windows/test_windows.sh)";
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory directory(false);
+  config::ConfigRecord config = config::CreateDefaultConfig();
+  config.HostConfigPath.Assign("NOHOST\x82.DAT");
+  config::ConfigRecordBytes bytes = config::EncodeConfigRecord(config);
+  testing::WriteBytes(directory.File("QUILBEX.CFG"), std::string(bytes.begin(), bytes.end()));
+  const std::string board = WindowsName(directory.path());
+  const std::string line = "cd /d " + board + " && " + WindowsName(binary) + " 2>>" + board +
+                           "\\QUILBEX.LOG";
+  const std::string command = std::string("trap true INT; WINEDEBUG=-all WINEPREFIX='") +
+                              std::getenv("WINEPREFIX") + "' '" + std::getenv("QUILBEX_WINE") +
+                              "' cmd /c '" + line + "'";
+  TmuxSession session(command, directory.path());
+  ASSERT_TRUE(session.WaitForText("NOHOST\u00E9.DAT", kFirstScreenWaitMs)) << session.Capture();
+  std::optional<int> exit_code = session.WaitForExit();
+  ASSERT_TRUE(exit_code.has_value()) << session.Capture();
+  EXPECT_EQ(*exit_code, 2);
+  const std::string log = testing::ReadBytes(directory.File("QUILBEX.LOG"));
+  EXPECT_NE(log.find("NOHOST\xC3\xA9.DAT ("), std::string::npos) << "log: " << log;
+  EXPECT_NE(log.find("NOHOST\xC3\xA9.DAT)"), std::string::npos) << "log: " << log;
+  EXPECT_EQ(log.find('\x82'), std::string::npos) << "log: " << log;
+  EXPECT_EQ(log.find("\xE2\x94\x9C"), std::string::npos) << "log: " << log;
+}
+
+// Ctrl-C in the pause after the completion text: the control handler ends the run with
+// 255, the report of the bulletins already in place in the log, and no lock file left.
+TEST(WindowsConsoleEndToEnd, CtrlCInTheFinalPauseSaysWhichBulletinsWereReplaced) {
+  const std::string command = WineCommand("2>>QUILBEX.LOG");
+  if (command.empty()) GTEST_SKIP() << "no Windows build to run (tools/windows/test_windows.sh)";
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDirectory directory;
+  testing::WriteTestBoard({{"SYSOP", 1234, 10, 8, 1, 0}, {"ALICE", 99, 5, 200, 29, 0}});
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.Active[0] = 1;
+  config.FileName[0].Assign("TOP");
+  config.Contents[0] = config::kAllContents;
+  ASSERT_TRUE(config::SaveConfig(config));
+  TmuxSession session(command, directory.path());
+  ASSERT_TRUE(session.WaitForText("OutPut Completed", kFirstScreenWaitMs)) << session.Capture();
+  session.Press("C-c");
+  std::optional<int> exit_code = session.WaitForExit();
+  ASSERT_TRUE(exit_code.has_value()) << session.Capture();
+  EXPECT_EQ(*exit_code, 255);
+  const std::string log = testing::ReadBytes(directory.File("QUILBEX.LOG"));
+  EXPECT_NE(log.find("interrupted by Ctrl-C; already replaced: "), std::string::npos) << log;
+  EXPECT_FALSE(testing::Exists(directory.File(".quilbex.lock")));
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ TEST(WindowsFiles, DevicesAndDirectoriesAreRefusedBeforeAnyRead) {
       {"DATA\\AUX.DAT", "device"}, {"COM1", "device"},       {"LPT1.TXT", "device"},
       {"CONIN$", "device"},        {"\\\\.\\NUL", "device"}, {"DATA", "a directory"},
       {".", "a directory"},
+      // Windows takes the superscript digits for the ports too: a modem must not be opened.
+      {"COM\xFD", "device"},       {"COM\xC2\xB2", "device"},  {"lpt\xC2\xB9.txt", "device"},
+      {"DATA\\COM\xC2\xB3.ANS", "device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,6 +251,55 @@ TEST(WindowsFiles, AReaderOfTheOldFileDelaysTheReplaceOnly) {
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
 }
 
+// A caller's reader that shares writing (as most do) does not hold up the night: the old
+// file is rewritten in place once the new bytes are whole, and the reader reads on.
+TEST(WindowsFiles, AReaderThatSharesWritingGetsTheNewBytesInPlace) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "old bulletin");
+  HANDLE reader = ::CreateFileW(L"BULL1.ANS", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const auto start = std::chrono::steady_clock::now();
+  FileResult written = WriteFileAtomically("BULL1.ANS", "new");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "no waiting";
+  EXPECT_TRUE(written.ok) << written.reason;
+  char seen[16] = {};
+  DWORD got = 0;
+  EXPECT_TRUE(::ReadFile(reader, seen, sizeof seen, &got, nullptr));
+  ::CloseHandle(reader);
+  EXPECT_EQ(std::string(seen, got), "new") << "the reader's own handle sees the new bytes";
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), "new");
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
+}
+
+// A reader that shares neither removal nor writing holds only its own bulletin: the others
+// are put in place at once, and it is replaced when the reader lets go, seconds later.
+TEST(WindowsFiles, AReaderThatSharesNothingHoldsOnlyItsBulletinUntilItLetsGo) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "old 1");
+  WriteBytes("BULL2.ANS", "old 2");
+  HANDLE reader = ::CreateFileW(L"BULL1.ANS", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::atomic<bool> others_were_in_place{false};
+  std::thread lets_go([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    others_were_in_place = ReadBytes("BULL2.ANS") == "new 2";
+    ::CloseHandle(reader);
+  });
+  FileReplacement replacement;
+  bool unchanged = false;
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new 1", unchanged).ok);
+  ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new 2", unchanged).ok);
+  std::vector<FileReplacement::Failure> failures = replacement.Commit();
+  lets_go.join();
+  EXPECT_TRUE(failures.empty()) << failures.front().reason;
+  EXPECT_TRUE(others_were_in_place);
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), "new 1");
+  EXPECT_EQ(ReadBytes("BULL2.ANS"), "new 2");
+  EXPECT_EQ(SortedNames("."), (std::vector<std::string>{"BULL1.ANS", "BULL2.ANS"}));
+}
+
 // Ctrl-C in the middle of the writes: the handler waits for the step in hand, removes
 // every temporary file, even those still open, and says what was already replaced.
 TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheTemporaryFilesAndReports) {
@@ -325,6 +377,102 @@ TEST(WindowsFiles, ASecondLockWaitsAndNothingIsLeftBehind) {
   EXPECT_TRUE(after_crash.Acquire(".", std::chrono::seconds(5)).ok);
   after_crash.Release();
   EXPECT_TRUE(SortedNames(".").empty());
+}
+
+// A read-only bulletin is not replaced, and the message says why and what to do.
+TEST(WindowsFiles, AReadOnlyBulletinIsKeptAndTheMessageSaysSo) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "old");
+  ASSERT_TRUE(::SetFileAttributesW(L"BULL1.ANS", FILE_ATTRIBUTE_READONLY));
+  FileResult written = WriteFileAtomically("BULL1.ANS", "new");
+  ::SetFileAttributesW(L"BULL1.ANS", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_FALSE(written.ok);
+  EXPECT_NE(written.reason.find("read-only"), std::string::npos) << written.reason;
+  EXPECT_EQ(ReadBytes("BULL1.ANS"), "old");
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
+}
+
+// A board deep below a long path: past 260 characters every file is still read, replaced
+// and found unchanged.
+TEST(WindowsFiles, PathsLongerThan260CharactersWork) {
+  ScratchDirectory scratch;
+  std::string directory = std::filesystem::current_path().string();
+  while (directory.size() < 300) directory += "\\" + std::string(40, 'D');
+  ASSERT_TRUE(std::filesystem::create_directories(std::filesystem::path(u"\\\\?\\") += directory));
+  const std::string bulletin = directory + "\\BULL1.ANS";
+  for (const char* bytes : {"first", "second", "second"}) {
+    SCOPED_TRACE(bytes);
+    FileResult written = WriteFileAtomically(bulletin, bytes);
+    ASSERT_TRUE(written.ok) << written.reason;
+    std::string read;
+    FileResult got = ReadFileBytes(bulletin, read);
+    ASSERT_TRUE(got.ok) << got.reason;
+    EXPECT_EQ(read, bytes);
+  }
+  DirectoryLock lock;
+  FileResult locked = lock.Acquire(directory, std::chrono::seconds(1));
+  EXPECT_TRUE(locked.ok) << locked.reason;
+}
+
+// A name through \\.\ with a drive is a plain file, not a device.
+TEST(WindowsFiles, ADrivePathThroughTheDevicePrefixIsAFile) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", "bulletin");
+  const std::string name = "\\\\.\\" + testing::Resolved("BULL1.ANS");
+  std::string bytes;
+  FileResult read = ReadFileBytes(name, bytes);
+  EXPECT_TRUE(read.ok) << name << ": " << read.reason;
+  EXPECT_EQ(bytes, "bulletin");
+}
+
+// Lock files that a run ended outright, a copy of the board or another program left in
+// the way: each is waited for or taken over as a live run's would be, never failed at once.
+TEST(WindowsFiles, ALockFileInTheWayIsTakenOverOrWaitedFor) {
+  ScratchDirectory scratch;
+  WriteBytes(".quilbex.lock", "");
+  ASSERT_TRUE(::SetFileAttributesW(L".quilbex.lock", FILE_ATTRIBUTE_READONLY));
+  DirectoryLock read_only;
+  const auto start = std::chrono::steady_clock::now();
+  FileResult taken = read_only.Acquire(".", std::chrono::seconds(5));
+  EXPECT_TRUE(taken.ok) << taken.reason;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  read_only.Release();
+  EXPECT_TRUE(SortedNames(".").empty()) << "the lock file goes with its holder";
+
+  // Held open without sharing by some other program (a backup, an editor) for a second.
+  HANDLE other = ::CreateFileW(L".quilbex.lock", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  std::thread lets_go([other] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::CloseHandle(other);
+  });
+  DirectoryLock after_other;
+  taken = after_other.Acquire(".", std::chrono::seconds(5));
+  lets_go.join();
+  EXPECT_TRUE(taken.ok) << taken.reason;
+  after_other.Release();
+  EXPECT_TRUE(SortedNames(".").empty());
+}
+
+// Ctrl-C ends the process without the lock's release: the lock file goes all the same, as
+// the holder of it removes it.
+TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheLockFile) {
+  const std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / "quilbex-interrupted-lock-test";
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directory(directory);
+  EXPECT_EXIT(
+      {
+        std::filesystem::current_path(directory);
+        DirectoryLock lock;
+        if (!lock.Acquire(".", std::chrono::seconds(5)).ok) ::ExitProcess(3);
+        CleanUpInterruptedRun(SIGINT, true);
+        ::TerminateProcess(::GetCurrentProcess(), 255);
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_TRUE(SortedNames(directory.string()).empty()) << "no .quilbex.lock left";
+  std::filesystem::remove_all(directory);
 }
 
 TEST(WindowsFiles, LocksTakenInTurnNeverOverlap) {

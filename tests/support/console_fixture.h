@@ -12,9 +12,11 @@ namespace quilbex::testing {
 
 struct ConsoleFixture {
   explicit ConsoleFixture(std::string keys = {}, bool interactive = true,
-                          console::TerminalSize size = {}, bool keys_from_terminal = true)
+                          console::TerminalSize size = {}, bool keys_from_terminal = true,
+                          bool errors_kept = false)
       : keyboard(keys),
-        console(screen, keyboard, clock, nullptr, interactive, size, keys_from_terminal) {}
+        console(screen, keyboard, clock, nullptr, interactive, size, keys_from_terminal,
+                errors_kept) {}
 
   int Run(const std::vector<std::string>& arguments) {
     return driver::RunProgram(arguments, console, out, errors);

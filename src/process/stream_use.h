@@ -1,0 +1,26 @@
+// What the program's standard streams are connected to, and what that means for a run:
+// whether a person sees the screen, and whether messages go to standard error as well.
+#pragma once
+
+namespace quilbex::console {
+
+enum class StreamKind {
+  kTerminal,  // a terminal or console window
+  kFile,      // a file on a disk (2>>QUILBEX.LOG)
+  kPipe,      // a pipe or socket (a scheduler, a mail filter)
+  kOther,     // closed, or a device that is no terminal (NUL, /dev/null)
+};
+
+struct StreamUse {
+  bool draw_screen = true;         // standard output is a terminal
+  bool messages_to_errors = false;  // failures are written to standard error too
+};
+
+// A run with a console can still be a scheduled one: the sysop who sends standard error
+// to a file or a pipe wants the messages there, as well as on the screen.
+StreamUse DecideStreamUse(StreamKind output, StreamKind errors);
+
+// The kind of one of the process's standard streams (0, 1, 2), as the host has it.
+StreamKind StandardStreamKind(int stream);
+
+}  // namespace quilbex::console

@@ -1,0 +1,18 @@
+// The kind of a standard stream on POSIX.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "process/stream_use.h"
+
+namespace quilbex::console {
+
+StreamKind StandardStreamKind(int stream) {
+  if (::isatty(stream) == 1) return StreamKind::kTerminal;
+  struct stat info {};
+  if (::fstat(stream, &info) != 0) return StreamKind::kOther;
+  if (S_ISREG(info.st_mode)) return StreamKind::kFile;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return StreamKind::kPipe;
+  return StreamKind::kOther;
+}
+
+}  // namespace quilbex::console
