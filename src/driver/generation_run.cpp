@@ -1,6 +1,12 @@
 // The generation run.
 #include "driver/generation_run.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "base/outcome.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
@@ -38,26 +44,44 @@ int ShowFailure(console::Console& console, const std::string& message) {
   return kCompletionRow + static_cast<int>(text.size() / console::kColumns);
 }
 
+// Takes the lock of every directory the run writes, its own besides, in the order of
+// where their paths lead (two runs then never wait for each other in a ring); "" when all
+// are held. Each is locked by the path as given, so that its links are followed only as
+// far as the run may follow them.
+std::string LockDirectories(const std::vector<std::string>& directories,
+                            std::vector<std::unique_ptr<console::DirectoryLock>>& locks) {
+  std::vector<std::pair<std::string, std::string>> ordered;  // where it leads, as given
+  for (const std::string& directory : directories) {
+    ordered.emplace_back(console::AbsolutePath(directory), directory);
+  }
+  std::sort(ordered.begin(), ordered.end());
+  ordered.erase(std::unique(ordered.begin(), ordered.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                ordered.end());
+  for (const auto& [leads_to, directory] : ordered) {
+    const std::string absolute = console::PathInMessage(leads_to);
+    auto lock = std::make_unique<console::DirectoryLock>();
+    console::FileResult locked = lock->Acquire(directory, kDirectoryLockWait);
+    // A generation run writes nothing into its own directory: one that takes no files
+    // (and so holds no lock file yet) is no fault, and the bulletin directory's lock
+    // still keeps two runs apart.
+    if (locked.fault == console::FileFault::kCannotCreate && directory == ".") continue;
+    if (locked.fault == console::FileFault::kLockTimedOut) {
+      return "another Quilbex run has held the lock on " + absolute + " for " +
+             std::to_string(kDirectoryLockWait.count()) +
+             " s; nothing was written. If no run is working there, look for one that is "
+             "stuck (a process named quilbex) and end it";
+    }
+    if (!locked) return "cannot lock " + absolute + ": " + locked.reason + "; nothing was written";
+    locks.push_back(std::move(lock));
+  }
+  return {};
+}
+
 }  // namespace
 
 int RunGeneration(const config::ConfigRecord& config, console::Console& console,
                   std::ostream& errors) {
-  // Two runs in one directory would write the same bulletins: the second waits here.
-  console::DirectoryLock lock;
-  if (console::FileResult locked = lock.Acquire(".", kDirectoryLockWait); !locked) {
-    const std::string directory = console::PathInMessage(console::AbsolutePath("."));
-    if (locked.fault == console::FileFault::kLockTimedOut) {
-      errors << "Quilbex: another Quilbex run has held the lock on " << directory << " for "
-             << kDirectoryLockWait.count()
-             << " s; nothing was written. If no run is working there, look for one that "
-                "is stuck (a process named quilbex) and end it.\n";
-    } else {
-      errors << "Quilbex: cannot lock the current directory " << directory << ": "
-             << locked.reason << "\n";
-    }
-    return 2;
-  }
-
   // A signal from here on, the splash included, removes this run's temporary files and
   // says which bulletins were already replaced.
   console::BeginReportingInterruptions();
@@ -67,6 +91,18 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
 
   host::HostDirectories directories;
   console::Outcome outcome = host::ReadHostConfig(config, directories);
+  // Two runs that write one directory would mix their bulletins: the second waits here,
+  // whether it was started in the same directory or in another that names the same
+  // bulletin directory.
+  std::vector<std::unique_ptr<console::DirectoryLock>> locks;
+  if (outcome) {
+    std::vector<std::string> written = {"."};
+    console::ResolvedPath bulletins = console::ResolveDosPath(directories.BulletinDirectory.Text());
+    if (bulletins.ok && console::FileExists(bulletins.path)) written.push_back(bulletins.path);
+    if (std::string refused = LockDirectories(written, locks); !refused.empty()) {
+      outcome = console::Outcome::Failure(refused);
+    }
+  }
   // The lists are composed once, in memory, and every bulletin is made from them.
   lists::RankTables tables;
   if (outcome) outcome = lists::RankBoardUsers(config, directories, tables);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/outcome.h"
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
 #include "driver/command_line.h"
@@ -15,17 +16,21 @@
 #include "files/session_lock.h"
 #include "host/board_layout.h"
 #include "menus/main_menu.h"
+#include "process/interruption.h"
+#include "process/rights.h"
 
 namespace quilbex::driver {
 
 namespace {
 
 // One configuration session per directory, so a second one cannot undo the first's save.
-// False, with the message given, when another session is open here.
-bool OpenSession(console::SessionLock& session, std::ostream& errors) {
+// False, with the message given, when another session is open here, or when none can be
+// opened and `required`.
+bool OpenSession(console::SessionLock& session, std::ostream& errors, bool required = true) {
   if (session.held()) return true;
   console::FileResult taken = session.Acquire(".");
   if (taken) return true;
+  if (!required && taken.fault != console::FileFault::kLockHeld) return true;
   const std::string directory = console::PathInMessage(console::AbsolutePath("."));
   if (taken.fault == console::FileFault::kLockHeld) {
     errors << "Quilbex: a configuration session is already open in " << directory
@@ -146,6 +151,15 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     return 0;
   }
 
+  if (mode == Mode::kGeneration) console::ReportInterruptionsBeforeWork();
+  // Started as root, the board's work is done with its owner's rights, before any of its
+  // files is opened.
+  if (console::Outcome taken = console::TakeRightsOfBoardOwner("."); !taken) {
+    errors << "Quilbex: cannot work on the board in " << console::AbsolutePath(".") << ": "
+           << taken.message << "; nothing was done.\n";
+    return 2;
+  }
+
   console::SessionLock session;
   config::ConfigRecord config;
   config::LoadResult loaded = config::LoadConfig(config);
@@ -153,8 +167,10 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     case config::LoadStatus::kLoaded:
       break;
     case config::LoadStatus::kMissing: {
-      // A first start goes to configuration mode whatever the command line says.
-      if (!OpenSession(session, errors)) return 2;
+      // A first start goes to configuration mode whatever the command line says. Where no
+      // session can be opened, the save of the defaults says why the directory takes no
+      // files; configuration mode then asks for the session again.
+      if (!OpenSession(session, errors, false)) return 2;
       config = config::CreateDefaultConfig();
       if (console::FileResult saved = config::SaveConfig(config); !saved) {
         errors << "Quilbex: cannot write " << config::kConfigFileName << " ("

@@ -19,6 +19,7 @@ enum class FileFault {
   kNotAFile,      // a FIFO, device, socket or directory where a file was expected
   kLockTimedOut,  // another process held a lock for the whole bound
   kLockHeld,      // another process holds a lock that is not waited for
+  kCannotCreate,  // the directory takes no new file from this user (rights, read-only)
 };
 
 struct FileResult {
@@ -75,7 +76,8 @@ class InputFile {
 FileResult ReadFileBytes(const std::string& path, std::string& bytes);
 
 // Files replaced together, in groups that change all at once or not at all (a bulletin's
-// .ANS and .MSG). Each file is prepared first: its new bytes under a temporary name beside
+// .ANS and .MSG): where the file system can exchange two names, a group whose second file
+// cannot be put in place gets its first one back. Each file is prepared first: its new bytes under a temporary name beside
 // it (".quilbex-XXXXXXXX.tmp", created afresh, locked while written, given the old file's
 // owner, group and mode). Commit then makes all of them durable with one overlapped wait
 // and renames each group into place. A path is followed through symbolic links, and
@@ -96,6 +98,9 @@ class FileReplacement {
                      bool& unchanged);
   // Drops what was prepared for `group`: its old files stay as they are.
   void Abandon(int group);
+  // Files made where none stood are for every reader of the board (bulletins shown to
+  // every caller): mode 0644 and the group of their directory, whatever the umask.
+  void MakeNewFilesReadable() { new_files_readable_ = true; }
 
   struct Failure {
     int group;
@@ -111,6 +116,7 @@ class FileReplacement {
  private:
   std::vector<Prepared> prepared_;
   std::vector<std::string> swept_directories_;
+  bool new_files_readable_ = false;
 };
 
 // One file replaced whole, as FileReplacement does it: a failed write leaves the old file
@@ -129,7 +135,8 @@ bool FileExists(const std::string& path);
 std::string AbsolutePath(const std::string& path);
 
 // An exclusive lock on a directory, held while the object lives; a second taker waits,
-// at most `wait_bound`, then fails with kLockTimedOut. It creates nothing in the directory.
+// at most `wait_bound`, then fails with kLockTimedOut. On POSIX hosts it is held on the
+// directory's lock file (lock_file.h), which only who may write the board can open.
 class DirectoryLock {
  public:
   DirectoryLock() = default;

@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +18,10 @@
 #include <thread>
 
 #include "files/files_shared.h"
+#include "files/lock_file.h"
+#include "files/path_walk.h"
 #include "process/interruption.h"
+#include "process/rights.h"
 
 namespace quilbex::console {
 
@@ -36,26 +40,17 @@ FileResult WriteAll(int fd, std::string_view bytes) {
   return FileResult::Success();
 }
 
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// Opens what is already there without following a link, blocking or taking a terminal.
-constexpr int kOpenExisting = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Whether the regular file `info` at `path` holds exactly `bytes`. A file that cannot be
 // read counts as different: it is then replaced.
-bool HoldsBytes(const std::string& path, const struct stat& info, std::string_view bytes) {
+bool HoldsBytes(int directory_fd, const std::string& name, const struct stat& info,
+                std::string_view bytes) {
   if (static_cast<std::uint64_t>(info.st_size) != bytes.size()) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | kOpenExisting);
-  if (fd < 0) return false;
+  int fd = -1;
+  if (!OpenRegularFileAt(directory_fd, name, O_RDONLY, fd)) return false;
   struct stat opened {};
   bool same = ::fstat(fd, &opened) == 0 && SameFile(opened, info) && S_ISREG(opened.st_mode);
   std::string held(bytes.size(), '\0');
@@ -74,9 +69,14 @@ bool HoldsBytes(const std::string& path, const struct stat& info, std::string_vi
 // only regular files of that name, never through a link, and only those whose lock no
 // live run holds. A writer that loses a fresh file to this finds it unlinked and takes
 // another name.
-void SweepLeftovers(const std::string& directory) {
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return;
+void SweepLeftovers(int directory_fd_held) {
+  int listed = ::openat(directory_fd_held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* listing = ::fdopendir(listed);
+  if (listing == nullptr) {
+    ::close(listed);
+    return;
+  }
   const int directory_fd = ::dirfd(listing);
   while (const dirent* entry = ::readdir(listing)) {
     if (!IsTemporaryName(entry->d_name)) continue;
@@ -85,8 +85,8 @@ void SweepLeftovers(const std::string& directory) {
         !S_ISREG(info.st_mode)) {
       continue;
     }
-    int fd = ::openat(directory_fd, entry->d_name, O_RDONLY | kOpenExisting);
-    if (fd < 0) continue;
+    int fd = -1;
+    if (!OpenRegularFileAt(directory_fd, entry->d_name, O_RDONLY, fd)) continue;
     struct stat opened {};
     struct stat again {};
     if (::fstat(fd, &opened) == 0 && SameFile(opened, info) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
@@ -133,45 +133,9 @@ FileResult DescribeNotAFile(const std::string& path, mode_t mode) {
   return FileResult::Failure(what + DescribeKind(mode) + ", not a file", FileFault::kNotAFile);
 }
 
-// Why `path` could not be opened for reading, after an open that failed with `error`.
-FileResult DescribeOpenFailure(const std::string& path, int error) {
-  std::string target = ReadLinkTarget(path);
-  if (!target.empty() && error == ELOOP) {
-    return FileResult::Failure("is a link to " + target + " that loops back on itself",
-                               FileFault::kBrokenLink);
-  }
-  if (!target.empty() && error == ENOENT) {
-    return FileResult::Failure("is a link to " + target + ", which does not exist",
-                               FileFault::kBrokenLink);
-  }
-  // A socket cannot be opened at all (ENXIO): say what it is, not what open() said.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return DescribeNotAFile(path, info.st_mode);
-  }
-  return FileResult::Failure(std::strerror(error),
-                             error == ENOENT ? FileFault::kMissing : FileFault::kOther);
-}
-
 // What stands at `path` (`mode`) when it is no file, for a file that is to be replaced.
 FileResult RefuseToReplace(const std::string& path, mode_t mode) {
   FileResult refused = DescribeNotAFile(path, mode);
-  refused.reason += "; it was left as it is";
-  return refused;
-}
-
-// The file that `path` names, its symbolic links followed: a linked bulletin is replaced
-// where the link points, and the link stays a link. A link that leads nowhere or loops is
-// refused and stays.
-FileResult FollowLinks(const std::string& path, std::string& target) {
-  target = path;
-  if (ReadLinkTarget(path).empty()) return FileResult::Success();
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    target = real;
-    std::free(real);
-    return FileResult::Success();
-  }
-  FileResult refused = DescribeOpenFailure(path, errno);
   refused.reason += "; it was left as it is";
   return refused;
 }
@@ -182,26 +146,21 @@ FileResult FileResult::FromErrno() { return Failure(std::strerror(errno)); }
 
 FileResult InputFile::Open(const std::string& path) {
   Close();
-  // A device is never opened (the open of some devices acts: a tape rewinds), so the kind
-  // is looked at first; the fstat below catches a name swapped in between.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return DescribeNotAFile(path, info.st_mode);
+  WalkedPath walked;
+  if (FileResult found = WalkPath(path, walked); !found) return found;
+  if (!walked.exists) return FileResult::Failure(std::strerror(ENOENT), FileFault::kMissing);
+  // A device is never opened (the open of some devices acts: a tape rewinds).
+  if (!S_ISREG(walked.info.st_mode)) return DescribeNotAFile(path, walked.info.st_mode);
+  if (FileResult opened = OpenRegularFile(walked, O_RDONLY, fd_); !opened) {
+    if (errno == EACCES) opened.reason += " (as " + WorkingUser() + ")";
+    return opened;
   }
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0) return DescribeOpenFailure(path, errno);
+  struct stat info {};
   if (::fstat(fd_, &info) != 0) {
     FileResult failed = FileResult::FromErrno();
     Close();
     return failed;
   }
-  if (!S_ISREG(info.st_mode)) {
-    Close();
-    return DescribeNotAFile(path, info.st_mode);
-  }
-  // A regular file never blocks; the flag only served the open.
-  int flags = ::fcntl(fd_, F_GETFL);
-  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
   position_bytes_ = 0;
   size_at_open_bytes_ = static_cast<std::uint64_t>(info.st_size);
   return FileResult::Success();
@@ -275,11 +234,18 @@ void InputFile::Close() {
 
 struct FileReplacement::Prepared {
   int group = 0;
-  std::string path;       // the file replaced, its links followed
-  std::string temporary;  // the new bytes; empty when the file is rewritten in place
+  std::string path;       // the file replaced, as reached: its links followed
+  int directory_fd = -1;  // the directory that holds it, for every step by name there
+  std::string name;       // its name in that directory
+  std::string temporary;  // the new bytes (its path); empty when rewritten in place
+  std::string temporary_name;
   std::string bytes;      // kept only for a rewrite in place
+  std::string old_bytes;  // what a rewrite in place overwrites, to put back
+  bool existed = false;
   int fd = -1;
   int slot = -1;  // in the table of temporary files a signal removes
+  // How it was put in place, so that it can be taken back.
+  enum class Placed { kNot, kExchanged, kRenamed, kCreated, kRewritten } placed = Placed::kNot;
 };
 
 namespace {
@@ -288,35 +254,70 @@ namespace {
 void Discard(FileReplacement::Prepared& file) {
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
-  if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+  if (!file.temporary.empty()) ::unlinkat(file.directory_fd, file.temporary_name.c_str(), 0);
+  file.temporary.clear();
+  ForgetTemporaryFile(file.slot);
+  file.slot = -1;
+  if (file.directory_fd >= 0) ::close(file.directory_fd);
+  file.directory_fd = -1;
+}
+
+// Removes a temporary file this run made but cannot use, and its claim on it.
+void DropTemporary(FileReplacement::Prepared& file) {
+  ::unlinkat(file.directory_fd, file.temporary_name.c_str(), 0);
+  ::close(file.fd);
+  file.fd = -1;
   ForgetTemporaryFile(file.slot);
   file.slot = -1;
 }
 
 // A new temporary file beside `file.path`, made with O_EXCL | O_NOFOLLOW (never through
 // anything that stands at the name) and locked, so that no later run's sweep takes it.
-// `made` is what it is once made: its owner and group.
-FileResult CreateTemporary(FileReplacement::Prepared& file, struct stat& made) {
-  const std::string directory = DirectoryOf(file.path);
+// Whatever fails after it was made removes it again.
+FileResult CreateTemporary(FileReplacement::Prepared& file, const std::string& directory) {
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    file.temporary = TemporaryNameIn(directory + "/", static_cast<std::uint64_t>(::getpid()));
+    file.temporary_name = TemporaryNameIn("", static_cast<std::uint64_t>(::getpid()));
+    file.temporary = directory + "/" + file.temporary_name;
     {
       SignalsHeld held;  // made and remembered together: a signal removes what was made
-      file.fd = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       0600);
+      file.fd = ::openat(file.directory_fd, file.temporary_name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (file.fd >= 0) file.slot = RememberTemporaryFile(file.temporary);
     }
     if (file.fd < 0) {
-      if (errno == EEXIST) continue;
-      FileResult failed = FileResult::FromErrno();
+      const int error = errno;
+      if (error == EEXIST) continue;
       file.temporary.clear();
-      return failed;
+      return CannotCreateIn(file.directory_fd, directory, error);
     }
-    if (::flock(file.fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(file.fd, &made) == 0 &&
-        made.st_nlink > 0) {
-      return FileResult::Success();
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      if (error == EWOULDBLOCK) {
+        // Another run's sweep holds it and removes it: our claim on it goes.
+        ::close(file.fd);
+        file.fd = -1;
+        ForgetTemporaryFile(file.slot);
+        file.slot = -1;
+        continue;
+      }
+      DropTemporary(file);
+      file.temporary.clear();
+      if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
+        return FileResult::Failure("the file system of " + directory + " does not lock files");
+      }
+      return FileResult::Failure(std::string("cannot lock a new file there: ") +
+                                 std::strerror(error));
     }
-    // Another run's sweep holds it or removed it: it goes, and so does our claim on it.
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+      const int error = errno;
+      DropTemporary(file);
+      file.temporary.clear();
+      return FileResult::Failure(std::string("cannot look at a new file there: ") +
+                                 std::strerror(error));
+    }
+    if (info.st_nlink > 0) return FileResult::Success();
+    // Another run's sweep removed it before the lock: our claim on it goes.
     ::close(file.fd);
     file.fd = -1;
     ForgetTemporaryFile(file.slot);
@@ -326,17 +327,44 @@ FileResult CreateTemporary(FileReplacement::Prepared& file, struct stat& made) {
   return FileResult::Failure(std::strerror(EEXIST));
 }
 
+FileResult WriteAllAt(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return FileResult::FromErrno();
+    done += static_cast<std::size_t>(written);
+  }
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) {
+    return FileResult::FromErrno();
+  }
+  return FileResult::Success();
+}
+
 // Opens a file of several hard links for a rewrite in place at the commit, with room for
-// the new bytes taken now, so that the rewrite does not run out of disk half-way.
+// the new bytes taken now, so that the rewrite does not run out of disk half-way; its old
+// bytes are kept to be put back when the rest of its group fails.
 FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& info,
                           std::string_view bytes) {
-  file.fd = ::open(file.path.c_str(), O_WRONLY | kOpenExisting);
-  if (file.fd < 0) return FileResult::FromErrno();
+  if (FileResult opened = OpenRegularFileAt(file.directory_fd, file.name, O_RDWR, file.fd);
+      !opened) {
+    return opened;
+  }
   struct stat opened {};
   if (::fstat(file.fd, &opened) != 0) return FileResult::FromErrno();
-  if (!SameFile(opened, info) || !S_ISREG(opened.st_mode)) {
-    return RefuseToReplace(file.path, opened.st_mode);
+  if (!SameFile(opened, info)) return RefuseToReplace(file.path, opened.st_mode);
+  file.old_bytes.assign(static_cast<std::size_t>(opened.st_size), '\0');
+  std::size_t got = 0;
+  while (got < file.old_bytes.size()) {
+    ssize_t n = ::pread(file.fd, file.old_bytes.data() + got, file.old_bytes.size() - got,
+                        static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FileResult::FromErrno();
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
+  file.old_bytes.resize(got);
   if (!bytes.empty() &&
       ::fallocate(file.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
       errno != EOPNOTSUPP) {
@@ -346,34 +374,144 @@ FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& in
   return FileResult::Success();
 }
 
-FileResult RewriteInPlace(const FileReplacement::Prepared& file) {
-  std::size_t done = 0;
-  while (done < file.bytes.size()) {
-    ssize_t written = ::pwrite(file.fd, file.bytes.data() + done, file.bytes.size() - done,
-                               static_cast<off_t>(done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return FileResult::FromErrno();
-    done += static_cast<std::size_t>(written);
+// renameat2 with `flags` in one directory; -1 and errno EINVAL where the host has none.
+int RenameWithFlags(int directory_fd, const std::string& from, const std::string& to,
+                    unsigned flags) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
+  return ::renameat2(directory_fd, from.c_str(), directory_fd, to.c_str(), flags);
+#elif defined(SYS_renameat2)
+  return static_cast<int>(
+      ::syscall(SYS_renameat2, directory_fd, from.c_str(), directory_fd, to.c_str(), flags));
+#else
+  static_cast<void>(directory_fd), static_cast<void>(from), static_cast<void>(to),
+      static_cast<void>(flags);
+  errno = EINVAL;
+  return -1;
+#endif
+}
+
+// Whether a renameat2 failure says the file system does not have that kind of rename.
+bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// Puts one prepared file in place. An old file is exchanged with the new one, so that it
+// can be put back until the whole group is in; where the file system cannot exchange, it
+// is renamed over as before.
+FileResult Place(FileReplacement::Prepared& file) {
+  using Placed = FileReplacement::Prepared::Placed;
+  if (file.temporary.empty()) {
+    FileResult rewritten = WriteAllAt(file.fd, file.bytes);
+    // A rewrite that failed half-way gets its old bytes back.
+    if (!rewritten) WriteAllAt(file.fd, file.old_bytes);
+    if (rewritten) file.placed = Placed::kRewritten;
+    return rewritten;
   }
-  if (::ftruncate(file.fd, static_cast<off_t>(file.bytes.size())) != 0 || ::fsync(file.fd) != 0) {
+  const char* from = file.temporary_name.c_str();
+  if (file.existed) {
+    if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_EXCHANGE) == 0) {
+      file.placed = Placed::kExchanged;
+      return FileResult::Success();
+    }
+    if (!Unsupported(errno) && errno != ENOENT) return FileResult::FromErrno();
+  } else {
+    if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_NOREPLACE) == 0) {
+      file.placed = Placed::kCreated;
+      return FileResult::Success();
+    }
+    if (!Unsupported(errno) && errno != EEXIST) return FileResult::FromErrno();
+  }
+  if (::renameat(file.directory_fd, from, file.directory_fd, file.name.c_str()) != 0) {
     return FileResult::FromErrno();
   }
+  file.placed = Placed::kRenamed;
   return FileResult::Success();
 }
 
-// Puts one prepared file in place: renamed over the old one, or rewritten in place.
-// Called with signals held, so the file and its note in the report change together.
-FileResult PutInPlace(FileReplacement::Prepared& file) {
-  FileResult result = file.temporary.empty() ? RewriteInPlace(file) : FileResult::Success();
-  if (result && !file.temporary.empty() && ::rename(file.temporary.c_str(), file.path.c_str()) != 0) {
-    result = FileResult::FromErrno();
+// Takes back what Place did; false where that cannot be done.
+bool TakeBack(FileReplacement::Prepared& file) {
+  using Placed = FileReplacement::Prepared::Placed;
+  switch (file.placed) {
+    case Placed::kNot: return true;
+    case Placed::kExchanged:
+      if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_EXCHANGE) != 0)
+        return false;
+      break;
+    case Placed::kCreated: {
+      // Only the file this run put there is removed.
+      struct stat ours {};
+      struct stat there {};
+      if (::fstat(file.fd, &ours) != 0 ||
+          ::fstatat(file.directory_fd, file.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !SameFile(ours, there) || ::unlinkat(file.directory_fd, file.name.c_str(), 0) != 0) {
+        return false;
+      }
+      file.temporary.clear();
+      break;
+    }
+    case Placed::kRewritten:
+      if (!WriteAllAt(file.fd, file.old_bytes)) return false;
+      break;
+    case Placed::kRenamed: return false;
   }
-  if (result) {
-    file.temporary.clear();
-    NoteReplacedFile(file.path);
+  file.placed = Placed::kNot;
+  return true;
+}
+
+// A file that stays in place: the old file it was exchanged with goes, and the report of an
+// interruption names it.
+void Keep(FileReplacement::Prepared& file) {
+  using Placed = FileReplacement::Prepared::Placed;
+  if (file.placed == Placed::kCreated || file.placed == Placed::kRenamed) file.temporary.clear();
+  NoteReplacedFile(file.path);
+  Discard(file);  // after an exchange the temporary name holds the old file
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
   }
-  Discard(file);
-  return result;
+  return text;
+}
+
+// Puts a group in place whole: when one of its files fails, those already in place get
+// their old files back, and the failure says which files stayed as they were.
+std::vector<FileReplacement::Failure> PutGroupInPlace(
+    std::vector<FileReplacement::Prepared*>& files) {
+  std::size_t placed = 0;
+  FileResult failed;
+  for (; placed < files.size(); ++placed) {
+    failed = Place(*files[placed]);
+    if (!failed) break;
+  }
+  if (placed == files.size()) {
+    for (FileReplacement::Prepared* file : files) Keep(*file);
+    return {};
+  }
+  std::vector<std::string> kept_old;
+  std::vector<std::string> replaced;
+  for (std::size_t i = placed; i-- > 0;) {
+    if (!TakeBack(*files[i])) replaced.insert(replaced.begin(), files[i]->path);
+  }
+  for (FileReplacement::Prepared* file : files) {
+    if (file->placed == FileReplacement::Prepared::Placed::kNot) {
+      kept_old.push_back(file->path);
+      Discard(*file);
+    } else {
+      Keep(*file);
+    }
+  }
+  FileReplacement::Failure failure{files[placed]->group, files[placed]->path, failed.reason};
+  if (files.size() > 1 && replaced.empty()) {
+    failure.reason += "; " + JoinNames(kept_old) + (kept_old.size() > 1 ? " were" : " was") +
+                      " left as they were";
+  } else if (!replaced.empty()) {
+    failure.reason += "; " + JoinNames(replaced) + (replaced.size() > 1 ? " were" : " was") +
+                      " already replaced (this file system cannot put the old one back), " +
+                      JoinNames(kept_old) + (kept_old.size() > 1 ? " were" : " was") +
+                      " left as they were";
+  }
+  return {failure};
 }
 
 }  // namespace
@@ -387,38 +525,53 @@ FileReplacement::~FileReplacement() {
 FileResult FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes,
                                     bool& unchanged) {
   unchanged = false;
+  WalkedPath walked;
+  if (FileResult found = WalkPath(path, walked); !found) {
+    found.reason += "; it was left as it is";
+    return found;
+  }
   Prepared file;
   file.group = group;
-  if (FileResult followed = FollowLinks(path, file.path); !followed) return followed;
+  file.path = walked.Path();
+  file.name = walked.name;
+  const std::string directory = walked.directory.empty() ? "." : walked.directory;
   auto same = [](const std::string& a, const std::string& b) { return a == b; };
   DropEarlierPreparation(prepared_, file.path, Discard, same);
-  const std::string directory = DirectoryOf(file.path);
-  if (FirstVisit(swept_directories_, directory, same)) SweepLeftovers(directory);
-  struct stat old_info {};
-  const bool exists = ::lstat(file.path.c_str(), &old_info) == 0;
-  if (!exists && errno != ENOENT) return FileResult::FromErrno();
-  if (exists && !S_ISREG(old_info.st_mode)) return RefuseToReplace(path, old_info.st_mode);
-  if (exists && HoldsBytes(file.path, old_info, bytes)) {
-    unchanged = true;  // its date tells the board's callers whether something is new
-    return FileResult::Success();
-  }
-
+  file.directory_fd = walked.directory_fd;
+  walked.directory_fd = -1;
+  if (FirstVisit(swept_directories_, directory, same)) SweepLeftovers(file.directory_fd);
+  const struct stat old_info = walked.info;
+  file.existed = walked.exists;
   FileResult result;
-  if (exists && old_info.st_nlink > 1) {
+  if (file.existed && !S_ISREG(old_info.st_mode)) {
+    result = RefuseToReplace(path, old_info.st_mode);
+  } else if (file.existed && HoldsBytes(file.directory_fd, file.name, old_info, bytes)) {
+    unchanged = true;  // its date tells the board's callers whether something is new
+    Discard(file);
+    return FileResult::Success();
+  } else if (file.existed && old_info.st_nlink > 1) {
     result = OpenForRewrite(file, old_info, bytes);
   } else {
-    struct stat made {};
-    result = CreateTemporary(file, made);
+    result = CreateTemporary(file, directory);
     if (result) result = WriteAll(file.fd, bytes);
     // The board reads the file as the user it runs as: owner first (where allowed: only
-    // root may give a file away; a file made by its owner already has it), then the mode,
-    // which a change of owner may clear.
-    const bool other_owner = made.st_uid != old_info.st_uid || made.st_gid != old_info.st_gid;
-    if (result && exists && other_owner &&
-        ::fchown(file.fd, old_info.st_uid, old_info.st_gid) != 0 && errno != EPERM) {
+    // root may give a file away), then the mode, which a change of owner may clear.
+    uid_t owner = static_cast<uid_t>(-1);
+    gid_t group_id = static_cast<gid_t>(-1);
+    mode_t mode = NewFileMode();
+    struct stat directory_info {};
+    if (file.existed) {
+      owner = old_info.st_uid;
+      group_id = old_info.st_gid;
+      mode = old_info.st_mode & 07777;
+    } else if (new_files_readable_ && ::fstat(file.directory_fd, &directory_info) == 0) {
+      group_id = directory_info.st_gid;
+      mode = 0644;
+    }
+    if (result && (file.existed || new_files_readable_) &&
+        ::fchown(file.fd, owner, group_id) != 0 && errno != EPERM) {
       result = FileResult::FromErrno();
     }
-    const mode_t mode = exists ? (old_info.st_mode & 07777) : NewFileMode();
     if (result && ::fchmod(file.fd, mode) != 0) result = FileResult::FromErrno();
   }
   if (!result) {
@@ -446,7 +599,7 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
       durable[i] = FileResult::FromErrno();
     }
   }
-  return PutGroupsInPlace(prepared_, durable, Discard, PutInPlace);
+  return PutEachGroupInPlace(prepared_, durable, Discard, PutGroupInPlace);
 }
 
 FileResult WriteFile(const std::string& path, std::string_view bytes) {
@@ -494,28 +647,11 @@ std::string AbsolutePath(const std::string& path) {
 
 FileResult DirectoryLock::Acquire(const std::string& directory,
                                   std::chrono::milliseconds wait_bound) {
-  using Clock = std::chrono::steady_clock;
-  constexpr std::chrono::milliseconds kPollInterval{50};
   Release();
-  fd_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return FileResult::FromErrno();
-  const Clock::time_point deadline = Clock::now() + wait_bound;
-  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
-      FileResult failed = FileResult::FromErrno();
-      Release();
-      return failed;
-    }
-    Clock::time_point now = Clock::now();
-    if (now >= deadline) {
-      Release();
-      return FileResult::Failure("held by another process for the whole wait",
-                                 FileFault::kLockTimedOut);
-    }
-    std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));
-  }
-  return FileResult::Success();
+  if (FileResult opened = OpenLockFile(directory, fd_); !opened) return opened;
+  FileResult taken = TakeLock(fd_, AbsolutePath(directory), LockRole::kRun, wait_bound);
+  if (!taken) Release();
+  return taken;
 }
 
 void DirectoryLock::Release() {

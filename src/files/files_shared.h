@@ -55,37 +55,59 @@ void DropGroup(std::vector<Prepared>& prepared, int group, Discard discard) {
 }
 
 // Puts each group in place whose files all reached the disk (`durable[i]` for
-// prepared[i]); a group with one failed file keeps all its old ones. The moves are held
-// against interruptions, so a bulletin's files and their notes in the report change
-// together. Every file is gone from `prepared` afterwards.
-template <typename Prepared, typename Discard, typename PutInPlace>
-std::vector<FileReplacement::Failure> PutGroupsInPlace(std::vector<Prepared>& prepared,
-                                                       const std::vector<FileResult>& durable,
-                                                       Discard discard, PutInPlace put_in_place) {
+// prepared[i]); a group with one failed file keeps all its old ones. `put_group` gets the
+// files of one group in their order and returns its failures. The moves are held against
+// interruptions, so a bulletin's files and their notes in the report change together.
+// Every file is gone from `prepared` afterwards.
+template <typename Prepared, typename Discard, typename PutGroup>
+std::vector<FileReplacement::Failure> PutEachGroupInPlace(std::vector<Prepared>& prepared,
+                                                          const std::vector<FileResult>& durable,
+                                                          Discard discard, PutGroup put_group) {
   std::vector<FileReplacement::Failure> failures;
   std::vector<int> failed_groups;
-  auto fail = [&](const Prepared& file, const FileResult& why) {
-    failures.push_back({file.group, file.path, why.reason});
-    failed_groups.push_back(file.group);
-  };
-  auto has_failed = [&](int group) {
-    return std::find(failed_groups.begin(), failed_groups.end(), group) != failed_groups.end();
-  };
   for (std::size_t i = 0; i < prepared.size(); ++i) {
-    if (!durable[i]) fail(prepared[i], durable[i]);
+    if (durable[i]) continue;
+    failures.push_back({prepared[i].group, prepared[i].path, durable[i].reason});
+    failed_groups.push_back(prepared[i].group);
+  }
+  std::vector<int> groups;
+  for (const Prepared& file : prepared) {
+    if (std::find(groups.begin(), groups.end(), file.group) == groups.end())
+      groups.push_back(file.group);
   }
   {
     SignalsHeld held;  // a few moves: an interruption waits for them, then reports them
-    for (Prepared& file : prepared) {
-      if (has_failed(file.group)) {
-        discard(file);
+    for (int group : groups) {
+      std::vector<Prepared*> members;
+      for (Prepared& file : prepared) {
+        if (file.group == group) members.push_back(&file);
+      }
+      if (std::find(failed_groups.begin(), failed_groups.end(), group) != failed_groups.end()) {
+        for (Prepared* file : members) discard(*file);
         continue;
       }
-      if (FileResult put = put_in_place(file); !put) fail(file, put);
+      for (const FileReplacement::Failure& failure : put_group(members))
+        failures.push_back(failure);
     }
   }
   prepared.clear();
   return failures;
+}
+
+// PutEachGroupInPlace, each file of a group moved or rewritten on its own by
+// `put_in_place`.
+template <typename Prepared, typename Discard, typename PutInPlace>
+std::vector<FileReplacement::Failure> PutGroupsInPlace(std::vector<Prepared>& prepared,
+                                                       const std::vector<FileResult>& durable,
+                                                       Discard discard, PutInPlace put_in_place) {
+  return PutEachGroupInPlace(prepared, durable, discard, [&](std::vector<Prepared*>& members) {
+    std::vector<FileReplacement::Failure> failures;
+    for (Prepared* file : members) {
+      if (FileResult put = put_in_place(*file); !put)
+        failures.push_back({file->group, file->path, put.reason});
+    }
+    return failures;
+  });
 }
 
 }  // namespace quilbex::console

@@ -68,7 +68,7 @@ std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* re
   }
   for (std::size_t i = 0; i < length; ++i) {
     std::uint8_t byte = record[offset + 1 + i];
-    if (byte < 32) {
+    if (byte < 32 || byte == 127) {
       return "holds the control character " + std::to_string(byte) + " at position " +
              std::to_string(i + 1);
     }

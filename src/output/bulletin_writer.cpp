@@ -72,15 +72,15 @@ std::string DescribeCommitFailure(const config::ConfigRecord& config,
 }
 
 // "" when the file name can name a bulletin. An empty one would write the hidden files
-// ".ANS" and ".MSG"; a control character (a NUL that cut the name) names no file a sysop
-// can see or mean.
+// ".ANS" and ".MSG"; a control character (a NUL that cut the name, or DEL) names no file a
+// sysop can see or mean.
 std::string CheckFileName(int bulletin, const std::string& name) {
   const std::string what = BulletinName(bulletin) + " not written: ";
   if (name.empty()) {
     return what + "it has no file name in QUILBEX.CFG; set one with QUILBEX /C";
   }
   for (unsigned char c : name) {
-    if (c < 32) {
+    if (c < 32 || c == 127) {
       return what + "its file name in QUILBEX.CFG holds the control character " +
              std::to_string(c) + "; set it again with QUILBEX /C";
     }
@@ -144,6 +144,7 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   std::array<std::string, config::kBulletinCount> failed;
   const ListTexts message_lists = ConvertToMessageLists(lists);
   console::FileReplacement replacement;
+  replacement.MakeNewFilesReadable();  // the board shows them to every caller
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;

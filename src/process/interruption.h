@@ -31,6 +31,10 @@ void BeginReportingInterruptions();
 void NoteReplacedFile(std::string_view path);
 void EndReportingInterruptions();
 
+// From the start of a generation run until Begin, a signal says that it came before
+// anything was written.
+void ReportInterruptionsBeforeWork();
+
 // Called by the signal handler: removes the remembered temporary files and, in a run,
 // writes "Quilbex: interrupted by SIGTERM; ..." to standard error. Async-signal-safe.
 // `from_keyboard`: the interrupt came from Ctrl-C on the terminal.

@@ -32,7 +32,10 @@ struct PathSlot {
 PathSlot g_temporary[kTemporarySlots];
 PathSlot g_replaced[kReplacedSlots];
 volatile std::sig_atomic_t g_replaced_count = 0;
-volatile std::sig_atomic_t g_reporting = 0;
+// What a signal reports: nothing, the bulletins replaced so far, or that nothing was
+// written yet.
+enum Reporting : int { kSilent = 0, kBulletins = 1, kBeforeWork = 2 };
+volatile std::sig_atomic_t g_reporting = kSilent;
 
 bool CopyInto(PathSlot& slot, std::string_view path) {
   if (path.size() >= sizeof slot.path) return false;
@@ -105,8 +108,10 @@ void ForgetTemporaryFile(const std::string& path) {
 
 void BeginReportingInterruptions() {
   g_replaced_count = 0;
-  g_reporting = 1;
+  g_reporting = kBulletins;
 }
+
+void ReportInterruptionsBeforeWork() { g_reporting = kBeforeWork; }
 
 void NoteReplacedFile(std::string_view path) {
   const int count = g_replaced_count;
@@ -115,16 +120,20 @@ void NoteReplacedFile(std::string_view path) {
   g_replaced_count = count + 1;
 }
 
-void EndReportingInterruptions() { g_reporting = 0; }
+void EndReportingInterruptions() { g_reporting = kSilent; }
 
 void CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
   for (PathSlot& slot : g_temporary) {
     if (slot.in_use != 0) ::unlink(slot.path);
     slot.in_use = 0;
   }
-  if (g_reporting == 0) return;
+  if (g_reporting == kSilent) return;
   WriteError("Quilbex: interrupted by ");
   WriteError(from_keyboard ? "Ctrl-C" : SignalName(signal_number));
+  if (g_reporting == kBeforeWork) {
+    WriteError(" before anything was written\n");
+    return;
+  }
   const int replaced = g_replaced_count;
   if (replaced == 0) {
     WriteError("; the bulletins were not changed\n");

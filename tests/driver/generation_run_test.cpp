@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "config/config_file.h"
+#include "files/lock_file.h"
 #include "support/board_files.h"
-#include "support/platform.h"
 #include "support/console_fixture.h"
+#include "support/platform.h"
 #include "support/samples.h"
 #include "support/temp_dir.h"
 
@@ -122,9 +125,10 @@ TEST(GenerationRun, WritesEveryActiveBulletinByteForByte) {
 
   EXPECT_EQ(ReadBytes("BULLETIN/OLD4.ANS"), "old four") << "inactive: left as it was";
   EXPECT_EQ(ReadBytes("BULLETIN/OLD4.MSG"), "old four msg");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("BULLETIN"),
-                          std::filesystem::directory_iterator()),
-            8) << "three bulletins of two files, the two old files, nothing else";
+  // The lock file, where the host has one, is not a bulletin.
+  std::vector<std::string> names = testing::SortedNames("BULLETIN");
+  std::erase(names, std::string(console::kLockFileName));
+  EXPECT_EQ(names.size(), 8u) << "three bulletins of two files, the two old files, nothing else";
   for (const char* list : kListFileNames) EXPECT_FALSE(Exists(list)) << list;
 }
 

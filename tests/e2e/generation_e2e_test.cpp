@@ -175,13 +175,13 @@ TEST(WithoutTerminal, SecondRunInTheSameDirectoryWaitsForTheFirst) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
   EXPECT_TRUE(Exists("BULLETIN/TOP.ANS"));
-  // Nothing left behind: the lock is the directory itself.
+  // Nothing left behind but the lock file.
   std::size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     (void)entry;
     ++entries;
   }
-  EXPECT_EQ(entries, 4u) << "QUILBEX.CFG, RENEGADE.DAT, DATA, BULLETIN";
+  EXPECT_EQ(entries, 5u) << "QUILBEX.CFG, RENEGADE.DAT, DATA, BULLETIN, .quilbex.lock";
 }
 
 }  // namespace

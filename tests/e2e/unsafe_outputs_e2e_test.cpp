@@ -420,8 +420,8 @@ struct Ended {
 // says that the moment has come.
 std::optional<Ended> SignalWhileHeld(const std::string& board, const std::string& held_call,
                                      int signal_number, const std::function<bool()>& caught) {
-  const std::string delay = held_call == "rename" ? "delay_exit=" + std::to_string(kHeldRenameUs)
-                                                  : "delay_enter=" + std::to_string(kHeldSyncUs);
+  const std::string delay = held_call == "renameat2" ? "delay_exit=" + std::to_string(kHeldRenameUs)
+                                                     : "delay_enter=" + std::to_string(kHeldSyncUs);
   ChildOptions options{board, {}, {}, {}, {}};
   options.arguments = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + held_call,
                        "-e", "inject=" + held_call + ":" + delay,
@@ -447,7 +447,7 @@ std::optional<Ended> SignalWhileWriting(const std::string& board, int signal_num
 
 // The signal once the first bulletin file is renamed into place.
 std::optional<Ended> SignalWhileRenaming(const Board& board, int signal_number) {
-  return SignalWhileHeld(board.At(kBoard), "rename", signal_number, [&] {
+  return SignalWhileHeld(board.At(kBoard), "renameat2", signal_number, [&] {
     return testing::ReadBytes(board.At(kTopAns)) == board.todays.at(kTopAns);
   });
 }

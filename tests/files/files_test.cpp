@@ -1,5 +1,6 @@
 // Whole-file writes that never leave half a file, reads, and the run lock.
 #include "files/files.h"
+#include "files/lock_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -253,7 +254,8 @@ TEST(DirectoryLock, ASecondTakerWaitsUntilTheFirstReleases) {
   first.Release();
   second_run.join();
   EXPECT_TRUE(second_has_it);
-  EXPECT_TRUE(SortedNames(".").empty()) << "the lock creates nothing in the directory";
+  EXPECT_EQ(SortedNames("."), std::vector<std::string>{kLockFileName})
+      << "the lock creates nothing in the directory but its lock file";
 }
 
 TEST(DirectoryLock, AHeldLockIsWaitedForOnlyAsLongAsTheBound) {
@@ -405,7 +407,7 @@ TEST(SessionLock, OneSessionPerDirectoryWhateverThePathAndNoneLeftBehind) {
   first.Release();
   SessionLock after;
   EXPECT_TRUE(after.Acquire("BOARD").ok);
-  EXPECT_TRUE(SortedNames("BOARD").empty());
+  EXPECT_EQ(SortedNames("BOARD"), std::vector<std::string>{kLockFileName});
   EXPECT_FALSE(SessionLock().Acquire("MISSING").ok);
 }
 

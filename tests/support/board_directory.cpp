@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "files/lock_file.h"
 #include "host/board_layout.h"
 #include "support/temp_dir.h"
 
@@ -93,11 +94,17 @@ std::string SnapshotEntry(const std::string& path, std::uint64_t skip_bytes) {
   return size >= skip_bytes ? "<" + std::to_string(size) + " bytes>" : ReadBytes(path);
 }
 
+// A run's lock file stays where it was made, empty, as part of the board's directories:
+// snapshots leave it out (tests of its own look at it by name).
+namespace {
+bool IsLockFile(const fs::path& path) { return path.filename() == console::kLockFileName; }
+}  // namespace
+
 FileSnapshot SnapshotFiles(const std::string& directory, std::uint64_t skip_bytes) {
   FileSnapshot snapshot;
   std::error_code ignored;
   for (const auto& entry : fs::recursive_directory_iterator(directory, ignored)) {
-    if (!entry.is_regular_file(ignored)) continue;
+    if (!entry.is_regular_file(ignored) || IsLockFile(entry.path())) continue;
     std::string name = fs::relative(entry.path(), directory).string();
     snapshot[name] = SnapshotEntry(entry.path().string(), skip_bytes);
   }
@@ -109,6 +116,7 @@ FileSnapshot SnapshotKinds(const std::string& directory) {
   FileSnapshot snapshot;
   std::error_code ignored;
   for (const auto& entry : fs::recursive_directory_iterator(directory, ignored)) {
+    if (IsLockFile(entry.path())) continue;
     struct stat info {};
     if (::lstat(entry.path().c_str(), &info) != 0) continue;
     const char* kind = S_ISREG(info.st_mode)    ? "file"

@@ -92,10 +92,11 @@ run_windows() {
     </dev/null >/dev/null 2>"$1.err" && echo 0 || echo $?)
 }
 
-# Every file under two directories, byte for byte.
+# Every file under two directories, byte for byte; the Linux runs' lock files
+# (.quilbex.lock, empty) have no Windows counterpart.
 same_tree() {
-  (cd "$1" && find . -type f | sort) >"$work/left"
-  (cd "$2" && find . -type f | sort) >"$work/right"
+  (cd "$1" && find . -type f ! -name .quilbex.lock | sort) >"$work/left"
+  (cd "$2" && find . -type f ! -name .quilbex.lock | sort) >"$work/right"
   cmp -s "$work/left" "$work/right" || { echo "files differ: $(diff "$work/left" "$work/right" | tr '\n' ' ')"; return 1; }
   while read -r file; do
     cmp -s "$1/$file" "$2/$file" || { echo "$file differs"; return 1; }

@@ -1,0 +1,120 @@
+// The lock file of a board directory: see lock_file.h.
+#include "files/lock_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "files/path_walk.h"
+#include "process/host_users.h"
+#include "process/rights.h"
+
+namespace quilbex::console {
+
+namespace {
+
+#if defined(F_OFD_SETLK)
+// Locks of the open file, not of the process: two takers in one process exclude each other.
+constexpr int kSetLock = F_OFD_SETLK;
+#else
+constexpr int kSetLock = F_SETLK;
+#endif
+
+// Opens the lock file in the directory open at `directory_fd`, made with no rights for
+// others when it is missing; an existing one must be a regular file of the run's user
+// that nobody else may open.
+FileResult OpenLockFileIn(int directory_fd, const std::string& directory, int& fd) {
+  const std::string path = directory + "/" + kLockFileName;
+  fd = ::openat(directory_fd, kLockFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                0600);
+  if (fd >= 0) return FileResult::Success();
+  if (errno != EEXIST) return CannotCreateIn(directory_fd, directory, errno);
+  WalkedPath walked;
+  walked.directory_fd = ::dup(directory_fd);
+  walked.name = kLockFileName;
+  if (FileResult opened = OpenRegularFile(walked, O_RDWR, fd); !opened) {
+    // Only who may write the board may open it: no advice for anyone else.
+    if (errno == EACCES) {
+      return FileResult::Failure("its lock file " + path + " cannot be opened as " + WorkingUser() +
+                                 ": " + opened.reason +
+                                 "; only the board's owner can lock the board");
+    }
+    return FileResult::Failure("its lock file " + path + " cannot be opened: " + opened.reason +
+                               "; remove it, and the next run makes it anew");
+  }
+  // The run's user's, or that of the directory's owner, who may write the board anyway.
+  struct stat info {};
+  struct stat directory_info {};
+  if (::fstat(fd, &info) == 0 && ::fstat(directory_fd, &directory_info) == 0 &&
+      (info.st_uid == ::geteuid() || info.st_uid == directory_info.st_uid) &&
+      (info.st_mode & 077) == 0) {
+    return FileResult::Success();
+  }
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  ::close(fd);
+  fd = -1;
+  return FileResult::Failure(
+      "its lock file " + path + " (" + DescribeOwnership(info.st_uid, info.st_gid) + " " + mode +
+      ") may be opened by others, so they could hold it; remove it, and the next run "
+      "makes it anew");
+}
+
+// One try at `role`'s byte: 0, or the errno of the failure.
+int TryLock(int fd, LockRole role) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(role);
+  lock.l_len = 1;
+  while (::fcntl(fd, kSetLock, &lock) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
+FileResult OpenLockFile(const std::string& directory, int& fd) {
+  fd = -1;
+  int directory_fd = -1;
+  std::string reached;
+  if (FileResult opened = OpenDirectory(directory, directory_fd, reached); !opened) return opened;
+  FileResult opened = OpenLockFileIn(directory_fd, reached, fd);
+  ::close(directory_fd);
+  return opened;
+}
+
+FileResult TakeLock(int fd, const std::string& directory, LockRole role,
+                    std::chrono::milliseconds wait_bound) {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds kPollInterval{50};
+  const Clock::time_point deadline = Clock::now() + wait_bound;
+  for (;;) {
+    const int error = TryLock(fd, role);
+    if (error == 0) return FileResult::Success();
+    if (error == EAGAIN || error == EACCES) {
+      const Clock::time_point now = Clock::now();
+      if (now < deadline) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));
+        continue;
+      }
+      if (wait_bound.count() == 0)
+        return FileResult::Failure("held by another process", FileFault::kLockHeld);
+      return FileResult::Failure("held by another process for the whole wait",
+                                 FileFault::kLockTimedOut);
+    }
+    if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
+      return FileResult::Failure("the file system of " + directory + " does not lock files");
+    }
+    return FileResult::Failure(std::strerror(error));
+  }
+}
+
+}  // namespace quilbex::console

@@ -1,0 +1,63 @@
+// Board paths walked one name at a time, each directory opened before the next name is
+// looked up in it, so that nothing swapped in on the way is followed unseen. Where the run
+// holds root's rights a symbolic link is followed only when root or the owner of what it
+// points to made it. POSIX hosts only.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "files/files.h"
+
+namespace quilbex::console {
+
+// Where a walk ended: the directory that holds the last name (open, O_PATH where the host
+// has it) and that name, no link; what stands there, when something does.
+class WalkedPath {
+ public:
+  WalkedPath() = default;
+  WalkedPath(const WalkedPath&) = delete;
+  WalkedPath& operator=(const WalkedPath&) = delete;
+  WalkedPath(WalkedPath&& other) noexcept;
+  WalkedPath& operator=(WalkedPath&& other) noexcept;
+  ~WalkedPath();
+
+  int directory_fd = -1;
+  std::string directory;  // the directory as reached, its links followed: for messages
+  std::string name;
+  bool exists = false;
+  struct stat info {};  // of the last name, when it exists
+
+  // directory + "/" + name.
+  std::string Path() const;
+};
+
+// Walks `path`, following the links on it that may be followed, the last name's too. A
+// missing last name is no failure (`exists` is false); a missing directory, a link that
+// leads nowhere or loops, or one that may not be followed is (kBrokenLink), with a reason
+// that names the link.
+FileResult WalkPath(const std::string& path, WalkedPath& walked);
+
+// Opens `walked`'s file with `flags` (O_RDONLY or O_RDWR) without ever opening anything but
+// a regular file: on Linux the name is taken first without opening what it names, its kind
+// checked, and then that very file opened. A FIFO, device, socket or directory fails with
+// kNotAFile.
+FileResult OpenRegularFile(const WalkedPath& walked, int flags, int& fd);
+// The same for `name` in the directory open at `directory_fd`.
+FileResult OpenRegularFileAt(int directory_fd, const std::string& name, int flags, int& fd);
+
+// Opens the directory `path` for listing and locking, walked as WalkPath walks.
+FileResult OpenDirectory(const std::string& path, int& fd, std::string& reached);
+
+}  // namespace quilbex::console
+
+namespace quilbex::console {
+
+// Why a file could not be made in the directory open at `directory_fd` after `error`:
+// "Permission denied: cannot create files in /srv/bbs/misc (root:root 0755) as user bbs"
+// where permission
+// was lacking, the OS reason otherwise.
+FileResult CannotCreateIn(int directory_fd, const std::string& directory, int error);
+
+}  // namespace quilbex::console

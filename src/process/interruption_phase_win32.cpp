@@ -1,0 +1,9 @@
+// The Windows side of ReportInterruptionsBeforeWork (interruption.h): Ctrl-C and a closed
+// console end a run there before its work the way they always did.
+#include "process/interruption.h"
+
+namespace quilbex::console {
+
+void ReportInterruptionsBeforeWork() {}
+
+}  // namespace quilbex::console

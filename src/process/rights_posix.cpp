@@ -1,0 +1,73 @@
+// The POSIX side of rights.h.
+#include "process/rights.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "process/host_users.h"
+
+namespace quilbex::console {
+
+namespace {
+
+// The groups `uid` belongs to on this host: its primary group and those that list it.
+// Without a password entry only `fallback_gid`, the group of the board's directory.
+void GroupsOf(uid_t uid, gid_t fallback_gid, gid_t& primary, std::vector<gid_t>& groups) {
+  primary = fallback_gid;
+  groups = {fallback_gid};
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+    return;
+  }
+  primary = found->pw_gid;
+  int count = 32;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    groups.assign(static_cast<std::size_t>(count), 0);
+    int wanted = count;
+    if (::getgrouplist(found->pw_name, primary, groups.data(), &wanted) >= 0) {
+      groups.resize(static_cast<std::size_t>(wanted));
+      return;
+    }
+    count = wanted > count ? wanted : count * 2;
+  }
+  groups = {primary};
+}
+
+}  // namespace
+
+Outcome TakeRightsOfBoardOwner(const std::string& directory) {
+  if (::geteuid() != 0) return Outcome::Success();
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0) return Outcome::Failure(std::strerror(errno));
+  if (info.st_uid == 0) return Outcome::Success();
+  gid_t primary = 0;
+  std::vector<gid_t> groups;
+  GroupsOf(info.st_uid, info.st_gid, primary, groups);
+  const std::string who = DescribeUser(info.st_uid);
+  // Groups first, then the group, then the user: each step needs the rights the next
+  // one gives away.
+  if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(primary) != 0 ||
+      ::setuid(info.st_uid) != 0) {
+    return Outcome::Failure("cannot take the rights of " + who +
+                            ", its owner: " + std::strerror(errno));
+  }
+  if (::getuid() != info.st_uid || ::geteuid() != info.st_uid || ::getegid() != primary ||
+      ::setuid(0) == 0) {
+    return Outcome::Failure("cannot give up root's rights for those of " + who);
+  }
+  return Outcome::Success();
+}
+
+bool HoldsRootRights() { return ::geteuid() == 0; }
+
+std::string WorkingUser() { return DescribeUser(::geteuid()); }
+
+}  // namespace quilbex::console

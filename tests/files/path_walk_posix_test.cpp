@@ -1,0 +1,129 @@
+// Board paths walked one name at a time: where each walk ends, and which links it follows.
+#include "files/path_walk.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace quilbex::console {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDirectory;
+
+// DIR/a/b/FILE, DIR/up -> a, DIR/abs -> DIR/a/b/FILE, DIR/gone -> nowhere, DIR/loop -> loop.
+void MakeTree(const ScratchDirectory& scratch) {
+  fs::create_directories("a/b");
+  testing::WriteBytes("a/b/FILE", "x");
+  fs::create_symlink("a", "up");
+  fs::create_symlink(scratch.File("a/b/FILE"), "abs");
+  fs::create_symlink("nowhere", "gone");
+  fs::create_symlink("loop", "loop");
+}
+
+TEST(PathWalk, EndsWhereTheLinksLeadAndSaysWhyNot) {
+  struct Case {
+    const char* name;
+    const char* path;
+    bool ok;
+    bool exists;
+    const char* ends_at;  // the walked path, or a part of the reason
+  };
+  const Case cases[] = {
+      {"plain", "a/b/FILE", true, true, "a/b/FILE"},
+      {"dot and dot-dot", "./a/b/../b/FILE", true, true, "a/b/FILE"},
+      {"link in the middle", "up/b/FILE", true, true, "a/b/FILE"},
+      {"missing last name", "a/b/NEW", true, false, "a/b/NEW"},
+      {"missing directory", "a/x/FILE", false, false, "No such file or directory"},
+      {"dangling", "gone", false, false, "is a link to nowhere, which does not exist"},
+      {"loop", "loop", false, false, "is a link to loop that loops back on itself"},
+      {"dangling in the middle", "gone/FILE", false, false,
+       "passes through the link gone to nowhere"},
+  };
+  ScratchDirectory scratch;
+  MakeTree(scratch);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WalkedPath walked;
+    FileResult result = WalkPath(c.path, walked);
+    EXPECT_EQ(result.ok, c.ok) << result.reason;
+    if (c.ok) {
+      EXPECT_EQ(walked.exists, c.exists);
+      EXPECT_EQ(walked.Path(), c.ends_at);
+    } else {
+      EXPECT_NE(result.reason.find(c.ends_at), std::string::npos) << result.reason;
+    }
+  }
+  WalkedPath absolute;
+  ASSERT_TRUE(WalkPath("abs", absolute).ok);
+  EXPECT_EQ(absolute.Path(), fs::canonical(scratch.File("a/b/FILE")).string());
+}
+
+TEST(PathWalk, AsRootFollowsOnlyLinksOfRootOrOfTheTargetsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: links of other users";
+  constexpr uid_t kBoardUser = 64001;
+  ScratchDirectory scratch;
+  testing::WriteBytes("roots", "r");
+  testing::WriteBytes("hers", "h");
+  ASSERT_EQ(::chown("hers", kBoardUser, kBoardUser), 0);
+  struct Case {
+    const char* name;
+    const char* target;
+    uid_t link_owner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"root's link to root's file", "roots", 0, true},
+      {"root's link to her file", "hers", 0, true},
+      {"her link to her file", "hers", kBoardUser, true},
+      {"her link to root's file", "roots", kBoardUser, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove("link", ignored);
+    fs::create_symlink(c.target, "link");
+    ASSERT_EQ(::lchown("link", c.link_owner, c.link_owner), 0);
+    WalkedPath walked;
+    FileResult result = WalkPath("link", walked);
+    EXPECT_EQ(result.ok, c.followed) << result.reason;
+    if (!c.followed) {
+      EXPECT_EQ(result.fault, FileFault::kBrokenLink);
+      EXPECT_NE(result.reason.find("the link is user 64001's, its target user root's"),
+                std::string::npos)
+          << result.reason;
+    }
+  }
+}
+
+TEST(PathWalk, OpensOnlyRegularFiles) {
+  ScratchDirectory scratch;
+  testing::WriteBytes("FILE", "x");
+  testing::MakeFifo("FIFO");
+  for (const char* name : {"FIFO", "/dev/zero"}) {
+    SCOPED_TRACE(name);
+    WalkedPath walked;
+    ASSERT_TRUE(WalkPath(name, walked).ok);
+    int fd = -1;
+    FileResult opened = OpenRegularFile(walked, O_RDONLY, fd);
+    EXPECT_FALSE(opened.ok);
+    EXPECT_EQ(opened.fault, FileFault::kNotAFile);
+    EXPECT_EQ(fd, -1);
+  }
+  WalkedPath walked;
+  ASSERT_TRUE(WalkPath("FILE", walked).ok);
+  int fd = -1;
+  ASSERT_TRUE(OpenRegularFile(walked, O_RDONLY, fd).ok);
+  char byte = 0;
+  EXPECT_EQ(::read(fd, &byte, 1), 1);
+  EXPECT_EQ(byte, 'x');
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace quilbex::console
