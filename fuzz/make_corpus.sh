@@ -62,6 +62,8 @@ input fuzz_message_converter two_clears 'a\033[2Jb\033[2Jc\r\n'
 input fuzz_message_converter lower_j 'x\033[2jy\r\nabc\033[2Jdef\r\n'
 input fuzz_message_converter lone_escape 'a\033b\r\n\033\033[1m[2J\r\n'
 input fuzz_message_converter no_letter 'left\033[12;3\r\nnext \033[K\033[1;1H line\r\n'
+input fuzz_bulletin_views colours '\033[2J\033[1;5;34;40mX\033[0;37;40m\304\304\n\r\n\033[0m'
+input fuzz_bulletin_views unfinished 'a\033[12;3\304b\033]0;t\007\r\n\033[K\033[m\001\177'
 input fuzz_message_converter header_lf '\033[1;34;40m\272 Top Posters \272\n\r\n\032'
 
 # Terminal keys (the first byte sets how the stream is cut into reads): xterm, vt220,

@@ -11,6 +11,7 @@ enum class Mode {
   kConfiguration,  // option letter C
   kHelp,           // option letter ? or H, or the word --help: the usage text, exit code 0
   kVersion,        // the word --version: the version, exit code 0
+  kShow,           // the word --show: a bulletin (the next word) or the list of them
   kRejectOption,   // any other word holding "/" or "-": the error message, exit code 1
   kGeneration,     // everything else, no argument included
 };
@@ -19,8 +20,11 @@ enum class Mode {
 // character of code 32 or less), cut to 255 characters; empty when there is none.
 std::string FirstArgument(const std::vector<std::string>& arguments);
 
+// The word after the first, cut like it; empty when there is none.
+std::string SecondArgument(const std::vector<std::string>& arguments);
+
 // Decides the mode from the first word; the first matching rule wins. Of the words that
-// begin with "--" only --help and --version are options; any other is not recognized.
+// begin with "--" only --help, --version and --show are options; any other is not recognized.
 Mode DispatchCommandLine(std::string_view first_argument);
 
 }  // namespace quilbex::driver

@@ -16,6 +16,7 @@
 #include "output/list_text.h"
 #include "process/interruption.h"
 #include "screens/screen_images.h"
+#include "web/web_writer.h"
 
 namespace quilbex::driver {
 
@@ -81,7 +82,7 @@ std::string LockDirectories(const std::vector<std::string>& directories,
 }  // namespace
 
 int RunGeneration(const config::ConfigRecord& config, console::Console& console,
-                  std::ostream& errors) {
+                  std::ostream& errors, const RunOptions& options) {
   // A signal from here on, the splash included, removes this run's temporary files and
   // says which bulletins were already replaced.
   console::BeginReportingInterruptions();
@@ -106,7 +107,18 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   // The lists are composed once, in memory, and every bulletin is made from them.
   lists::RankTables tables;
   if (outcome) outcome = lists::RankBoardUsers(config, directories, tables);
-  if (outcome) outcome = output::WriteBulletins(config, directories, output::ComposeLists(config, tables));
+  if (outcome) {
+    // The web pages are made from the same lists as the bulletins, and written even when
+    // a bulletin could not be.
+    const output::ListRowsTable lists = output::ComposeListRowsTable(config, tables);
+    const output::ListTexts texts = output::ComposeLists(config, lists);
+    outcome = output::WriteBulletins(config, directories, texts);
+    console::Outcome web = web::WriteWebPages(config, options.web_directory, texts, lists);
+    if (!web) {
+      outcome = outcome ? web
+                        : console::Outcome::Failure(outcome.message + "; " + web.message);
+    }
+  }
 
   int final_row = kCompletionRow + 1;
   if (outcome) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <ostream>
+#include <string>
 
 #include "config/config_record.h"
 #include "console/console.h"
@@ -21,9 +22,16 @@ constexpr std::chrono::seconds kDirectoryLockWait{60};
 // A failure stands where the completion text would, in light red.
 constexpr std::uint8_t kFailureAttribute = 0x0C;
 
+// What a run writes besides the bulletins.
+struct RunOptions {
+  // Where every active bulletin also goes as NAME.html and NAME.json (a path of this
+  // machine); empty: no web pages, and nothing there is touched.
+  std::string web_directory;
+};
+
 // Returns the exit code: 0, or 2 when a stage failed (the message then stands on row 17,
 // and goes to `errors` too when nobody sees the screen).
 int RunGeneration(const config::ConfigRecord& config, console::Console& console,
-                  std::ostream& errors);
+                  std::ostream& errors, const RunOptions& options = {});
 
 }  // namespace quilbex::driver

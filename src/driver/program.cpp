@@ -11,6 +11,7 @@
 #include "dos_names/dos_path.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
+#include "driver/show_bulletin.h"
 #include "driver/version.h"
 #include "files/files.h"
 #include "files/session_lock.h"
@@ -122,6 +123,8 @@ std::string UsageText() {
          "  QUILBEX /C         configuration mode (needs an 80x25 terminal)\n"
          "  QUILBEX /?         this text (also /H or --help)\n"
          "  QUILBEX --version  the version\n"
+         "  QUILBEX --show [NAME]  bulletin NAME's .ANS in colour on this terminal\n"
+         "                     (UTF-8, for less -R); without NAME the active bulletins\n"
          "\n"
          "Exit codes: 0 done, 1 option not recognized, 2 a file could not be read or\n"
          "written (the message names it) or no usable terminal, 255 break (Ctrl-C).\n"
@@ -150,6 +153,8 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     out << VersionText();
     return 0;
   }
+  // Reads QUILBEX.CFG but never makes one: a look at the bulletins changes no file.
+  if (mode == Mode::kShow) return ShowBulletins(SecondArgument(arguments), out, errors);
 
   if (mode == Mode::kGeneration) console::ReportInterruptionsBeforeWork();
   // Started as root, the board's work is done with its owner's rights, before any of its
@@ -197,12 +202,14 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
       return EnterConfigurationMode(config, console, session, errors);
     case Mode::kHelp:
     case Mode::kVersion:
+    case Mode::kShow:
       return 0;  // answered above
     case Mode::kRejectOption:
       out << kOptionNotRecognized;
       return 1;
     case Mode::kGeneration:
-      return RunGeneration(config, console, errors);
+      // TODO(lead): [web] directory in quilbex.toml sets RunOptions::web_directory.
+      return RunGeneration(config, console, errors, RunOptions{});
   }
   return 0;
 }

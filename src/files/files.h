@@ -130,6 +130,13 @@ FileResult WriteFile(const std::string& path, std::string_view bytes);
 FileResult EraseFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// Fine when `path` names a directory (links followed); fails with kMissing ("does not
+// exist") or kNotAFile ("is a FIFO, not a directory") otherwise, or with the OS reason.
+FileResult CheckDirectory(const std::string& path);
+
+// When the file at `path` was last changed, in local time: "2026-12-24 20:41".
+FileResult FileDateText(const std::string& path, std::string& date_text);
+
 // `path` made absolute, links in it followed where they lead; `path` itself when that
 // cannot be done (for messages: the directory a lock or a session is about).
 std::string AbsolutePath(const std::string& path);

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <thread>
 
@@ -631,6 +632,31 @@ FileResult EraseFile(const std::string& path) {
 bool FileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
+}
+
+FileResult CheckDirectory(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return FileResult::Failure("does not exist", FileFault::kMissing);
+    return FileResult::FromErrno();
+  }
+  if (S_ISDIR(info.st_mode)) return FileResult::Success();
+  const char* kind = S_ISREG(info.st_mode) ? "a file" : DescribeKind(info.st_mode);
+  return FileResult::Failure(std::string("is ") + kind + ", not a directory", FileFault::kNotAFile);
+}
+
+FileResult FileDateText(const std::string& path, std::string& date_text) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return FileResult::Failure("does not exist", FileFault::kMissing);
+    return FileResult::FromErrno();
+  }
+  struct tm local {};
+  if (::localtime_r(&info.st_mtime, &local) == nullptr) return FileResult::FromErrno();
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  date_text = text;
+  return FileResult::Success();
 }
 
 std::string AbsolutePath(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <chrono>
 #include <random>
@@ -865,6 +866,41 @@ FileResult EraseFile(const std::string& path) {
 
 bool FileExists(const std::string& path) {
   return ::GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+FileResult CheckDirectory(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return FileResult::Failure("does not exist", FileFault::kMissing);
+    }
+    return SystemFailure(error);
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileResult::Success();
+  return FileResult::Failure("is a file, not a directory", FileFault::kNotAFile);
+}
+
+FileResult FileDateText(const std::string& path, std::string& date_text) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return FileResult::Failure("does not exist", FileFault::kMissing);
+    }
+    return SystemFailure(error);
+  }
+  FILETIME local{};
+  SYSTEMTIME time{};
+  if (!::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
+      !::FileTimeToSystemTime(&local, &time)) {
+    return LastError();
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", time.wYear, time.wMonth,
+                time.wDay, time.wHour, time.wMinute);
+  date_text = text;
+  return FileResult::Success();
 }
 
 std::string AbsolutePath(const std::string& path) {

@@ -71,10 +71,9 @@ std::string DescribeCommitFailure(const config::ConfigRecord& config,
   return Describe(failure.group, file) + led_to + " cannot be written: " + failure.reason;
 }
 
-// "" when the file name can name a bulletin. An empty one would write the hidden files
-// ".ANS" and ".MSG"; a control character (a NUL that cut the name, or DEL) names no file a
-// sysop can see or mean.
-std::string CheckFileName(int bulletin, const std::string& name) {
+}  // namespace
+
+std::string CheckBulletinFileName(int bulletin, const std::string& name) {
   const std::string what = BulletinName(bulletin) + " not written: ";
   if (name.empty()) {
     return what + "it has no file name in QUILBEX.CFG; set one with QUILBEX /C";
@@ -88,13 +87,15 @@ std::string CheckFileName(int bulletin, const std::string& name) {
   return {};
 }
 
+namespace {
+
 // Prepares bulletin `bulletin`'s .ANS and .MSG as one group of `replacement`: both or
 // neither. "" when prepared (or already as they should be).
 std::string PrepareBulletin(const config::ConfigRecord& config,
                             const host::HostDirectories& directories, const ListTexts& lists,
                             const ListTexts& message_lists, int bulletin,
                             console::FileReplacement& replacement) {
-  if (std::string refused = CheckFileName(bulletin, config.FileName[bulletin - 1].Text());
+  if (std::string refused = CheckBulletinFileName(bulletin, config.FileName[bulletin - 1].Text());
       !refused.empty()) {
     return refused;
   }
@@ -151,9 +152,18 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
     failed[bulletin - 1] =
         PrepareBulletin(config, directories, lists, message_lists, bulletin, replacement);
   }
+  return CommitBulletinFiles(replacement, failed,
+                             [&](const console::FileReplacement::Failure& failure) {
+                               return DescribeCommitFailure(config, directories, failure);
+                             });
+}
+
+console::Outcome CommitBulletinFiles(
+    console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
+    const std::function<std::string(const console::FileReplacement::Failure&)>& describe) {
   for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
     std::string& text = failed[failure.group - 1];
-    if (text.empty()) text = DescribeCommitFailure(config, directories, failure);
+    if (text.empty()) text = describe(failure);
   }
 
   std::string failures;

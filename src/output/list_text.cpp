@@ -35,8 +35,9 @@ struct LineColors {
   std::string rank, name, point, score;
 };
 
-void AppendListLine(std::string& out, const LineColors& colors, int rank, int sub_bulletin,
-                    const lists::RankEntry& entry, std::string_view name) {
+// A rank's line, its value already written as the list shows it.
+void AppendListLine(std::string& out, const LineColors& colors, int rank,
+                    std::string_view value_text, std::string_view name) {
   out += colors.rank;
   // Two columns for ranks 1 to 99; from rank 100 on the line stands one column further right.
   if (rank < 10) out += ' ';
@@ -49,7 +50,7 @@ void AppendListLine(std::string& out, const LineColors& colors, int rank, int su
   if (name.size() < kNameFieldWidth) out.append(kNameFieldWidth - name.size(), '.');
   out += colors.score;
   out += ' ';
-  WriteRankValue(out, sub_bulletin, entry.value);
+  out += value_text;
   out += "\r\n";
 }
 
@@ -73,34 +74,83 @@ void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& 
 
 void WriteListLine(std::string& out, const config::ConfigRecord& config, int rank,
                    int sub_bulletin, const lists::RankEntry& entry, std::string_view name) {
-  AppendListLine(out, LineColors(config), rank, sub_bulletin, entry, name);
+  std::string value_text;
+  WriteRankValue(value_text, sub_bulletin, entry.value);
+  AppendListLine(out, LineColors(config), rank, value_text, name);
 }
 
-std::string ComposeList(const config::ConfigRecord& config, int sub_bulletin,
-                        const lists::RankTable& table) {
-  std::string out;
-  WriteHeaderBox(out, config, sub_bulletin);
+ListRows ComposeListRows(const config::ConfigRecord& config, int sub_bulletin,
+                         const lists::RankTable& table) {
+  ListRows list;
+  list.sub_bulletin = sub_bulletin;
+  list.title = config.Title[static_cast<std::size_t>(sub_bulletin - 1)].Text();
   int list_length = config.ListLength[static_cast<std::size_t>(sub_bulletin - 1)];
-  const LineColors colors(config);
-  out.reserve(out.size() + static_cast<std::size_t>(list_length) * 96 + 8);
+  list.rows.reserve(static_cast<std::size_t>(list_length));
   for (int rank = 1; rank <= list_length; ++rank) {
     const lists::RankEntry& entry = table.Rank(rank);
-    AppendListLine(out, colors, rank, sub_bulletin, entry,
-                   entry.IsEmpty() ? kNobodyName : std::string_view(table.Name(rank)));
+    ListRow& row = list.rows.emplace_back();
+    row.rank = rank;
+    if (!entry.IsEmpty()) row.name = table.Name(rank);
+    row.value = entry.value;
+    WriteRankValue(row.value_text, sub_bulletin, entry.value);
+  }
+  return list;
+}
+
+ListRowsTable ComposeListRowsTable(const config::ConfigRecord& config,
+                                   const lists::RankTables& tables) {
+  ListRowsTable lists;
+  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+    lists[static_cast<std::size_t>(k - 1)] =
+        ComposeListRows(config, k, tables[static_cast<std::size_t>(k - 1)]);
+  }
+  return lists;
+}
+
+std::string ListLineText(const ListRow& row) {
+  const std::string_view name = row.name ? std::string_view(*row.name) : kNobodyName;
+  std::string line;
+  if (row.rank < 10) line += ' ';
+  line += std::to_string(row.rank);
+  line += ". ";
+  line += name;
+  if (name.size() < kNameFieldWidth) line.append(kNameFieldWidth - name.size(), '.');
+  line += ' ';
+  line += row.value_text;
+  return line;
+}
+
+std::string ComposeList(const config::ConfigRecord& config, const ListRows& list) {
+  std::string out;
+  WriteHeaderBox(out, config, list.sub_bulletin);
+  const LineColors colors(config);
+  out.reserve(out.size() + list.rows.size() * 96 + 8);
+  for (const ListRow& row : list.rows) {
+    AppendListLine(out, colors, row.rank, row.value_text,
+                   row.name ? std::string_view(*row.name) : kNobodyName);
   }
   out += "\x1b[0m";
   return out;
 }
 
-ListTexts ComposeLists(const config::ConfigRecord& config, const lists::RankTables& tables) {
+std::string ComposeList(const config::ConfigRecord& config, int sub_bulletin,
+                        const lists::RankTable& table) {
+  return ComposeList(config, ComposeListRows(config, sub_bulletin, table));
+}
+
+ListTexts ComposeLists(const config::ConfigRecord& config, const ListRowsTable& lists) {
   ListTexts texts;
   for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-    const std::string list = ComposeList(config, k, tables[static_cast<std::size_t>(k - 1)]);
+    const std::string list = ComposeList(config, lists[static_cast<std::size_t>(k - 1)]);
     std::string& text = texts[static_cast<std::size_t>(k - 1)];
     text.reserve(list.size() + 2);
     AppendTextLines(text, list);
   }
   return texts;
+}
+
+ListTexts ComposeLists(const config::ConfigRecord& config, const lists::RankTables& tables) {
+  return ComposeLists(config, ComposeListRowsTable(config, tables));
 }
 
 void AppendTextLines(std::string& out, std::string_view text) {

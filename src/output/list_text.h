@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config_record.h"
 #include "lists/ranking.h"
@@ -28,16 +30,48 @@ void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& 
 void WriteListLine(std::string& out, const config::ConfigRecord& config, int rank,
                    int sub_bulletin, const lists::RankEntry& entry, std::string_view name);
 
+// One rank of a list as the list shows it.
+struct ListRow {
+  int rank = 0;
+  std::optional<std::string> name;  // the name's bytes as stored; none for an empty rank
+  lists::RankValue value;
+  std::string value_text;  // the value as the line shows it: "1234K", "17", "0.13"
+};
+
+// A list as its bulletin shows it, for readers other than the board (the web page and
+// its JSON): the same ranks, names and values the list's lines are written from.
+struct ListRows {
+  int sub_bulletin = 0;  // 1..5, A..E
+  std::string title;     // the list's title as stored (code page 437)
+  std::optional<std::string> period;  // the time the list covers, where one is known
+  std::vector<ListRow> rows;          // ranks 1..N
+};
+
+using ListRowsTable = std::array<ListRows, config::kSubBulletinCount>;
+
+// The ranks 1..N of list 1..5 from its rank table.
+ListRows ComposeListRows(const config::ConfigRecord& config, int sub_bulletin,
+                         const lists::RankTable& table);
+
+ListRowsTable ComposeListRowsTable(const config::ConfigRecord& config,
+                                   const lists::RankTables& tables);
+
+// The line text of a row without its colours and line end: " 1. NAME....... 1234K"
+// (an empty rank shows <Nobody>).
+std::string ListLineText(const ListRow& row);
+
 // The bytes of list 1..5: the header box, one line per rank 1..N (an empty rank is
 // <Nobody>), and ESC "[0m" with no line end.
 std::string ComposeList(const config::ConfigRecord& config, int sub_bulletin,
                         const lists::RankTable& table);
+std::string ComposeList(const config::ConfigRecord& config, const ListRows& list);
 
 // The five lists A to E as a bulletin holds them: each list's bytes read as lines of
 // text (see AppendTextLines), every line ended by CR LF.
 using ListTexts = std::array<std::string, config::kSubBulletinCount>;
 
 ListTexts ComposeLists(const config::ConfigRecord& config, const lists::RankTables& tables);
+ListTexts ComposeLists(const config::ConfigRecord& config, const ListRowsTable& lists);
 
 // Copies every line of `text` to the end of `out`, each ended by CR LF, the way a DOS
 // program reads text: a line ends at CR (one LF after it is skipped) and keeps at most

@@ -1,0 +1,190 @@
+// quilbex --show: a bulletin on a UTF-8 terminal, or the list of the active bulletins.
+#include "driver/show_bulletin.h"
+
+#include "base/cp437.h"
+#include "config/config_file.h"
+#include "dos_names/dos_path.h"
+#include "files/files.h"
+#include "host/host_config.h"
+#include "menus/upper_case.h"
+
+namespace quilbex::driver {
+
+namespace {
+
+constexpr char kEscape = '\x1b';
+constexpr std::string_view kClearScreen = "\x1b[2J";
+
+// The length of the colour sequence at the start of `bytes` (ESC "[" digits and ";"
+// then "m"), or 0 when none stands there.
+std::size_t ColorSequenceLength(std::string_view bytes) {
+  if (bytes.size() < 3 || bytes[0] != kEscape || bytes[1] != '[') return 0;
+  std::size_t end = 2;
+  while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+    ++end;
+  }
+  return end < bytes.size() && bytes[end] == 'm' ? end + 1 : 0;
+}
+
+// A name from QUILBEX.CFG (code page 437) as the terminal shows it.
+std::string TerminalName(std::string_view cp437) { return AnsToTerminalText(cp437); }
+
+// Names match as DOS matches them: "a" to "z" as "A" to "Z".
+bool SameName(std::string_view a, std::string_view b) {
+  return menus::UpperCase(a) == menus::UpperCase(b);
+}
+
+std::string Letters(const config::ConfigRecord& config, int bulletin) {
+  std::string letters;
+  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+    if (!config.HasSubBulletin(bulletin, k)) continue;
+    if (!letters.empty()) letters += ' ';
+    letters += static_cast<char>('A' + k - 1);
+  }
+  return letters.empty() ? "no lists" : "lists " + letters;
+}
+
+// The bulletin's file with the extension, as the board names it.
+std::string DosName(const config::ConfigRecord& config, const host::HostDirectories& directories,
+                    int bulletin, std::string_view extension) {
+  return directories.BulletinDirectory.Text() + config.FileName[bulletin - 1].Text() +
+         std::string(extension);
+}
+
+void ListFile(const std::string& dos_name, std::ostream& out) {
+  out << "  " << TerminalName(dos_name);
+  const console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
+  if (!resolved.ok) {
+    out << ": " << resolved.reason << "\n";
+    return;
+  }
+  std::string date;
+  console::FileResult dated = console::FileDateText(resolved.path, date);
+  out << " (" << resolved.path << ")  "
+      << (dated ? date : dated.fault == console::FileFault::kMissing ? "not written yet"
+                                                                       : dated.reason)
+      << "\n";
+}
+
+int ListActiveBulletins(const config::ConfigRecord& config,
+                        const host::HostDirectories& directories, std::ostream& out) {
+  bool any = false;
+  for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
+    if (config.Active[bulletin - 1] == 0) continue;
+    any = true;
+    out << "Bulletin " << bulletin << ": " << TerminalName(config.FileName[bulletin - 1].Text())
+        << ", " << Letters(config, bulletin) << "\n";
+    ListFile(DosName(config, directories, bulletin, ".ANS"), out);
+    ListFile(DosName(config, directories, bulletin, ".MSG"), out);
+  }
+  if (!any) {
+    out << "No bulletin is active; QUILBEX /C sets them up.\n";
+  } else {
+    out << "quilbex --show NAME prints one in colour (less -R to page it).\n";
+  }
+  return 0;
+}
+
+// Bulletin 1..5 named `name`, an active one before an inactive one; 0 when none is.
+int FindBulletin(const config::ConfigRecord& config, std::string name) {
+  if (name.size() > 4 && SameName(std::string_view(name).substr(name.size() - 4), ".ANS")) {
+    name.resize(name.size() - 4);
+  }
+  for (bool active : {true, false}) {
+    for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
+      if ((config.Active[bulletin - 1] != 0) != active) continue;
+      const std::string file_name = config.FileName[bulletin - 1].Text();
+      if (!file_name.empty() && SameName(TerminalName(file_name), name)) return bulletin;
+    }
+  }
+  return 0;
+}
+
+std::string ActiveNames(const config::ConfigRecord& config) {
+  std::string names;
+  for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
+    if (config.Active[bulletin - 1] == 0) continue;
+    if (!names.empty()) names += ", ";
+    names += config.FileName[bulletin - 1].Text();
+  }
+  return names.empty() ? "none is active" : "the active ones are " + names;
+}
+
+}  // namespace
+
+std::string AnsToTerminalText(std::string_view ans_bytes) {
+  std::string text;
+  text.reserve(ans_bytes.size() + ans_bytes.size() / 4);
+  std::size_t at = 0;
+  while (at < ans_bytes.size()) {
+    const std::string_view rest = ans_bytes.substr(at);
+    if (rest.substr(0, kClearScreen.size()) == kClearScreen) {
+      at += kClearScreen.size();  // the terminal keeps what it shows
+      continue;
+    }
+    if (std::size_t length = ColorSequenceLength(rest); length != 0) {
+      text += rest.substr(0, length);
+      at += length;
+      continue;
+    }
+    const auto byte = static_cast<std::uint8_t>(ans_bytes[at]);
+    if (byte == '\r' || byte == '\n' || (byte >= 0x20 && byte < 0x7F)) {
+      text += static_cast<char>(byte);
+    } else {
+      text += console::Cp437ToUtf8(byte);
+    }
+    ++at;
+  }
+  return text;
+}
+
+int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& errors) {
+  config::ConfigRecord config;
+  const config::LoadResult loaded = config::LoadConfig(config);
+  if (loaded.status == config::LoadStatus::kMissing) {
+    errors << "Quilbex: there is no " << config::kConfigFileName << " in "
+           << console::PathInMessage(console::AbsolutePath("."))
+           << "; run quilbex --show in the directory that holds the board's "
+           << config::kConfigFileName << ".\n";
+    return 2;
+  }
+  if (loaded.status != config::LoadStatus::kLoaded) {
+    errors << "Quilbex: " << config::DescribeLoadFailure(loaded) << "\n";
+    return 2;
+  }
+  host::HostDirectories directories;
+  if (console::Outcome read = host::ReadHostConfig(config, directories); !read) {
+    errors << "Quilbex: " << read.message << "\n";
+    return 2;
+  }
+  if (name.empty()) return ListActiveBulletins(config, directories, out);
+
+  const int bulletin = FindBulletin(config, name);
+  if (bulletin == 0) {
+    errors << "Quilbex: no bulletin in " << config::kConfigFileName << " is named "
+           << console::PathInMessage(name) << "; " << ActiveNames(config)
+           << " (quilbex --show lists them).\n";
+    return 2;
+  }
+  const std::string dos_name = DosName(config, directories, bulletin, ".ANS");
+  const console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
+  if (!resolved.ok) {
+    errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << ": " << resolved.reason
+           << "\n";
+    return 2;
+  }
+  std::string ans_bytes;
+  if (console::FileResult read = console::ReadFileBytes(resolved.path, ans_bytes); !read) {
+    errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << " ("
+           << console::PathInMessage(resolved.path) << ") cannot be read: " << read.reason
+           << (read.fault == console::FileFault::kMissing
+                   ? "; a generation run (quilbex with no option) writes it"
+                   : "")
+           << ".\n";
+    return 2;
+  }
+  out << AnsToTerminalText(ans_bytes);
+  return 0;
+}
+
+}  // namespace quilbex::driver

@@ -1,0 +1,19 @@
+// The lists of a bulletin as JSON, for a board's web site to show in its own way.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/list_text.h"
+
+namespace quilbex::web {
+
+// {"bulletin": 1, "name": "BULL1", "lists": [{"letter": "A", "title": ..., "statistic":
+// "uploaded_kilobytes", "period": ... (only where known), "rows": [{"rank": 1, "name":
+// "SYSOP" or null for an empty rank, "value": 1234, "text": "1234K", "line": " 1. SYSOP...
+// 1234K"}, ...]}, ...]}. Every text is UTF-8 from code page 437, glyph for glyph.
+std::string ComposeListJson(int bulletin, std::string_view file_name,
+                            const std::vector<const output::ListRows*>& lists);
+
+}  // namespace quilbex::web

@@ -1,0 +1,142 @@
+// A bulletin as a standalone web page.
+#include "web/web_page.h"
+
+#include "base/cp437.h"
+
+namespace quilbex::web {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kStatisticNames = {
+    "Top uploaders", "Top downloaders", "Top posters", "Top callers", "Top post/call ratios"};
+
+void AppendEscaped(std::string& out, std::string_view utf8) {
+  for (char c : utf8) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+}
+
+void AppendCp437Escaped(std::string& out, std::string_view cp437) {
+  AppendEscaped(out, Cp437TextToUtf8(cp437));
+}
+
+// One class per colour and background, and the blink that fades the glyph into its
+// background and back; a reader who asked for less motion gets it still.
+std::string StyleSheet() {
+  std::string css =
+      "html{background:#000}"
+      "body{margin:0;padding:1em 0;background:#000}"
+      ".screen{display:block;width:80ch;margin:0 auto;padding:0;color:#aaa;background:#000;"
+      "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",\"Cascadia Mono\",Consolas,"
+      "\"Lucida Console\",\"Noto Sans Mono\",monospace;font-size:16px;line-height:1.17;"
+      "white-space:pre;overflow-x:auto}";
+  for (int colour = 0; colour < 16; ++colour) {
+    css += ".f" + std::to_string(colour) + "{color:" + std::string(kDosColorHex[colour]) + "}";
+  }
+  for (int colour = 0; colour < 8; ++colour) {
+    const std::string hex(kDosColorHex[colour]);
+    css += ".b" + std::to_string(colour) + "{background:" + hex + ";--bg:" + hex + "}";
+  }
+  css +=
+      "@keyframes blink{to{color:var(--bg)}}"
+      ".k{animation:blink 1.2s ease-in-out infinite alternate}"
+      "@media (prefers-reduced-motion:reduce){.k{animation:none}}"
+      ".lists{position:absolute;width:1px;height:1px;margin:-1px;padding:0;overflow:hidden;"
+      "clip:rect(0 0 0 0);clip-path:inset(50%);white-space:nowrap;border:0}"
+      ".lists ol{list-style:none}";
+  return css;
+}
+
+void AppendScreen(std::string& out, const std::vector<ScreenRow>& screen) {
+  // aria-hidden: a screen reader reads the lists below instead of dot leaders and boxes.
+  out += "<pre class=\"screen\" aria-hidden=\"true\">";
+  for (const ScreenRow& row : screen) {
+    std::size_t at = 0;
+    while (at < row.size()) {
+      std::size_t end = at;
+      while (end < row.size() && row[end].attribute == row[at].attribute) ++end;
+      out += "<span class=\"" + AttributeClasses(row[at].attribute) + "\">";
+      for (std::size_t cell = at; cell < end; ++cell) {
+        AppendEscaped(out, console::Cp437ToUtf8(row[cell].character));
+      }
+      out += "</span>";
+      at = end;
+    }
+    out += '\n';
+  }
+  out += "</pre>\n";
+}
+
+void AppendLists(std::string& out, std::string_view page_title,
+                 const std::vector<const output::ListRows*>& lists) {
+  out += "<main class=\"lists\">\n<h1>";
+  AppendCp437Escaped(out, page_title);
+  out += "</h1>\n";
+  for (const output::ListRows* list : lists) {
+    out += "<section>\n<h2>";
+    AppendEscaped(out, ListHeading(*list));
+    out += "</h2>\n";
+    if (list->period) {
+      out += "<p>";
+      AppendCp437Escaped(out, *list->period);
+      out += "</p>\n";
+    }
+    out += "<ol>\n";
+    for (const output::ListRow& row : list->rows) {
+      out += "<li>" + std::to_string(row.rank) + ". ";
+      AppendCp437Escaped(out, row.name ? std::string_view(*row.name) : output::kNobodyName);
+      out += ", ";
+      AppendEscaped(out, row.value_text);
+      out += "</li>\n";
+    }
+    out += "</ol>\n</section>\n";
+  }
+  out += "</main>\n";
+}
+
+}  // namespace
+
+const std::array<std::string_view, 16> kDosColorHex = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+
+std::string AttributeClasses(std::uint8_t attribute) {
+  std::string classes = "f" + std::to_string(attribute & 0x0F) + " b" +
+                        std::to_string((attribute >> 4) & 0x07);
+  if (attribute & 0x80) classes += " k";
+  return classes;
+}
+
+std::string Cp437TextToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (char c : text) utf8 += console::Cp437ToUtf8(static_cast<std::uint8_t>(c));
+  return utf8;
+}
+
+std::string ListHeading(const output::ListRows& list) {
+  if (!list.title.empty()) return Cp437TextToUtf8(list.title);
+  return std::string(kStatisticNames[static_cast<std::size_t>(list.sub_bulletin - 1)]);
+}
+
+std::string ComposeWebPage(std::string_view page_title, const std::vector<ScreenRow>& screen,
+                           const std::vector<const output::ListRows*>& lists) {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  AppendCp437Escaped(page, page_title);
+  page += "</title>\n<style>" + StyleSheet() + "</style>\n</head>\n<body>\n";
+  AppendScreen(page, screen);
+  AppendLists(page, page_title, lists);
+  page += "</body>\n</html>\n";
+  return page;
+}
+
+}  // namespace quilbex::web

@@ -1,0 +1,103 @@
+// Writes the web page and JSON of every active bulletin.
+#include "web/web_writer.h"
+
+#include <array>
+#include <vector>
+
+#include "dos_names/dos_path.h"
+#include "files/files.h"
+#include "output/bulletin_composer.h"
+#include "output/bulletin_writer.h"
+#include "web/caller_screen.h"
+#include "web/list_json.h"
+#include "web/web_page.h"
+
+namespace quilbex::web {
+
+namespace {
+
+std::vector<const output::ListRows*> ListsOf(const config::ConfigRecord& config, int bulletin,
+                                             const output::ListRowsTable& lists) {
+  std::vector<const output::ListRows*> shown;
+  // A to E, as the bulletin shows them.
+  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+    if (config.HasSubBulletin(bulletin, k)) shown.push_back(&lists[static_cast<std::size_t>(k - 1)]);
+  }
+  return shown;
+}
+
+// A bulletin's name is a plain DOS file name; one that holds a separator or a drive would
+// put its web files outside the web directory.
+bool NamesFileInDirectory(const std::string& name) {
+  return name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..";
+}
+
+}  // namespace
+
+WebFiles ComposeWebFiles(const config::ConfigRecord& config, int bulletin,
+                         const output::ListTexts& texts, const output::ListRowsTable& lists) {
+  const std::string name = config.FileName[static_cast<std::size_t>(bulletin - 1)].Text();
+  const std::vector<const output::ListRows*> shown = ListsOf(config, bulletin, lists);
+  WebFiles files;
+  files.html = ComposeWebPage(
+      name, PaintCallerScreen(output::ComposeBulletin(config, bulletin, texts)), shown);
+  files.json = ComposeListJson(bulletin, name, shown);
+  return files;
+}
+
+console::Outcome WriteWebPages(const config::ConfigRecord& config,
+                               const std::string& web_directory,
+                               const output::ListTexts& texts,
+                               const output::ListRowsTable& lists) {
+  if (web_directory.empty()) return console::Outcome::Success();
+  const std::string directory = console::AbsolutePath(web_directory);
+  if (console::FileResult checked = console::CheckDirectory(web_directory); !checked) {
+    return console::Outcome::Failure(
+        "Web directory " + console::PathInMessage(web_directory) + " (" +
+        console::PathInMessage(directory) + ") " + checked.reason +
+        "; create it, or set [web] directory in quilbex.toml to an existing directory. No "
+        "web page was written");
+  }
+
+  std::array<std::string, config::kBulletinCount> failed;
+  console::FileReplacement replacement;
+  for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
+    if (config.Active[static_cast<std::size_t>(bulletin - 1)] == 0) continue;
+    const std::string name = config.FileName[static_cast<std::size_t>(bulletin - 1)].Text();
+    // A name the bulletins refuse is reported with them, once.
+    if (!output::CheckBulletinFileName(bulletin, name).empty()) continue;
+    std::string& text = failed[static_cast<std::size_t>(bulletin - 1)];
+    if (!NamesFileInDirectory(name)) {
+      text = "Web page of bulletin " + std::to_string(bulletin) + " not written: its file name " +
+             name + " holds a directory separator or a drive; set a plain name with QUILBEX /C";
+      continue;
+    }
+    const WebFiles files = ComposeWebFiles(config, bulletin, texts, lists);
+    const std::string base = directory + "/" + Cp437TextToUtf8(name);
+    const std::array<std::pair<std::string, const std::string*>, 2> outputs = {{
+        {base + ".html", &files.html},
+        {base + ".json", &files.json},
+    }};
+    for (const auto& [path, bytes] : outputs) {
+      bool unchanged = false;
+      if (console::FileResult prepared = replacement.Prepare(bulletin, path, *bytes, unchanged);
+          !prepared) {
+        // The JSON stays with the page it was made with.
+        replacement.Abandon(bulletin);
+        const bool refused = prepared.fault == console::FileFault::kNotAFile ||
+                             prepared.fault == console::FileFault::kBrokenLink;
+        text = "Web page of bulletin " + std::to_string(bulletin) + " file " +
+               console::PathInMessage(path) + (refused ? " " : " cannot be written: ") +
+               prepared.reason;
+        break;
+      }
+    }
+  }
+  return output::CommitBulletinFiles(
+      replacement, failed, [](const console::FileReplacement::Failure& failure) {
+        return "Web page of bulletin " + std::to_string(failure.group) + " file " +
+               console::PathInMessage(failure.path) + " cannot be written: " + failure.reason;
+      });
+}
+
+}  // namespace quilbex::web

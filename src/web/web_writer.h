@@ -1,0 +1,32 @@
+// Writes every active bulletin also as NAME.html and NAME.json into the board's web
+// directory, when it has one.
+#pragma once
+
+#include <string>
+
+#include "base/outcome.h"
+#include "config/config_record.h"
+#include "output/list_text.h"
+
+namespace quilbex::web {
+
+// The web files of one bulletin.
+struct WebFiles {
+  std::string html;
+  std::string json;
+};
+
+// Bulletin 1..5's page and JSON, made from the same lists as its .ANS.
+WebFiles ComposeWebFiles(const config::ConfigRecord& config, int bulletin,
+                         const output::ListTexts& texts, const output::ListRowsTable& lists);
+
+// Writes the web files of each active bulletin into `web_directory` (a path of this
+// machine, which must be a directory), each file replaced whole, keeping its owner and
+// mode, and left with its date when unchanged. An empty `web_directory` writes nothing.
+// A bulletin whose files cannot be written is reported and the others are still written.
+console::Outcome WriteWebPages(const config::ConfigRecord& config,
+                               const std::string& web_directory,
+                               const output::ListTexts& texts,
+                               const output::ListRowsTable& lists);
+
+}  // namespace quilbex::web

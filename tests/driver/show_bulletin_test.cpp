@@ -1,0 +1,146 @@
+// quilbex --show: a bulletin as a UTF-8 terminal shows it, the list of the active ones,
+// and that it changes no file.
+#include "driver/show_bulletin.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/cp437.h"
+#include "config/config_file.h"
+#include "driver/command_line.h"
+#include "files/files.h"
+#include "support/board_files.h"
+#include "support/console_fixture.h"
+#include "support/temp_dir.h"
+
+namespace quilbex::driver {
+namespace {
+
+using testing::ConsoleFixture;
+using testing::ReadBytes;
+using testing::ScratchDirectory;
+using testing::SortedNames;
+using testing::WriteBytes;
+
+TEST(ShowBulletin, TurnsTheAnsIntoUtf8TerminalText) {
+  struct Case {
+    const char* name;
+    std::string ans;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"clear screen left out", "\x1b[2J" "abc", "abc"},
+      {"colour sequences kept", "\x1b[1;5;34;40mX\x1b[0m\r\n", "\x1b[1;5;34;40mX\x1b[0m\r\n"},
+      {"lone LF kept", "a\n\r\n", "a\n\r\n"},
+      {"box glyphs in UTF-8", "\xDA\xC4\xBF\xFE", "┌─┐■"},
+      {"a control byte shows as its glyph", "A\x07\x01\x7f", "A•☺⌂"},
+      {"other sequences cannot reach the terminal", "\x1b]0;title\x07\x1b[1;1H",
+       "←]0;title•←[1;1H"},
+      {"an unfinished colour sequence is text", "\x1b[1;3", "←[1;3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AnsToTerminalText(c.ans), c.shown);
+  }
+}
+
+TEST(ShowBulletin, EveryByteAbove127IsItsCodePage437Glyph) {
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    SCOPED_TRACE(byte);
+    EXPECT_EQ(AnsToTerminalText(std::string(1, static_cast<char>(byte))),
+              console::EncodeUtf8(console::kCp437Glyphs[static_cast<std::size_t>(byte)]));
+  }
+}
+
+TEST(ShowBulletin, IsAnExactWordOnTheCommandLine) {
+  EXPECT_EQ(DispatchCommandLine("--show"), Mode::kShow);
+  EXPECT_EQ(DispatchCommandLine("--SHOW"), Mode::kRejectOption);
+  EXPECT_EQ(DispatchCommandLine("--shows"), Mode::kRejectOption);
+  EXPECT_EQ(SecondArgument({"--show", "BULL1"}), "BULL1");
+  EXPECT_EQ(SecondArgument({"--show  BULL1 x"}), "BULL1");
+  EXPECT_EQ(SecondArgument({"--show"}), "");
+}
+
+class ShowOnABoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::WriteTestBoard({{"SYSOP", 1234, 10, 8, 1, 0}, {"ALICE", 99, 5, 200, 29, 0}});
+    config_ = testing::TestBoardConfig();
+    config_.Active = {1, 0, 1, 0, 0};
+    config_.FileName[0].Assign("TOP");
+    config_.FileName[1].Assign("OLD");
+    config_.FileName[2].Assign("CALLS");
+    config_.Contents[0] = config::kAllContents;
+    config_.Contents[2] = config::ContentsBit(4);
+    ASSERT_TRUE(config::SaveConfig(config_));
+    ConsoleFixture generation("", false);
+    ASSERT_EQ(generation.Run({}), 0) << generation.errors.str();
+  }
+
+  ScratchDirectory scratch_;
+  config::ConfigRecord config_;
+};
+
+TEST_F(ShowOnABoard, PrintsTheBulletinOfThatNameAndChangesNothing) {
+  const auto before = std::filesystem::last_write_time("BULLETIN/TOP.ANS");
+  const std::vector<std::string> names_before = SortedNames(".");
+  for (const char* name : {"TOP", "top", "Top.ans"}) {
+    SCOPED_TRACE(name);
+    ConsoleFixture fixture("", false);
+    EXPECT_EQ(fixture.Run({"--show", name}), 0) << fixture.errors.str();
+    EXPECT_EQ(fixture.out.str(), AnsToTerminalText(ReadBytes("BULLETIN/TOP.ANS")));
+    EXPECT_EQ(fixture.errors.str(), "");
+    EXPECT_FALSE(fixture.screen.BellCount());
+  }
+  EXPECT_EQ(std::filesystem::last_write_time("BULLETIN/TOP.ANS"), before);
+  EXPECT_EQ(SortedNames("."), names_before) << "nothing made, not even a lock";
+}
+
+TEST_F(ShowOnABoard, AloneListsTheActiveBulletinsWithTheirFilesAndDates) {
+  ConsoleFixture fixture("", false);
+  EXPECT_EQ(fixture.Run({"--show"}), 0) << fixture.errors.str();
+  const std::string listed = fixture.out.str();
+  EXPECT_NE(listed.find("Bulletin 1: TOP, lists A B C D E\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("Bulletin 3: CALLS, lists D\n"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("OLD"), std::string::npos) << "an inactive bulletin is not listed";
+  std::string date;
+  ASSERT_TRUE(console::FileDateText("BULLETIN/TOP.ANS", date));
+  EXPECT_NE(listed.find("TOP.ANS (" + console::AbsolutePath("BULLETIN/TOP.ANS") + ")  " + date),
+            std::string::npos)
+      << listed;
+  EXPECT_NE(listed.find("CALLS.MSG"), std::string::npos);
+}
+
+TEST_F(ShowOnABoard, SaysWhatIsWrongAndWritesNothing) {
+  struct Case {
+    const char* name;
+    void (*arrange)();
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no such bulletin", [] {}, {"--show", "NOPE"},
+       "no bulletin in QUILBEX.CFG is named NOPE; the active ones are TOP, CALLS"},
+      {"bulletin not written yet", [] { std::filesystem::remove("BULLETIN/CALLS.ANS"); },
+       {"--show", "CALLS"}, "a generation run (quilbex with no option) writes it"},
+      {"no host file", [] { std::filesystem::remove("RENEGADE.DAT"); }, {"--show"},
+       "RENEGADE.DAT"},
+      {"no QUILBEX.CFG", [] { std::filesystem::remove(config::kConfigFileName); },
+       {"--show"}, "there is no QUILBEX.CFG in"},
+  };
+  // Each row breaks a little more of the board.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    const std::vector<std::string> names_before = SortedNames(".");
+    ConsoleFixture fixture("", false);
+    EXPECT_EQ(fixture.Run(c.arguments), 2);
+    EXPECT_NE(fixture.errors.str().find(c.message), std::string::npos) << fixture.errors.str();
+    EXPECT_EQ(fixture.out.str(), "");
+    EXPECT_EQ(SortedNames("."), names_before) << "no QUILBEX.CFG made, nothing left";
+  }
+}
+
+}  // namespace
+}  // namespace quilbex::driver

@@ -1,0 +1,192 @@
+// A generation run that also writes the web pages: which files, their bytes, and what a
+// failure or an unchanged list leaves behind.
+#include "web/web_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "config/config_file.h"
+#include "driver/generation_run.h"
+#include "support/board_files.h"
+#include "support/console_fixture.h"
+#include "support/temp_dir.h"
+#include "web/caller_screen.h"
+#include "web/web_page.h"
+
+namespace quilbex::web {
+namespace {
+
+using testing::ConsoleFixture;
+using testing::Exists;
+using testing::ReadBytes;
+using testing::ScratchDirectory;
+using testing::SortedNames;
+using testing::WriteBytes;
+
+std::vector<board::BoardUser> Users() {
+  return {{"SYSOP", 1234, 0, 8, 1, 0}, {"<ALICE & \"BOB\">", 10, 20, 200, 29, 0}};
+}
+
+// Bulletins 1 (A and C) and 3 (E) active, 2 inactive.
+config::ConfigRecord WebConfig() {
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.ListLength = {3, 3, 3, 3, 3};
+  config.Active = {1, 0, 1, 0, 0};
+  config.FileName[0].Assign("BULL1");
+  config.FileName[1].Assign("BULL2");
+  config.FileName[2].Assign("RATIOS");
+  config.Contents[0] = config::ContentsBit(1) | config::ContentsBit(3);
+  config.Contents[2] = config::ContentsBit(5);
+  return config;
+}
+
+struct RunResult {
+  int exit_code;
+  std::string errors;
+};
+
+RunResult RunWithWebDirectory(const config::ConfigRecord& config, const std::string& web_directory) {
+  ConsoleFixture fixture("", /*interactive=*/false);
+  driver::RunOptions options;
+  options.web_directory = web_directory;
+  int exit_code = driver::RunGeneration(config, fixture.console, fixture.errors, options);
+  return {exit_code, fixture.errors.str()};
+}
+
+TEST(WebPages, AreWrittenForEveryActiveBulletinAndOnlyThose) {
+  ScratchDirectory scratch;
+  testing::WriteTestBoard(Users());
+  std::filesystem::create_directory("www");
+  const config::ConfigRecord config = WebConfig();
+  RunResult run = RunWithWebDirectory(config, scratch.File("www"));
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(SortedNames("www"), (std::vector<std::string>{"BULL1.html", "BULL1.json",
+                                                          "RATIOS.html", "RATIOS.json"}));
+
+  const nlohmann::json bull1 = nlohmann::json::parse(ReadBytes("www/BULL1.json"));
+  EXPECT_EQ(bull1["bulletin"], 1);
+  ASSERT_EQ(bull1["lists"].size(), 2u);
+  EXPECT_EQ(bull1["lists"][0]["letter"], "A");
+  EXPECT_EQ(bull1["lists"][1]["letter"], "C");
+  EXPECT_EQ(bull1["lists"][0]["rows"][0]["name"], "SYSOP");
+  EXPECT_EQ(bull1["lists"][0]["rows"][1]["name"], "<ALICE & \"BOB\">");
+  EXPECT_EQ(bull1["lists"][0]["rows"][2]["name"], nullptr);
+  EXPECT_EQ(bull1["lists"][1]["rows"][0]["value"], 29);
+
+  const std::string page = ReadBytes("www/BULL1.html");
+  EXPECT_NE(page.find("<title>BULL1</title>"), std::string::npos);
+  EXPECT_NE(page.find("<li>2. &lt;ALICE &amp; &quot;BOB&quot;&gt;, 10K</li>"), std::string::npos);
+  // The page's screen is the .ANS as written, laid out as a caller's terminal does.
+  const std::string ans = ReadBytes("BULLETIN/BULL1.ANS");
+  std::vector<const output::ListRows*> none;
+  const std::string screen_only = ComposeWebPage("BULL1", PaintCallerScreen(ans), none);
+  const std::string pre = screen_only.substr(screen_only.find("<pre"),
+                                             screen_only.find("</pre>") - screen_only.find("<pre"));
+  EXPECT_NE(page.find(pre), std::string::npos);
+}
+
+TEST(WebPages, AnEmptyWebDirectoryWritesNoWebFile) {
+  ScratchDirectory scratch;
+  testing::WriteTestBoard(Users());
+  std::filesystem::create_directory("www");
+  RunResult run = RunWithWebDirectory(WebConfig(), "");
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_TRUE(SortedNames("www").empty());
+  EXPECT_TRUE(Exists("BULLETIN/BULL1.ANS"));
+  for (const std::string& name : SortedNames(".")) {
+    EXPECT_EQ(name.find(".html"), std::string::npos) << name;
+    EXPECT_EQ(name.find(".json"), std::string::npos) << name;
+  }
+}
+
+TEST(WebPages, AMissingWebDirectoryIsReportedAndTheBulletinsAreStillWritten) {
+  struct Case {
+    const char* name;
+    void (*arrange)();
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing", [] {}, "does not exist"},
+      {"a file", [] { WriteBytes("www", "not a directory"); }, "is a file, not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    testing::WriteTestBoard(Users());
+    c.arrange();
+    RunResult run = RunWithWebDirectory(WebConfig(), "www");
+    EXPECT_EQ(run.exit_code, 2);
+    // The name as set, as resolved (absolute), and what stands there.
+    EXPECT_NE(run.errors.find("Web directory www ("), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("www) " + std::string(c.reason)), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("[web] directory in quilbex.toml"), std::string::npos);
+    EXPECT_TRUE(Exists("BULLETIN/BULL1.ANS"));
+    EXPECT_TRUE(Exists("BULLETIN/RATIOS.MSG"));
+  }
+}
+
+TEST(WebPages, UnchangedFilesKeepTheirDateAndChangedOnesTheirMode) {
+  ScratchDirectory scratch;
+  testing::WriteTestBoard(Users());
+  std::filesystem::create_directory("www");
+  config::ConfigRecord config = WebConfig();
+  ASSERT_EQ(RunWithWebDirectory(config, "www").exit_code, 0);
+
+  const auto two_days_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  for (const char* name : {"www/BULL1.html", "www/BULL1.json", "www/RATIOS.html", "www/RATIOS.json"}) {
+    std::filesystem::last_write_time(name, two_days_ago);
+  }
+  // As the file system keeps it, in its own resolution.
+  const auto old_date = std::filesystem::last_write_time("www/BULL1.html");
+#ifndef _WIN32
+  std::filesystem::permissions("www/RATIOS.html", std::filesystem::perms(0640));
+#endif
+  config.Title[4].Assign("Ratios of the month");  // only RATIOS changes
+  ASSERT_EQ(RunWithWebDirectory(config, "www").exit_code, 0);
+
+  EXPECT_EQ(std::filesystem::last_write_time("www/BULL1.html"), old_date);
+  EXPECT_EQ(std::filesystem::last_write_time("www/BULL1.json"), old_date);
+  EXPECT_NE(std::filesystem::last_write_time("www/RATIOS.html"), old_date);
+  EXPECT_NE(ReadBytes("www/RATIOS.json").find("Ratios of the month"), std::string::npos);
+#ifndef _WIN32
+  EXPECT_EQ(std::filesystem::status("www/RATIOS.html").permissions(), std::filesystem::perms(0640));
+#endif
+  EXPECT_EQ(SortedNames("www").size(), 4u) << "no temporary file left";
+}
+
+TEST(WebPages, ABulletinWhoseWebFileCannotBeWrittenLeavesItsPairAndTheOthersAreWritten) {
+  ScratchDirectory scratch;
+  testing::WriteTestBoard(Users());
+  std::filesystem::create_directory("www");
+  std::filesystem::create_directory("www/BULL1.json");  // stands where a file should
+  WriteBytes("www/BULL1.html", "yesterday's page");
+  RunResult run = RunWithWebDirectory(WebConfig(), "www");
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.errors.find("Web page of bulletin 1 file"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("BULL1.json"), std::string::npos) << run.errors;
+  EXPECT_EQ(ReadBytes("www/BULL1.html"), "yesterday's page") << "the page stays with its JSON";
+  EXPECT_TRUE(Exists("www/RATIOS.html"));
+  EXPECT_TRUE(Exists("www/RATIOS.json"));
+  EXPECT_TRUE(Exists("BULLETIN/BULL1.ANS"));
+}
+
+TEST(WebPages, ANameWithASeparatorWritesNothingOutsideTheWebDirectory) {
+  ScratchDirectory scratch;
+  testing::WriteTestBoard(Users());
+  std::filesystem::create_directory("www");
+  std::filesystem::create_directory("www/sub");
+  config::ConfigRecord config = WebConfig();
+  config.FileName[0].Assign("..\\OUT");
+  config.FileName[2].Assign("../OUT");
+  RunResult run = RunWithWebDirectory(config, "www/sub");
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.errors.find("Web page of bulletin 1 not written"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("Web page of bulletin 3 not written"), std::string::npos) << run.errors;
+  EXPECT_EQ(SortedNames("www"), std::vector<std::string>{"sub"});
+  EXPECT_TRUE(SortedNames("www/sub").empty());
+}
+
+}  // namespace
+}  // namespace quilbex::web
