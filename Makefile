@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps test unit demo bench sanitize fuzz fuzz-smoke install package windows test-windows clean
+.PHONY: all deps test unit demo bench sanitize fuzz fuzz-smoke install uninstall package windows test-windows clean
 
 all:
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
@@ -28,12 +28,17 @@ test: deps
 unit: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Installs bin/quilbex, the man page and the documents under PREFIX, staged below DESTDIR
-# when it is set: make install PREFIX=/usr DESTDIR=/tmp/stage
+# Installs bin/quilbex (stripped), the man page and the documents under PREFIX, staged
+# below DESTDIR when it is set: make install PREFIX=/usr DESTDIR=/tmp/stage. The
+# nightly-run examples name PREFIX/bin/quilbex.
 install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
-# The Debian package, $(BUILD)/quilbex_<version>_<arch>.deb; install it with
+# Removes exactly what `make install` with the same PREFIX and DESTDIR put there.
+uninstall:
+	sh tools/uninstall.sh $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+
+# The Debian package, $(BUILD)/quilbex_<version>-1_<arch>.deb; install it with
 # apt-get install ./$(BUILD)/quilbex_*.deb
 package: all
 	cd $(BUILD) && cpack -G DEB

@@ -1,6 +1,7 @@
 // Fuzz target: any byte stream from the terminal decodes, in any split across reads and
 // with timeouts between them, into keys the keyboard knows, and typed text never turns
 // into a control key.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -65,8 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   whole_keys += whole.Timeout();
   CheckKeys(whole_keys);
   if (whole.Pending()) std::abort();
-  // Every key comes from at least one byte of the stream.
-  if (whole_keys.size() > stream.size()) std::abort();
+  // Every key comes from at least one byte of the stream; a NUL (Ctrl-@) alone gives two
+  // key bytes, 0 and its scan code.
+  const std::size_t key_bytes_bound =
+      stream.size() + static_cast<std::size_t>(std::count(stream.begin(), stream.end(), '\0'));
+  if (whole_keys.size() > key_bytes_bound) std::abort();
 
   // Fed in pieces, the same keys come out: a sequence stays open across reads.
   const std::size_t piece_bytes = (cut & 0x0F) + 1;
@@ -84,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   piece_keys += pieces.Timeout();
   CheckKeys(piece_keys);
   if (pieces.Pending()) std::abort();
-  if (piece_keys.size() > stream.size()) std::abort();
+  if (piece_keys.size() > key_bytes_bound) std::abort();
   if (!timeouts && piece_keys != whole_keys) std::abort();
 
   // Typed or pasted text holds no escape sequence, so no glyph in it may read as Ctrl-C,

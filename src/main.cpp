@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/command_name.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "driver/program.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
   using namespace quilbex;
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (argc > 0) config::SetCommandName(argv[0]);
   console::TerminalSession terminal;
   console::Screen screen;
   console::SystemClock clock;

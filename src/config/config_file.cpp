@@ -1,5 +1,6 @@
 // QUILBEX.CFG in the current directory.
 #include "config/config_file.h"
+#include "config/command_name.h"
 
 #include <algorithm>
 
@@ -64,16 +65,16 @@ std::string DescribeLoadFailure(const LoadResult& result) {
       std::string(kConfigFileName) + " (" + console::PathInMessage(result.path) + ")";
   if (result.status == LoadStatus::kBrokenLink) {
     return named + " " + result.reason + "; it was left as it is. Point the link at the "
-           "configuration, or remove it and run QUILBEX /C to start over.";
+           "configuration, or remove it and run " + ConfigurationCommand() + " to start over.";
   }
   if (result.status == LoadStatus::kNotAFile) {
-    return named + " " + result.reason + "; it was left as it is. Remove it and run "
-           "QUILBEX /C to start over, or put the configuration back in its place.";
+    return named + " " + result.reason + "; it was left as it is. Remove it and run " +
+           ConfigurationCommand() + " to start over, or put the configuration back in its place.";
   }
   if (result.status == LoadStatus::kTooShort) {
     return named + " holds " + std::to_string(result.size_bytes) +
            " bytes, not the 261 of a configuration; it was left as it is. Remove or rename "
-           "it and run QUILBEX /C to start over.";
+           "it and run " + ConfigurationCommand() + " to start over.";
   }
   return named + " cannot be read: " + result.reason + ".";
 }

@@ -157,7 +157,14 @@ std::string KeyDecoder::Feed(std::string_view bytes) {
 
 std::string KeyDecoder::Timeout() {
   std::string keys;
-  // ESC ESC and then nothing: the first was the Escape key.
+  // ESC ESC and then nothing: Alt with Escape, which has a code of its own.
+  if (alt_ && state_ == State::kEscape) {
+    AddScanKey(scan::kAltEscape, keys);
+    state_ = State::kText;
+    alt_ = false;
+    return keys;
+  }
+  // ESC ESC [ and then nothing: the first was the Escape key.
   if (alt_ && state_ != State::kText && state_ != State::kUtf8) {
     keys.push_back(static_cast<char>(kEscape));
   }
@@ -246,8 +253,28 @@ void KeyDecoder::FeedEscape(std::uint8_t byte, std::string& keys) {
 }
 
 void KeyDecoder::FeedAltKey(std::uint8_t byte, std::string& keys) {
-  if (byte < 0x20 || byte == kDelete) {
-    // Escape typed just before Enter, Backspace or Tab: both keys count.
+  // Alt with Enter, Backspace or Tab has a code of its own, which a typed line ignores:
+  // read as Escape and the key, Alt-Enter would wipe the line and then enter it.
+  switch (byte) {
+    case kCarriageReturn:
+      after_carriage_return_ = true;  // the LF of a CR LF Enter belongs to it
+      AddScanKey(scan::kAltEnter, keys);
+      return;
+    case kLineFeed:
+      AddScanKey(scan::kAltEnter, keys);
+      return;
+    case kBackspace:
+    case kDelete:
+      AddScanKey(scan::kAltBackspace, keys);
+      return;
+    case '\t':
+      AddScanKey(scan::kAltTab, keys);
+      return;
+    default:
+      break;
+  }
+  if (byte < 0x20) {
+    // Escape typed just before another control key: both keys count.
     keys.push_back(static_cast<char>(kEscape));
     FeedText(byte, keys);
     return;
@@ -276,7 +303,9 @@ void KeyDecoder::FeedText(std::uint8_t byte, std::string& keys) {
         alt_ = false;
         return;
       case 0:
-        return;  // Ctrl-Space: a 0 would read as the start of a function key
+        // Ctrl-@: a bare 0 would read as the start of a function key.
+        AddScanKey(scan::kCtrlAt, keys);
+        return;
       case kDelete:
         keys.push_back(static_cast<char>(kBackspace));
         return;
@@ -387,6 +416,10 @@ void KeyDecoder::FinishCsi(std::uint8_t final_byte, std::string& keys) {
   if (std::optional<std::uint8_t> scan_code = RxvtCursorKey(final_byte)) {
     modifiers.shift = true;
     AddModifiedKey(*scan_code, modifiers, keys);
+    return;
+  }
+  if (final_byte == 'Z') {
+    AddScanKey(scan::kShiftTab, keys);  // Shift-Tab, back-tab
     return;
   }
   if (std::optional<std::uint8_t> scan_code = LetterKey(final_byte)) {

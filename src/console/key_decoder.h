@@ -17,10 +17,12 @@ constexpr int kLoneEscapeWaitMs = 50;
 // Alt modifier (scan_codes.h); sequences of other keys are swallowed. ESC followed at
 // once by a key (in the same read, or before the Escape wait ends) is Alt with that key,
 // as terminals send it: a letter, digit or punctuation key gives its Alt scan code, a
-// key sequence its Alt form, and ESC before a control key stays Escape and that key. Typed UTF-8 becomes the code page 437
-// byte of the same glyph (a character without one is dropped, and so is a glyph whose byte
-// is a control key: a typed heart is no Ctrl-C). Backspace (DEL) gives 8,
-// Enter gives 13 whether it comes as CR, LF or CR LF, and Ctrl-C stays 3.
+// key sequence its Alt form, Alt with Enter, Backspace, Tab or Escape (ESC ESC) the DOS
+// codes 28, 14, 165 and 1, and ESC before another control key stays Escape and that key.
+// Shift-Tab (ESC [ Z) gives 0, 15 and Ctrl-@ (NUL) 0, 3. Typed UTF-8 becomes the code page
+// 437 byte of the same glyph (a character without one is dropped, and so is a glyph whose
+// byte is a control key: a typed heart is no Ctrl-C). Backspace (DEL) gives 8, Enter
+// gives 13 whether it comes as CR, LF or CR LF, and Ctrl-C stays 3.
 class KeyDecoder {
  public:
   // The key bytes completed by `bytes`; a sequence may stay open across calls.

@@ -105,6 +105,9 @@ bool IsKnownScanCode(std::uint8_t scan_code) {
   for (const AltKey& key : kAltKeys) {
     if (key.scan_code == scan_code) return true;
   }
+  for (std::uint8_t code : scan::kControlKeyCodes) {
+    if (code == scan_code) return true;
+  }
   return false;
 }
 

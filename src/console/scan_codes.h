@@ -22,6 +22,16 @@ constexpr std::uint8_t kInsert = 82;
 constexpr std::uint8_t kDelete = 83;
 constexpr std::uint8_t kF11 = 133;
 constexpr std::uint8_t kF12 = 134;
+// Control keys that give a code of their own with a modifier, as the BIOS gives them;
+// the plain keys give their character (Escape 27, Backspace 8, Tab 9, Enter 13).
+constexpr std::uint8_t kAltEscape = 1;
+constexpr std::uint8_t kCtrlAt = 3;  // Ctrl-@ (Ctrl-2), which a terminal sends as NUL
+constexpr std::uint8_t kAltBackspace = 14;
+constexpr std::uint8_t kShiftTab = 15;
+constexpr std::uint8_t kAltEnter = 28;
+constexpr std::uint8_t kAltTab = 165;
+inline constexpr std::uint8_t kControlKeyCodes[] = {kAltEscape,   kCtrlAt,   kAltBackspace,
+                                                    kShiftTab,    kAltEnter, kAltTab};
 }  // namespace scan
 
 // The one modifier whose codes a key gives. With several held, the BIOS takes Alt before
@@ -51,7 +61,7 @@ std::optional<std::uint8_t> ScanCodeWith(std::uint8_t plain_scan_code, Modifier 
 // have an Alt code; nothing for other characters (Alt-Space gives the space itself).
 std::optional<std::uint8_t> AltScanCode(char character);
 
-// Whether some key of the two tables gives this code.
+// Whether some key of the tables gives this code.
 bool IsKnownScanCode(std::uint8_t scan_code);
 
 }  // namespace quilbex::console

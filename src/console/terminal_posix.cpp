@@ -62,7 +62,11 @@ void RestoreTerminal() {
 }
 
 extern "C" void EndOnSignal(int signal_number, siginfo_t* info, void*) {
+  // The splash of a generation run goes first, so the run's last words stand alone and
+  // the shell's prompt comes after them, not in the middle of the splash.
+  const bool splash_shown = g_screen_drawn != 0 && ReportingInterruptions();
   RestoreTerminal();
+  if (splash_shown) WriteToTerminal("\x1b[H\x1b[2J");
   // The terminal sends SIGINT from the kernel when Ctrl-C is pressed: a user break, as
   // Ctrl-C at a key read. A SIGINT sent by kill() (a scheduler, a sysop) is a signal.
   const bool from_keyboard = signal_number == SIGINT && info != nullptr && info->si_code == SI_KERNEL;

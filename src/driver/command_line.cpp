@@ -38,6 +38,7 @@ std::string SecondArgument(const std::vector<std::string>& arguments) {
 Mode DispatchCommandLine(std::string_view first_argument) {
   if (first_argument == "--help") return Mode::kHelp;
   if (first_argument == "--version") return Mode::kVersion;
+  if (first_argument == "--check") return Mode::kCheck;
   if (first_argument == "--show") return Mode::kShow;
   char letter = 0;
   if (first_argument.size() >= 2) {

@@ -11,6 +11,7 @@ enum class Mode {
   kConfiguration,  // option letter C
   kHelp,           // option letter ? or H, or the word --help: the usage text, exit code 0
   kVersion,        // the word --version: the version, exit code 0
+  kCheck,          // the word --check: what a generation run would meet, nothing written
   kShow,           // the word --show: a bulletin (the next word) or the list of them
   kRejectOption,   // any other word holding "/" or "-": the error message, exit code 1
   kGeneration,     // everything else, no argument included
@@ -24,7 +25,8 @@ std::string FirstArgument(const std::vector<std::string>& arguments);
 std::string SecondArgument(const std::vector<std::string>& arguments);
 
 // Decides the mode from the first word; the first matching rule wins. Of the words that
-// begin with "--" only --help, --version and --show are options; any other is not recognized.
+// begin with "--" only --help, --version, --check and --show are options; any other is not
+// recognized.
 Mode DispatchCommandLine(std::string_view first_argument);
 
 }  // namespace quilbex::driver

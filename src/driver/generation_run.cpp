@@ -22,6 +22,17 @@ namespace quilbex::driver {
 
 namespace {
 
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) return lines;
+    start = end + 1;
+  }
+}
+
 void ShowCompletion(console::Console& console) {
   console.MoveTo(1, kCompletionRow);
   console.SetAttribute(kCompletionAttribute);
@@ -34,9 +45,14 @@ void ShowCompletion(console::Console& console) {
 int ShowFailure(console::Console& console, const std::string& message) {
   console.MoveTo(1, kCompletionRow);
   console.SetAttribute(kFailureAttribute);
-  std::string text = message;
-  std::size_t padded = (text.size() + console::kColumns - 1) / console::kColumns * console::kColumns;
-  text.resize(std::max<std::size_t>(padded, console::kColumns), ' ');
+  // One problem per line: each starts on a row of its own.
+  std::string text;
+  for (const std::string& line : SplitLines(message)) {
+    std::string row = line;
+    std::size_t padded = (row.size() + console::kColumns - 1) / console::kColumns * console::kColumns;
+    row.resize(std::max<std::size_t>(padded, console::kColumns), ' ');
+    text += row;
+  }
   // The last row is left for the shell: never scroll the splash away.
   std::size_t room = static_cast<std::size_t>(console::kRows - kCompletionRow) * console::kColumns;
   if (text.size() > room) text.resize(room);
@@ -125,7 +141,11 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
     ShowCompletion(console);
   } else {
     final_row = ShowFailure(console, outcome.message);
-    if (console.messages_to_errors()) errors << "Quilbex: " << outcome.message << "\n";
+    if (console.messages_to_errors()) {
+      for (const std::string& line : SplitLines(outcome.message)) {
+        errors << "Quilbex: " << line << "\n";
+      }
+    }
   }
   console.MoveTo(1, 1);
   // Nobody watches a scheduled event: no pause without a terminal. A break in the pause

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "base/outcome.h"
+#include "config/command_name.h"
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
+#include "driver/check_run.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
 #include "driver/show_bulletin.h"
@@ -24,6 +26,9 @@ namespace quilbex::driver {
 
 namespace {
 
+// Light grey on black, as the shell's own text.
+constexpr std::uint8_t kBreakAttribute = 0x07;
+
 // One configuration session per directory, so a second one cannot undo the first's save.
 // False, with the message given, when another session is open here, or when none can be
 // opened and `required`.
@@ -35,8 +40,9 @@ bool OpenSession(console::SessionLock& session, std::ostream& errors, bool requi
   const std::string directory = console::PathInMessage(console::AbsolutePath("."));
   if (taken.fault == console::FileFault::kLockHeld) {
     errors << "Quilbex: a configuration session is already open in " << directory
-           << " (another QUILBEX /C there, " << taken.reason
-           << "); leave it with Q first, then run QUILBEX /C again. Nothing was changed.\n";
+           << " (another " << config::ConfigurationCommand() << " there, " << taken.reason
+           << "); leave it with Q first, then run " << config::ConfigurationCommand()
+           << " again. Nothing was changed.\n";
   } else {
     errors << "Quilbex: cannot open a configuration session in " << directory << ": "
            << taken.reason << ".\n";
@@ -47,13 +53,15 @@ bool OpenSession(console::SessionLock& session, std::ostream& errors, bool requi
 int EnterConfigurationMode(config::ConfigRecord& config, console::Console& console,
                            console::SessionLock& session, std::ostream& errors) {
   if (!console.interactive()) {
-    errors << "Quilbex: configuration mode needs a terminal; run QUILBEX /C in one.\n";
+    errors << "Quilbex: configuration mode needs a terminal; run " << config::ConfigurationCommand()
+           << " in one.\n";
     return 2;
   }
   if (!console.keys_from_terminal()) {
     errors << "Quilbex: configuration mode reads its keys from a terminal, and standard "
-              "input is not one; run QUILBEX /C in a terminal without redirecting its "
-              "input.\n";
+              "input is not one; run "
+           << config::ConfigurationCommand()
+           << " in a terminal without redirecting its input.\n";
     return 2;
   }
   console::TerminalSize size = console.size();
@@ -61,11 +69,21 @@ int EnterConfigurationMode(config::ConfigRecord& config, console::Console& conso
     errors << "Quilbex: configuration mode needs a terminal of at least 80 columns and "
               "25 rows; this one has "
            << size.columns << " columns and " << size.rows
-           << " rows. Make the window at least 80x25 and run QUILBEX /C again.\n";
+           << " rows. Make the window at least 80x25 and run " << config::ConfigurationCommand()
+           << " again.\n";
     return 2;
   }
   if (!OpenSession(session, errors)) return 2;
-  return menus::RunMainMenu(config, console);
+  try {
+    return menus::RunMainMenu(config, console);
+  } catch (const console::UserBreak&) {
+    // Below whatever the menu left, on a line of its own, so the shell's prompt that
+    // follows is not glued to the input line and the sysop knows the changes are gone.
+    console.SetAttribute(kBreakAttribute);
+    console.Write("\r\nQuilbex: interrupted; " + std::string(config::kConfigFileName) +
+                  " not changed.\r\n");
+    throw;
+  }
 }
 
 // One line per generation, from the layout table, so the text names what is read.
@@ -94,16 +112,53 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 // A first start nobody watches (a nightly job started in the wrong directory, most
-// often): say where the defaults went and how to go on.
+// often): configuration mode cannot open, so defaults written here would serve nobody
+// and mislead the next night. Nothing is written; say where to start instead.
 void ReportFirstStartWithoutTerminal(const std::string& resolved_path, std::ostream& errors) {
   const std::string config_path = console::PathInMessage(resolved_path);
   const std::string directory = DirectoryOf(config_path);
-  errors << "Quilbex: there was no " << config::kConfigFileName << " in " << directory
-         << "; the defaults were written there (" << config_path << ").\n"
-         << "Run QUILBEX /C in " << directory
-         << " on a terminal to set up the board, or start the scheduled run in the "
-            "directory that holds the board's "
-         << config::kConfigFileName << ".\n";
+  errors << "Quilbex: there is no " << config::kConfigFileName << " in " << directory
+         << ", so there is nothing to do here; nothing was written.\n"
+         << "A nightly job must start in the board's directory, the one that holds its "
+         << config::kConfigFileName
+         << " (cron: cd DIRECTORY && " << config::CommandName()
+         << "; systemd: WorkingDirectory=DIRECTORY).\n"
+         << "To set up a board in " << directory << ", run " << config::ConfigurationCommand()
+         << " there on a terminal.\n";
+}
+
+}  // namespace
+
+namespace {
+
+// The commands of the usage text, under the name the program was started by.
+std::string CommandLines() {
+  const struct {
+    const char* option;
+    const char* meaning;
+  } lines[] = {
+      {"", "generation run: write every active bulletin"},
+      {" /C", "configuration mode (needs an 80x25 terminal)"},
+      {" /?", "this text (also /H or --help)"},
+      {" --version", "the version"},
+      {" --check", "what tonight's run would meet; nothing is written"},
+      {" --show [NAME]",
+       "bulletin NAME's .ANS in colour on this terminal\n(UTF-8, for less -R); without NAME "
+       "the active bulletins"},
+  };
+  std::string text;
+  for (const auto& line : lines) {
+    std::string command = config::CommandName() + line.option;
+    command.resize(std::max<std::size_t>(command.size() + 2, 19), ' ');
+    // A meaning of two lines goes on under its first.
+    std::string meaning = line.meaning;
+    for (std::size_t at = meaning.find('\n'); at != std::string::npos;
+         at = meaning.find('\n', at + 1)) {
+      meaning.insert(at + 1, std::string(21, ' '));
+    }
+    text += "  " + command + meaning + "\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -118,21 +173,16 @@ std::string UsageText() {
          "posters, callers, post/call ratios) from the board's USERS.DAT into its\n"
          "bulletin directory, as .ANS and .MSG files. Settings live in QUILBEX.CFG in\n"
          "the current directory.\n"
-         "\n"
-         "  QUILBEX            generation run: write every active bulletin\n"
-         "  QUILBEX /C         configuration mode (needs an 80x25 terminal)\n"
-         "  QUILBEX /?         this text (also /H or --help)\n"
-         "  QUILBEX --version  the version\n"
-         "  QUILBEX --show [NAME]  bulletin NAME's .ANS in colour on this terminal\n"
-         "                     (UTF-8, for less -R); without NAME the active bulletins\n"
+         "\n" +
+         CommandLines() +
          "\n"
          "Exit codes: 0 done, 1 option not recognized, 2 a file could not be read or\n"
          "written (the message names it) or no usable terminal, 255 break (Ctrl-C).\n"
          "\n"
          "DOS drive letters in paths map to directories through environment variables:\n"
-         "QUILBEX_DRIVE_C=/srv/bbs makes C:\\BBS\\RENEGADE.DAT mean /srv/bbs/BBS/RENEGADE.DAT\n"
-         "(names match without regard to case). Paths without a drive are relative to\n"
-         "the current directory.\n"
+         "QUILBEX_DRIVE_C=/srv/bbs makes C:\\RENEGADE\\RENEGADE.DAT mean\n"
+         "/srv/bbs/RENEGADE/RENEGADE.DAT (names match without regard to case). Paths\n"
+         "without a drive are relative to the current directory.\n"
          "\n"
          "Boards of every Renegade generation are read; the size of RENEGADE.DAT in\n"
          "bytes tells which one wrote it:\n" +
@@ -158,8 +208,10 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
 
   if (mode == Mode::kGeneration) console::ReportInterruptionsBeforeWork();
   // Started as root, the board's work is done with its owner's rights, before any of its
-  // files is opened.
-  if (console::Outcome taken = console::TakeRightsOfBoardOwner("."); !taken) {
+  // files is opened. The check writes nothing and answers for the user who runs it.
+  if (console::Outcome taken = mode == Mode::kCheck ? console::Outcome::Success()
+                                                    : console::TakeRightsOfBoardOwner(".");
+      !taken) {
     errors << "Quilbex: cannot work on the board in " << console::AbsolutePath(".") << ": "
            << taken.message << "; nothing was done.\n";
     return 2;
@@ -172,6 +224,18 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     case config::LoadStatus::kLoaded:
       break;
     case config::LoadStatus::kMissing: {
+      if (mode == Mode::kCheck) {
+        out << "PROBLEM: there is no " << config::kConfigFileName << " in "
+            << DirectoryOf(console::PathInMessage(loaded.path))
+            << ": a nightly run started here would do nothing. Start the check (and the "
+               "job) in the board's directory, or run "
+            << config::ConfigurationCommand() << " here on a terminal.\n";
+        return 2;
+      }
+      if (!console.interactive()) {
+        ReportFirstStartWithoutTerminal(loaded.path, errors);
+        return 2;
+      }
       // A first start goes to configuration mode whatever the command line says. Where no
       // session can be opened, the save of the defaults says why the directory takes no
       // files; configuration mode then asks for the session again.
@@ -181,10 +245,6 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
         errors << "Quilbex: cannot write " << config::kConfigFileName << " ("
                << console::PathInMessage(loaded.path)
                << "): " << saved.reason << ".\n";
-        return 2;
-      }
-      if (!console.interactive()) {
-        ReportFirstStartWithoutTerminal(loaded.path, errors);
         return 2;
       }
       return EnterConfigurationMode(config, console, session, errors);
@@ -210,6 +270,8 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     case Mode::kGeneration:
       // TODO(lead): [web] directory in quilbex.toml sets RunOptions::web_directory.
       return RunGeneration(config, console, errors, RunOptions{});
+    case Mode::kCheck:
+      return RunCheck(config, loaded.path, out);
   }
   return 0;
 }

@@ -119,6 +119,23 @@ class FileReplacement {
   bool new_files_readable_ = false;
 };
 
+// What a FileReplacement would meet at `path`, found without creating or changing
+// anything: for a nightly run's check, as the user who runs the check.
+struct ReplacementCheck {
+  bool exists = false;      // a regular file stands there (links followed)
+  std::string target;       // where the path leads, links followed
+  std::string owner;        // "bbs:bbs" of an existing file, by name where known
+  std::string mode;         // "0644" of an existing file ("" where the host has none)
+  std::uint64_t hard_links = 1;
+};
+// Succeeds when the file can be created or replaced; otherwise says why, as Prepare
+// would: what stands there instead of a file, a missing directory (kMissing), or the
+// rights that are missing.
+FileResult CheckReplacement(const std::string& path, ReplacementCheck& found);
+
+// The user this process runs as, by name where known ("bbs (uid 1001)").
+std::string RunningUserName();
+
 // One file replaced whole, as FileReplacement does it: a failed write leaves the old file
 // whole and removes the temporary file.
 FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -21,6 +22,7 @@
 #include "files/files_shared.h"
 #include "files/lock_file.h"
 #include "files/path_walk.h"
+#include "process/host_users.h"
 #include "process/interruption.h"
 #include "process/rights.h"
 
@@ -683,6 +685,60 @@ FileResult DirectoryLock::Acquire(const std::string& directory,
 void DirectoryLock::Release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+namespace {
+
+bool MayAccess(const std::string& path, int rights) {
+  return ::faccessat(AT_FDCWD, path.c_str(), rights, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+// Walks the path as Prepare does, so the answer follows the same link and kind rules.
+FileResult CheckReplacement(const std::string& path, ReplacementCheck& found) {
+  found = ReplacementCheck{};
+  WalkedPath walked;
+  if (FileResult reached = WalkPath(path, walked); !reached) return reached;
+  found.target = walked.Path();
+  found.exists = walked.exists;
+  const std::string directory = walked.directory.empty() ? "." : walked.directory;
+  const struct stat& info = walked.info;
+  if (found.exists) {
+    if (!S_ISREG(info.st_mode)) return RefuseToReplace(path, info.st_mode);
+    found.owner = DescribeOwnership(info.st_uid, info.st_gid);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    found.mode = mode;
+    found.hard_links = info.st_nlink;
+  }
+  // A file of several links is rewritten in place; any other is made beside it and
+  // exchanged with it, which needs the directory.
+  if (found.exists && info.st_nlink > 1) {
+    if (!MayAccess(found.target, W_OK)) {
+      return FileResult::Failure("it has " + std::to_string(info.st_nlink) +
+                                 " hard links, so it is rewritten in place, and this user "
+                                 "may not write it");
+    }
+    return FileResult::Success();
+  }
+  if (!MayAccess(directory, W_OK | X_OK)) {
+    return CannotCreateIn(walked.directory_fd, directory, EACCES);
+  }
+  struct stat directory_info {};
+  const uid_t me = ::geteuid();
+  if (found.exists && ::fstat(walked.directory_fd, &directory_info) == 0 &&
+      (directory_info.st_mode & S_ISVTX) != 0 && me != 0 && info.st_uid != me &&
+      directory_info.st_uid != me) {
+    return FileResult::Failure(directory + " is sticky (mode +t) and the file belongs to " +
+                               DescribeUser(info.st_uid) + ": only its owner may replace it");
+  }
+  return FileResult::Success();
+}
+
+std::string RunningUserName() {
+  const uid_t me = ::geteuid();
+  return DescribeUser(me) + " (uid " + std::to_string(me) + ")";
 }
 
 }  // namespace quilbex::console

@@ -1019,4 +1019,40 @@ void DirectoryLock::Release() {
   fd_ = -1;
 }
 
+FileResult CheckReplacement(const std::string& path, ReplacementCheck& found) {
+  found = ReplacementCheck{};
+  if (FileResult target = ReplacementTarget(path, found.target, found.exists); !target) {
+    return LeftAsItIs(target);
+  }
+  const std::string prefix = DirectoryPrefixOf(found.target);
+  const std::string directory = prefix.empty() ? std::string(".") : prefix;
+  DWORD directory_attributes = ::GetFileAttributesW(WidePath(directory).c_str());
+  if (directory_attributes == INVALID_FILE_ATTRIBUTES) {
+    return FileResult::Failure("its directory " + directory + " does not exist",
+                               FileFault::kMissing);
+  }
+  if ((directory_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return FileResult::Failure(directory + " is a file, not a directory");
+  }
+  if (found.exists) {
+    DWORD attributes = ::GetFileAttributesW(WidePath(found.target).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return FileResult::Failure("it is read-only");
+    }
+  }
+  // Access rights on Windows are found only by trying; the run itself says what it met.
+  return FileResult::Success();
+}
+
+std::string RunningUserName() {
+  wchar_t name[256];
+  DWORD length = 256;
+  if (!::GetUserNameW(name, &length) || length == 0) return "this user";
+  std::string narrow;
+  for (DWORD i = 0; i + 1 < length; ++i) {
+    narrow.push_back(name[i] < 128 ? static_cast<char>(name[i]) : '?');
+  }
+  return narrow;
+}
+
 }  // namespace quilbex::console

@@ -6,6 +6,7 @@
 // the file, so a refused session can tell the sysop where the other one is.
 #include "files/session_lock.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,14 +18,18 @@ namespace quilbex::console {
 
 namespace {
 
-// "held by process 1234 of user 1000", as the holder wrote it.
+// "held by process 1234 of user bbs (uid 1000)", as the holder wrote it, with the user's
+// name where the system knows it.
 std::string DescribeHolder(int fd) {
   char text[64] = {};
   ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
   long process = 0;
   long user = 0;
   if (got > 0 && std::sscanf(text, "%ld %ld", &process, &user) == 2 && process > 0) {
-    return "held by process " + std::to_string(process) + " of user " + std::to_string(user);
+    const struct passwd* entry = ::getpwuid(static_cast<uid_t>(user));
+    return "held by process " + std::to_string(process) + " of user " +
+           (entry != nullptr ? std::string(entry->pw_name) + " " : std::string{}) + "(uid " +
+           std::to_string(user) + ")";
   }
   return "held by another process";
 }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "config/command_name.h"
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
@@ -33,9 +34,9 @@ std::string LongPathHint(const std::string& stored) {
   if (stored.size() < capacity) return "";
   return ". " + std::string(config::kConfigFileName) + " holds at most " +
          std::to_string(capacity) +
-         " characters of this path, so a longer one was cut: map a drive to the board's "
-         "directory (QUILBEX_DRIVE_C=/long/linux/path) and enter C:\\RENEGADE.DAT, which "
-         "keeps the path short";
+         " characters of this path, so a longer one was cut: map a drive to the directory "
+         "that holds the board's RENEGADE directory (QUILBEX_DRIVE_C=/long/linux/path) and "
+         "enter C:\\RENEGADE\\RENEGADE.DAT, which keeps the path short";
 }
 
 }  // namespace
@@ -76,6 +77,25 @@ std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* re
   return "";
 }
 
+namespace {
+
+std::string DescribeOrigin(const HostDirectories& directories, const char* field,
+                           std::size_t offset) {
+  if (directories.HostFileStored.empty()) return "";
+  return std::string("the ") + field + " of " + directories.HostFileStored + " at offset " +
+         std::to_string(offset);
+}
+
+}  // namespace
+
+std::string DescribeDataPathOrigin(const HostDirectories& directories) {
+  return DescribeOrigin(directories, "data path", directories.Layout->DataPathOffset);
+}
+
+std::string DescribeMiscPathOrigin(const HostDirectories& directories) {
+  return DescribeOrigin(directories, "misc path", directories.Layout->MiscPathOffset);
+}
+
 console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories) {
   const std::string stored = config.HostConfigPath.Text();
   if (stored.empty()) {
@@ -83,7 +103,8 @@ console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirector
         console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).path);
     return console::Outcome::Failure(
         "No host configuration file is set in " + std::string(config::kConfigFileName) +
-        " (" + config_path + "): run QUILBEX /C in that directory and enter the path of the "
+        " (" + config_path + "): run " + config::ConfigurationCommand() +
+        " in that directory and enter the path of the "
         "board's RENEGADE.DAT in the global setup");
   }
   console::ResolvedPath resolved = console::ResolveDosPath(stored);
@@ -130,6 +151,9 @@ console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirector
   directories.BulletinDirectory = host.BulletinDirectory;
   directories.DataDirectory = host.DataDirectory;
   directories.Layout = &layout;
+  directories.HostFileStored = stored;
+  directories.HostFileResolved = resolved.path;
+  directories.HostFileBytes = size_bytes;
   return console::Outcome::Success();
 }
 

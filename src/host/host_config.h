@@ -41,7 +41,16 @@ struct HostDirectories {
   console::CountedString<40> DataDirectory;
   console::CountedString<40> BulletinDirectory;
   const BoardLayout* Layout = &kEarlyLayout;
+  // The file they came from, as stored in QUILBEX.CFG and as found, and its size.
+  std::string HostFileStored;
+  std::string HostFileResolved;
+  std::uint64_t HostFileBytes = 0;
 };
+
+// Where a directory came from, for messages: "the misc path of C:\RENEGADE\RENEGADE.DAT
+// at offset 316". Empty when the directories were not read from a host file.
+std::string DescribeDataPathOrigin(const HostDirectories& directories);
+std::string DescribeMiscPathOrigin(const HostDirectories& directories);
 
 // Reads record 0 of the file named by HostConfigPath, with the layout its size tells.
 // Fails, naming the path as stored and as resolved, when the path is empty, the file

@@ -13,25 +13,40 @@ std::string UserFilePath(const HostDirectories& directories) {
   return directories.DataDirectory.Text() + kUserFileName;
 }
 
+namespace {
+
+// Where the directory of USERS.DAT came from: a wrong data path shows at once.
+std::string OriginOf(const HostDirectories& directories) {
+  const std::string origin = DescribeDataPathOrigin(directories);
+  if (origin.empty()) return "";
+  return ". Its directory " + directories.DataDirectory.Text() + " is " + origin;
+}
+
+}  // namespace
+
 console::Outcome UserFile::Failure(const std::string& what, const std::string& reason) const {
   return console::Outcome::Failure(what + " the user file " + stored_path_ + " (" +
-                                   console::PathInMessage(resolved_path_) + "): " + reason);
+                                   console::PathInMessage(resolved_path_) + "): " + reason +
+                                   origin_);
 }
 
 console::Outcome UserFile::Open(const HostDirectories& directories) {
   stored_path_ = UserFilePath(directories);
   record_count_ = 0;
   layout_ = directories.Layout;
+  origin_ = OriginOf(directories);
   console::ResolvedPath resolved = console::ResolveDosPath(stored_path_);
   if (!resolved.ok) {
     return console::Outcome::Failure("Cannot open the user file " + stored_path_ + ": " +
-                                     resolved.reason);
+                                     resolved.reason + origin_);
   }
   resolved_path_ = resolved.path;
   if (console::FileResult opened = file_.Open(resolved_path_); !opened) {
-    return console::Outcome::Failure(DescribeOpenFailure(
-        "the user file " + stored_path_ + " (" + console::PathInMessage(resolved_path_) + ")",
-        opened));
+    return console::Outcome::Failure(
+        DescribeOpenFailure("the user file " + stored_path_ + " (" +
+                                console::PathInMessage(resolved_path_) + ")",
+                            opened) +
+        origin_);
   }
   std::uint64_t size_bytes = 0;
   if (console::FileResult sized = file_.Size(size_bytes); !sized) {

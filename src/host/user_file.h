@@ -53,6 +53,7 @@ class UserFile {
   std::uint32_t record_count_ = 0;
   std::string stored_path_;
   std::string resolved_path_;
+  std::string origin_;  // ". Its directory ... is the data path of ..." for messages
 };
 
 // Reads the records of a UserFile in file order, one block of whole records per system

@@ -30,6 +30,8 @@ void ForgetTemporaryFile(const std::string& path);
 void BeginReportingInterruptions();
 void NoteReplacedFile(std::string_view path);
 void EndReportingInterruptions();
+// Whether a run is between Begin and End. Async-signal-safe.
+bool ReportingInterruptions();
 
 // From the start of a generation run until Begin, a signal says that it came before
 // anything was written.

@@ -122,6 +122,8 @@ void NoteReplacedFile(std::string_view path) {
 
 void EndReportingInterruptions() { g_reporting = kSilent; }
 
+bool ReportingInterruptions() { return g_reporting != 0; }
+
 void CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
   for (PathSlot& slot : g_temporary) {
     if (slot.in_use != 0) ::unlink(slot.path);

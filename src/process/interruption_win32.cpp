@@ -100,6 +100,8 @@ void EndReportingInterruptions() {
   g_reporting = false;
 }
 
+bool ReportingInterruptions() { return g_reporting; }
+
 void CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
   ::EnterCriticalSection(&g_held.section);  // kept until the process ends
   for (std::string& slot : g_temporary) {

@@ -207,11 +207,19 @@ TEST(KeyDecoder, PlainKeys) {
       {"Backspace as Ctrl-H", "\b", "\b"},
       {"Tab", "\t", "\t"},
       {"Ctrl-C stays for the break", "\x03", "\x03"},
-      {"Ctrl-Space would read as a function key", std::string("a\0b", 3), "ab"},
+      // A bare 0 would read as the start of a function key: DOS gives Ctrl-@ as 0, 3.
+      {"Ctrl-@ (NUL)", std::string("a\0b", 3), "a" + Key(3) + "b"},
       {"Escape Escape Escape before a key", "\x1b\x1b\x1b[A", "\x1b" + Key(152)},
-      {"Escape before Enter", "\x1b\r", "\x1b\r"},
-      {"Escape before Backspace", "\x1b\x7f", "\x1b\b"},
-      {"Escape before Tab", "\x1b\t", "\x1b\t"},
+      // Alt with a control key has its own DOS code, which a typed line ignores.
+      {"Alt-Enter", "\x1b\r", Key(28)},
+      {"Alt-Enter sent as CR LF", "\x1b\r\nx", Key(28) + "x"},
+      {"Alt-Enter sent as LF", "\x1b\n", Key(28)},
+      {"Alt-Backspace", "\x1b\x7f", Key(14)},
+      {"Alt-Backspace sent as BS", "\x1b\b", Key(14)},
+      {"Alt-Tab", "\x1b\t", Key(165)},
+      {"Shift-Tab", "\x1b[Z", Key(15)},
+      {"Shift-Tab then a key", "\x1b[Zq", Key(15) + "q"},
+      {"Escape before another control key", "\x1b\x01", "\x1b\x01"},
       {"two keys in one read", "\x1b[A\x1bOP", Key(scan::kUp) + Key(scan::kF1)},
       {"letters around a key", "a\x1b[6~b", "a" + Key(scan::kPageDown) + "b"},
   };
@@ -268,7 +276,10 @@ TEST(KeyDecoder, TimeoutAfterAnIntroducerIsAltWithIt) {
   EXPECT_EQ(escape_first.Timeout(), "\x1b" + Key(24));
   KeyDecoder two_escapes;
   EXPECT_EQ(two_escapes.Feed("\x1b\x1b"), "");
-  EXPECT_EQ(two_escapes.Timeout(), "\x1b\x1b");
+  EXPECT_EQ(two_escapes.Timeout(), Key(1));  // Alt-Escape
+  KeyDecoder three_escapes;
+  EXPECT_EQ(three_escapes.Feed("\x1b\x1b\x1b"), "\x1b");
+  EXPECT_EQ(three_escapes.Timeout(), Key(1));  // Escape, then Alt-Escape
   KeyDecoder cut_short;
   EXPECT_EQ(cut_short.Feed("\x1b[1"), "");
   EXPECT_EQ(cut_short.Timeout(), "");  // a sequence cut short is swallowed

@@ -80,6 +80,10 @@ TEST(ScanCodes, EveryCodeOfTheTablesIsKnownAndOnlyThose) {
   for (char c = '!'; c <= '~'; ++c) {
     if (std::optional<std::uint8_t> code = AltScanCode(c)) codes.insert(*code);
   }
+  for (int code : {1, 3, 14, 15, 28, 165}) {
+    EXPECT_EQ(codes.count(code), 0u) << code << ": a control key's code is no other key's";
+    codes.insert(code);
+  }
   for (int code = 0; code < 256; ++code) {
     SCOPED_TRACE(code);
     EXPECT_EQ(IsKnownScanCode(static_cast<std::uint8_t>(code)), codes.count(code) == 1);

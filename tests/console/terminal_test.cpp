@@ -63,6 +63,10 @@ TEST_F(TerminalSessionTest, CtrlCIsAUserBreakAndTheTerminalIsRestored) {
   session.Press("C-c");
   EXPECT_EQ(session.WaitForExit(), 255);
   ExpectSettingsRestored(scratch);
+  // Said on a line of its own below the menu's prompt; the shell goes on below it.
+  EXPECT_EQ(session.Row(19), "Quilbex: interrupted; QUILBEX.CFG not changed.") << session.Capture();
+  EXPECT_EQ(session.CursorRow(), 20);
+  EXPECT_EQ(session.CursorColumn(), 1);
 }
 
 TEST_F(TerminalSessionTest, LeavingNormallyRestoresTheTerminalWithTheCursorWhereTheScreenHasIt) {
@@ -98,8 +102,10 @@ TEST_F(TerminalSessionTest, CtrlCEndsAGenerationRunAtOnceAndKeepsTheOldBulletins
   session.Press("C-c");
   EXPECT_EQ(session.WaitForExit(), 255);
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(2)) << "at once";
-  EXPECT_NE(session.Capture().find("Quilbex: interrupted by Ctrl-C; the bulletins were not changed"),
-            std::string::npos)
+  // The splash is cleared first: the message stands at the top, alone.
+  EXPECT_EQ(session.Row(1), "Quilbex: interrupted by Ctrl-C; the bulletins were not changed")
+      << session.Capture();
+  EXPECT_EQ(session.Capture().find("Quilbex version 1.0"), std::string::npos)
       << session.Capture();
   ExpectSettingsRestored(scratch);
   EXPECT_EQ(testing::DescribeChanges(old_bulletins, testing::SnapshotBulletins(scratch.path())), "");
@@ -138,7 +144,7 @@ TEST_F(TerminalSessionTest, TextPrintedWithoutAScreenIsLeftAlone) {
   testing::WriteBytes(scratch.File("QUILBEX.CFG"), std::string(261, '\0'));  // not a first start
   TmuxSession session(AroundProgram(Binary() + " '/?'"), scratch.path());
   EXPECT_EQ(session.WaitForExit(), 0);
-  EXPECT_NE(session.Capture().find("QUILBEX /C"), std::string::npos);
+  EXPECT_NE(session.Capture().find("quilbex /C"), std::string::npos);
   ExpectSettingsRestored(scratch);
 }
 

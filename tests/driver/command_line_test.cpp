@@ -38,10 +38,15 @@ TEST(DispatchCommandLine, FirstMatchingRuleWins) {
       {{"", "/C"}, Mode::kConfiguration},     // an empty word is no word
       {{"\t/c"}, Mode::kConfiguration},       // any code of 32 or less breaks words
       {{"/\xE9"}, Mode::kRejectOption},       // only a to z are upper-cased
-      {{"--help"}, Mode::kHelp},              // two exact words beside the letters
+      {{"--help"}, Mode::kHelp},              // three exact words beside the letters
       {{"--version"}, Mode::kVersion},
       {{"--version", "/C"}, Mode::kVersion},
       {{"X", "--version"}, Mode::kGeneration},
+      {{"--check"}, Mode::kCheck},
+      {{"--check", "/C"}, Mode::kCheck},
+      {{"X", "--check"}, Mode::kGeneration},
+      {{"--CHECK"}, Mode::kRejectOption},
+      {{"--checks"}, Mode::kRejectOption},
       {{"--foo"}, Mode::kRejectOption},       // any other word starting "--"
       {{"--HELP"}, Mode::kRejectOption},
       {{"--Version"}, Mode::kRejectOption},

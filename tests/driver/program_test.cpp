@@ -47,7 +47,7 @@ TEST(Program, HelpOptionsPrintUsageAndExit0) {
     ConsoleFixture fixture;
     EXPECT_EQ(fixture.Run({argument}), 0);
     std::string usage = fixture.out.str();
-    EXPECT_NE(usage.find("QUILBEX /C"), std::string::npos);
+    EXPECT_NE(usage.find("quilbex /C"), std::string::npos);
     EXPECT_NE(usage.find("QUILBEX_DRIVE_"), std::string::npos);
     EXPECT_NE(usage.find("Exit codes"), std::string::npos);
     EXPECT_NE(usage.find("  11392, 11422, 11471, 11473, 12597     Renegade 1.19 to 1.40\n"),
@@ -80,7 +80,7 @@ TEST(Program, HelpAndVersionOnAFirstStartAnswerAndWriteNothing) {
     const char* argument;
     const char* expected;
   } cases[] = {
-      {"/?", "QUILBEX /C"}, {"/H", "QUILBEX /C"}, {"--help", "QUILBEX --version"},
+      {"/?", "quilbex /C"}, {"/H", "quilbex /C"}, {"--help", "quilbex --version"},
       {"--version", "Quilbex " QUILBEX_PROJECT_VERSION "\n"},
   };
   for (const auto& c : cases) {
@@ -106,20 +106,26 @@ TEST(Program, VersionIsTheProjectVersionAlone) {
   EXPECT_EQ(fixture.screen.RowText(1), std::string(80, ' ')) << "nothing drawn";
 }
 
-TEST(Program, FirstStartWithoutTerminalSavesDefaultsThenSaysWhereAndWhatToDo) {
-  ScratchDirectory scratch;
-  const std::string here = std::filesystem::current_path().string();
-  ConsoleFixture fixture("", /*interactive=*/false);
-  EXPECT_EQ(fixture.Run({}), 2);
-  EXPECT_EQ(ReadBytes("QUILBEX.CFG"), DefaultConfigBytes());
-  const std::string message = fixture.errors.str();
-  for (const std::string& part :
-       {"there was no QUILBEX.CFG in " + here + ";",
-        "the defaults were written there (" + testing::Resolved("QUILBEX.CFG") + ")",
-        "Run QUILBEX /C in " + here + " on a terminal",
-        std::string("start the scheduled run in the directory that holds the board's "
-                    "QUILBEX.CFG")}) {
-    EXPECT_NE(message.find(part), std::string::npos) << part << "\nin: " << message;
+// Without a terminal configuration mode cannot open, so defaults written here would serve
+// nobody and mislead the next night: nothing is written, and the message says where a
+// nightly job must start.
+TEST(Program, FirstStartWithoutTerminalWritesNothingAndSaysWhereToStart) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{}, {"/C"}, {"BBS"}}) {
+    SCOPED_TRACE(arguments.empty() ? "(none)" : arguments[0]);
+    ScratchDirectory scratch;
+    const std::string here = std::filesystem::current_path().string();
+    ConsoleFixture fixture("", /*interactive=*/false);
+    EXPECT_EQ(fixture.Run(arguments), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(here)) << "the directory stays empty";
+    EXPECT_EQ(fixture.errors.str(),
+              "Quilbex: there is no QUILBEX.CFG in " + here +
+                  ", so there is nothing to do here; nothing was written.\n"
+                  "A nightly job must start in the board's directory, the one that holds its "
+                  "QUILBEX.CFG (cron: cd DIRECTORY && quilbex; systemd: "
+                  "WorkingDirectory=DIRECTORY).\n"
+                  "To set up a board in " + here + ", run quilbex /C there on a terminal.\n");
+    EXPECT_EQ(fixture.out.str(), "");
   }
 }
 
@@ -134,7 +140,7 @@ TEST(Program, ConfigurationModeNeedsAnInteractive80x25Terminal) {
       {"no terminal", false, {80, 25}, "needs a terminal"},
       {"too narrow", true, {79, 25}, "at least 80 columns and 25 rows; this one has 79 columns"},
       {"too low", true, {132, 24}, "this one has 132 columns and 24 rows. Make the window at "
-                                   "least 80x25 and run QUILBEX /C again."},
+                                   "least 80x25 and run quilbex /C again."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +164,7 @@ TEST(Program, ShortConfigurationFileIsReportedAndLeftAlone) {
     std::string message = fixture.errors.str();
     EXPECT_NE(message.find("QUILBEX.CFG"), std::string::npos) << message;
     EXPECT_NE(message.find("100 bytes"), std::string::npos) << message;
-    EXPECT_NE(message.find("QUILBEX /C"), std::string::npos) << "says how to start over";
+    EXPECT_NE(message.find("quilbex /C"), std::string::npos) << "says how to start over";
     EXPECT_EQ(ReadBytes("QUILBEX.CFG"), short_file);
   }
 }
@@ -277,6 +283,19 @@ TEST(Program, UserBreakEndsWith255AndSavesNothing) {
   ConsoleFixture fixture("12");  // keys run out: a break
   EXPECT_EQ(fixture.Run({"/C"}), 255);
   EXPECT_EQ(ReadBytes("QUILBEX.CFG"), bytes);
+}
+
+// The main menu's prompt is on row 18; the break is said on a row of its own below it,
+// and the shell goes on at the start of the next.
+TEST(Program, UserBreakInConfigurationModeIsSaidOnALineOfItsOwn) {
+  ScratchDirectory scratch;
+  WriteBytes("QUILBEX.CFG", DefaultConfigBytes());
+  ConsoleFixture fixture("");  // a break at the main menu's prompt
+  EXPECT_EQ(fixture.Run({"/C"}), 255);
+  EXPECT_EQ(fixture.screen.RowText(18).substr(0, 19), "Enter your choice \xAF");
+  EXPECT_EQ(fixture.screen.RowText(19).substr(0, 46), "Quilbex: interrupted; QUILBEX.CFG not changed.");
+  EXPECT_EQ(fixture.screen.Row(), 20);
+  EXPECT_EQ(fixture.screen.Column(), 1);
 }
 
 }  // namespace

@@ -92,6 +92,33 @@ TEST_F(MainMenuOnTerminal, TabEndsTheNumberAtAListLengthPrompt) {
   EXPECT_EQ(SavedConfig(directory).ListLength[0], 3);
 }
 
+// A terminal sends Alt-Enter as ESC CR. Read as Escape and Enter it wiped the typed title
+// and saved it empty; as the DOS key 0, 28 the typed line ignores it, and so do Shift-Tab
+// (0, 15) and Alt-Backspace (0, 14).
+TEST_F(MainMenuOnTerminal, AltEnterAfterATypedTitleKeepsTheTitle) {
+  session->Type("s");
+  ASSERT_TRUE(session->WaitForText("Quilbex - Sub Config Menu")) << session->Capture();
+  session->Type("b");
+  ASSERT_TRUE(session->WaitForText("Enter # of Users to list")) << session->Capture();
+  session->Type("7");
+  session->Press("Enter");
+  ASSERT_TRUE(session->WaitForText("Enter Sub Bulletin Title")) << session->Capture();
+  session->Type("Top Leechers");
+  session->Press("M-Enter");
+  session->Press("BTab");
+  session->Press("M-BSpace");
+  session->Type("!");
+  ASSERT_TRUE(session->WaitForText("Top Leechers!")) << session->Capture();
+  session->Press("Enter");
+  ASSERT_TRUE(session->WaitForText("Quilbex - Sub Config Menu")) << session->Capture();
+  session->Type("q");
+  ASSERT_TRUE(session->WaitForText("Quilbex - Main Config Menu")) << session->Capture();
+  QuitFromTheMainMenu(*session);
+  const config::ConfigRecord saved = SavedConfig(directory);
+  EXPECT_EQ(saved.Title[1].Text(), "Top Leechers!");
+  EXPECT_EQ(saved.ListLength[1], 7);
+}
+
 // The terminal's content after a resize is unknown; here it is wiped behind the program's
 // back first, so only a repaint from the program's own screen brings the menu back.
 TEST_F(MainMenuOnTerminal, ShrunkAndGrownBackTheMenuIsWholeAgain) {
@@ -221,7 +248,7 @@ TEST(ConfigModeEndToEnd, ASecondSessionInTheSameDirectoryIsToldAndTheFirstStillS
   std::erase(told, '\n');  // the message wraps at column 80
   EXPECT_NE(told.find("Quilbex: a configuration session is already open in " +
                       std::filesystem::canonical(directory.path()).string() +
-                      " (another QUILBEX /C there, held by process "),
+                      " (another quilbex /C there, held by process "),
             std::string::npos)
       << second.Capture();
   EXPECT_EQ(testing::ReadBytes(directory.File("QUILBEX.CFG")), before);

@@ -86,7 +86,8 @@ const FaultCase kFaultCases[] = {
     // Yesterday's bulletins went with the directory; it is not made again on a guess.
     {"MissingBulletinDirectory", Drive::kGeneration,
      [](const std::string& board) { fs::remove_all(board + "/BULLETIN"); }, false, false, 2,
-     {"Bulletin 1 file BULLETIN\\TOP.ANS", "No such file or directory"}, {}},
+     {"Bulletin directory BULLETIN\\ (", "/BULLETIN), the misc path of RENEGADE.DAT at offset "
+      "41, does not exist, so no bulletin was written"}, {}},
     // Stands in for a full disk: bulletin 1 fails part-way and keeps yesterday's copy,
     // bulletin 2 is still written.
     {"FileSizeLimitInTheMiddleOfABulletin", Drive::kGeneration, NoChange, false, true, 2,

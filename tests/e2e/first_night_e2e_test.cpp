@@ -37,10 +37,10 @@ const FirstNightCase kCases[] = {
     {"started where there is no QUILBEX.CFG",
      [](const std::string&) {},
      [](const std::string& dir) -> std::vector<std::string> {
-       return {"there was no QUILBEX.CFG in " + dir + ";",
-               "the defaults were written there (" + dir + "/QUILBEX.CFG)",
-               "Run QUILBEX /C in " + dir + " on a terminal",
-               "or start the scheduled run in the directory that holds the board's QUILBEX.CFG"};
+       return {"there is no QUILBEX.CFG in " + dir + ", so there is nothing to do here; "
+               "nothing was written.",
+               "(cron: cd DIRECTORY && quilbex; systemd: WorkingDirectory=DIRECTORY)",
+               "To set up a board in " + dir + ", run quilbex /C there on a terminal."};
      }},
     {"no host configuration file set",
      [](const std::string& dir) {
@@ -48,7 +48,7 @@ const FirstNightCase kCases[] = {
      },
      [](const std::string& dir) -> std::vector<std::string> {
        return {"No host configuration file is set in QUILBEX.CFG (" + dir + "/QUILBEX.CFG)",
-               "run QUILBEX /C in that directory and enter the path of the board's RENEGADE.DAT"};
+               "run quilbex /C in that directory and enter the path of the board's RENEGADE.DAT"};
      }},
     {"a long Linux path cut to the 40 characters of its field",
      [](const std::string& dir) {
@@ -58,7 +58,7 @@ const FirstNightCase kCases[] = {
      [](const std::string& dir) -> std::vector<std::string> {
        return {std::string(kCutPath) + " (" + dir + "/" + kCutPath + "): No such file or directory",
                "QUILBEX.CFG holds at most 40 characters of this path",
-               "(QUILBEX_DRIVE_C=/long/linux/path) and enter C:\\RENEGADE.DAT"};
+               "(QUILBEX_DRIVE_C=/long/linux/path) and enter C:\\RENEGADE\\RENEGADE.DAT"};
      }},
     {"the host file is not where QUILBEX.CFG says",
      [](const std::string& dir) {
@@ -94,9 +94,12 @@ TEST(FirstNight, EachMistakeNamesTheAbsolutePlaceAndTheFix) {
     // The directory as the run sees it, links resolved.
     const std::string directory = fs::canonical(scratch.path()).string();
     c.arrange(directory);
+    const testing::FileSnapshot before = testing::SnapshotKinds(directory);
     testing::ChildRun run = testing::RunChild({directory, {}, {"QUILBEX_DRIVE_C"}, {}, {}});
     ASSERT_TRUE(run.exit.exited);
     EXPECT_EQ(run.exit.exit_code, 2);
+    EXPECT_EQ(testing::DescribeChanges(before, testing::SnapshotKinds(directory)), "")
+        << "a failed first night changes no file";
     for (const std::string& part : c.message_parts(directory)) {
       EXPECT_NE(run.errors.find(part), std::string::npos) << part << "\nin: " << run.errors;
     }

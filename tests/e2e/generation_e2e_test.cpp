@@ -148,8 +148,8 @@ pid_t StartWithoutTerminal(const std::string& directory) {
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(directory.c_str()) != 0) ::_exit(120);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "r", stdin);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(120);
+    if (std::freopen("/dev/null", "r", stdin) == nullptr) ::_exit(120);
     ::execl(QUILBEX_BINARY, QUILBEX_BINARY, static_cast<char*>(nullptr));
     ::_exit(121);
   }

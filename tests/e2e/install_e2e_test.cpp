@@ -7,7 +7,10 @@
 #include <set>
 #include <string>
 
+#include "board/board_writer.h"
+#include "config/config_record.h"
 #include "host/board_layout.h"
+#include "support/board_directory.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 
@@ -33,11 +36,29 @@ std::set<std::string> FilesBelow(const std::string& root) {
   return files;
 }
 
-// Installs the existing build (nothing is rebuilt) below `destdir` with the default prefix.
-void InstallInto(const std::string& destdir) {
-  testing::ShellRun installed = RunShell("DESTDIR=" + ShellQuote(destdir) + " cmake --install " +
-                                         ShellQuote(kBuildDir) + " --prefix /usr/local 2>&1");
+// Installs the existing build (nothing is rebuilt) as `make install` does, below
+// `destdir` (none when empty) with `prefix`.
+void InstallInto(const std::string& destdir, const std::string& prefix = "/usr/local") {
+  testing::ShellRun installed =
+      RunShell("DESTDIR=" + ShellQuote(destdir) + " cmake --install " + ShellQuote(kBuildDir) +
+               " --prefix " + ShellQuote(prefix) + " --strip 2>&1");
   ASSERT_EQ(installed.exit_code, 0) << installed.output;
+}
+
+// `make uninstall` with the same settings.
+void UninstallFrom(const std::string& destdir, const std::string& prefix = "/usr/local") {
+  testing::ShellRun removed =
+      RunShell("sh " + ShellQuote(kSourceDir + "/tools/uninstall.sh") + " " +
+               ShellQuote(kBuildDir) + " " + ShellQuote(prefix) + " " + ShellQuote(destdir) +
+               " 2>&1");
+  ASSERT_EQ(removed.exit_code, 0) << removed.output;
+}
+
+// The last line of the installed crontab example: the line a sysop adds.
+std::string CronLine(const std::string& crontab) {
+  std::string text = ReadBytes(crontab);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
 }
 
 TEST(Install, PutsTheProgramItsManPageAndDocumentsAndNothingElse) {
@@ -46,19 +67,55 @@ TEST(Install, PutsTheProgramItsManPageAndDocumentsAndNothingElse) {
   const std::set<std::string> expected = {
       "usr/local/bin/quilbex",
       "usr/local/share/man/man1/quilbex.1.gz",
-      "usr/local/share/doc/quilbex/README.md",
-      "usr/local/share/doc/quilbex/LICENSE",
+      "usr/local/share/doc/quilbex/README.md.gz",
       "usr/local/share/doc/quilbex/copyright",
+      "usr/local/share/doc/quilbex/changelog.Debian.gz",
       "usr/local/share/doc/quilbex/examples/quilbex.service",
       "usr/local/share/doc/quilbex/examples/quilbex.timer",
       "usr/local/share/doc/quilbex/examples/crontab",
   };
   // No tests, benchmark, board writer or GoogleTest files among them.
   EXPECT_EQ(FilesBelow(destdir.path()), expected);
-  fs::perms binary = fs::status(destdir.File("usr/local/bin/quilbex")).permissions();
-  EXPECT_NE(binary & fs::perms::others_exec, fs::perms::none) << "the binary runs for all";
-  EXPECT_EQ(ReadBytes(destdir.File("usr/local/share/doc/quilbex/examples/crontab")),
-            ReadBytes(kSourceDir + "/examples/crontab"));
+  const std::string binary = destdir.File("usr/local/bin/quilbex");
+  EXPECT_NE(fs::status(binary).permissions() & fs::perms::others_exec, fs::perms::none)
+      << "the binary runs for all";
+  if (CommandAvailable("readelf")) {
+    testing::ShellRun sections = RunShell("readelf -S -W " + ShellQuote(binary));
+    ASSERT_EQ(sections.exit_code, 0);
+    for (const char* section : {".debug_info", ".symtab", ".comment"}) {
+      EXPECT_EQ(sections.output.find(section), std::string::npos) << section << " is installed";
+    }
+  }
+  // The examples name the program where this install put it.
+  const std::string examples = destdir.File("usr/local/share/doc/quilbex/examples/");
+  EXPECT_EQ(CronLine(examples + "crontab"),
+            "30 4 * * * cd /srv/bbs/quilbex && QUILBEX_DRIVE_C=/srv/bbs /usr/local/bin/quilbex");
+  EXPECT_NE(ReadBytes(examples + "quilbex.service").find("\nExecStart=/usr/local/bin/quilbex\n"),
+            std::string::npos);
+  const std::string copyright = ReadBytes(destdir.File("usr/local/share/doc/quilbex/copyright"));
+  EXPECT_EQ(copyright.find("Format: https://www.debian.org/doc/packaging-manuals/"
+                           "copyright-format/1.0/\n"),
+            0u);
+  EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 the Quilbex developers\nLicense: "
+                           "Expat\n Permission is hereby granted"),
+            std::string::npos)
+      << copyright;
+}
+
+// make uninstall takes away what make install put there and nothing else.
+TEST(Install, UninstallRemovesExactlyWhatInstallPut) {
+  ScratchDirectory destdir(/*enter=*/false);
+  fs::create_directories(destdir.File("usr/local/bin"));
+  testing::WriteBytes(destdir.File("usr/local/bin/other"), "someone else's");
+  InstallInto(destdir.path());
+  UninstallFrom(destdir.path());
+  EXPECT_EQ(FilesBelow(destdir.path()), (std::set<std::string>{"usr/local/bin/other"}));
+  EXPECT_FALSE(fs::exists(destdir.File("usr/local/share"))) << "empty directories stay";
+
+  ScratchDirectory alone(/*enter=*/false);
+  InstallInto(alone.path());
+  UninstallFrom(alone.path());
+  EXPECT_TRUE(fs::is_empty(alone.path())) << "make uninstall leaves nothing";
 }
 
 // The installed binary answers --version, --help and /? in a directory without
@@ -73,8 +130,9 @@ TEST(Install, InstalledBinaryAnswersHelpAndVersionAndWritesNothing) {
     bool whole;
   } cases[] = {
       {"--version", "Quilbex " QUILBEX_PROJECT_VERSION "\n", true},
-      {"--help", "QUILBEX /C         configuration mode", false},
-      {"/?", "QUILBEX --version  the version", false},
+      {"--help", "  quilbex /C         configuration mode", false},
+      {"/?", "  quilbex --version  the version", false},
+      {"/?", "  quilbex --check    what tonight's run would meet", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -137,16 +195,17 @@ TEST(NightlyRecipes, HoldWhatANightlyRunNeeds) {
     const char* file;
     const char* setting;
   } cases[] = {
-      {"quilbex.service", "\nType=oneshot\n"},
-      {"quilbex.service", "\nWorkingDirectory=/"},
-      {"quilbex.service", "\nEnvironment=QUILBEX_DRIVE_C=/"},
-      {"quilbex.service", "\nUser="},
-      {"quilbex.service", "\nExecStart=/usr/bin/quilbex\n"},
+      {"quilbex.service.in", "\nType=oneshot\n"},
+      {"quilbex.service.in", "\nWorkingDirectory=/"},
+      {"quilbex.service.in", "\nEnvironment=QUILBEX_DRIVE_C=/"},
+      {"quilbex.service.in", "\nUser="},
+      {"quilbex.service.in", "\nExecStart=@QUILBEX_PROGRAM@\n"},
+      {"quilbex.service.in", " @QUILBEX_PROGRAM@ --check\n"},
       {"quilbex.timer", "\nOnCalendar=daily\n"},
       {"quilbex.timer", "\nPersistent=true\n"},
       {"quilbex.timer", "\nWantedBy=timers.target\n"},
       // The directory of QUILBEX.CFG first, and no run when the cd fails.
-      {"crontab", "\n30 4 * * * cd /srv/bbs/quilbex && QUILBEX_DRIVE_C=/srv/bbs /usr/bin/quilbex\n"},
+      {"crontab.in", "\n30 4 * * * cd /srv/bbs/quilbex && QUILBEX_DRIVE_C=/srv/bbs @QUILBEX_PROGRAM@\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.setting);
@@ -154,29 +213,98 @@ TEST(NightlyRecipes, HoldWhatANightlyRunNeeds) {
   }
 }
 
-// systemd-analyze verify checks that ExecStart's program exists and that the page named
-// in Documentation= is there: both are pointed at this build.
-TEST(NightlyRecipes, SystemdAcceptsTheUnits) {
-  if (!CommandAvailable("systemd-analyze")) {
-    GTEST_SKIP() << "systemd-analyze is not on this machine: the units are not verified";
-  }
-  ScratchDirectory units(/*enter=*/false);
-  std::string service = ReadBytes(kSourceDir + "/examples/quilbex.service");
-  const std::string exec_start = "ExecStart=/usr/bin/quilbex\n";
-  std::size_t at = service.find(exec_start);
-  ASSERT_NE(at, std::string::npos);
-  service.replace(at, exec_start.size(), std::string("ExecStart=") + QUILBEX_BINARY + "\n");
-  testing::WriteBytes(units.File("quilbex.service"), service);
-  fs::copy_file(kSourceDir + "/examples/quilbex.timer", units.File("quilbex.timer"));
-  fs::create_directories(units.File("man/man1"));
-  fs::copy_file(kBuildDir + "/quilbex.1.gz", units.File("man/man1/quilbex.1.gz"));
+// Installed under a prefix of its own, as PREFIX=/opt/quilbex would: systemd accepts the
+// installed units as they stand (ExecStart= names the installed program, Documentation=
+// its installed page), and the installed cron line runs under cron's bare environment
+// on a stock board (RENEGADE.DAT in C:\RENEGADE), with only its two paths pointed at it.
+TEST(NightlyRecipes, InstalledUnitsAndCronLineWorkAsInstalled) {
+  ScratchDirectory scratch(/*enter=*/false);
+  const std::string prefix = fs::canonical(scratch.path()).string() + "/opt/quilbex";
+  InstallInto("", prefix);
+  const std::string examples = prefix + "/share/doc/quilbex/examples/";
 
-  testing::ShellRun run = RunShell("cd " + ShellQuote(units.path()) + " && MANPATH=" +
-                                   ShellQuote(units.File("man")) +
-                                   " timeout 20 systemd-analyze verify ./quilbex.service "
-                                   "./quilbex.timer 2>&1");
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(run.output, "") << "systemd's complaints";
+  if (CommandAvailable("systemd-analyze")) {
+    testing::ShellRun run = RunShell(
+        "cd " + ShellQuote(examples) + " && MANPATH=" + ShellQuote(prefix + "/share/man") +
+        " timeout 20 systemd-analyze verify ./quilbex.service ./quilbex.timer 2>&1");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output, "") << "systemd's complaints";
+  }
+
+  // /srv/bbs with the board in RENEGADE/ and QUILBEX.CFG in quilbex/.
+  const std::string bbs = fs::canonical(scratch.path()).string() + "/srv/bbs";
+  testing::WriteBoardIn(bbs + "/RENEGADE", testing::NumberedUsers("USER", 5, 1));
+  ASSERT_TRUE(board::WriteHostConfigFile(bbs + "/RENEGADE/RENEGADE.DAT",
+                                         "C:\\RENEGADE\\DATA\\", "C:\\RENEGADE\\MISC\\",
+                                         host::kEarlyLayout, 0));
+  fs::create_directories(bbs + "/RENEGADE/MISC");
+  fs::create_directories(bbs + "/quilbex");
+  testing::WriteConfigIn(bbs + "/quilbex",
+                         testing::ConfigWithBulletins({{1, "BULL1", config::kAllContents}},
+                                                      "C:\\RENEGADE\\RENEGADE.DAT"));
+  std::string line = CronLine(examples + "crontab");
+  const std::string command_prefix = "30 4 * * * ";
+  ASSERT_EQ(line.rfind(command_prefix, 0), 0u) << line;
+  std::string command = line.substr(command_prefix.size());
+  for (std::size_t at = command.find("/srv/bbs"); at != std::string::npos;
+       at = command.find("/srv/bbs", at + bbs.size())) {
+    command.replace(at, 8, bbs);
+  }
+  ASSERT_NE(command.find(prefix + "/bin/quilbex"), std::string::npos) << command;
+  for (const char* option : {" --check", ""}) {
+    SCOPED_TRACE(option[0] ? "the check" : "the nightly run");
+    testing::ShellRun run = RunShell("env -i PATH=/usr/bin:/bin sh -c " +
+                                     ShellQuote(command + option) + " </dev/null 2>&1");
+    EXPECT_EQ(run.exit_code, 0) << command << option << "\n" << run.output;
+  }
+  EXPECT_TRUE(fs::exists(bbs + "/RENEGADE/MISC/BULL1.ANS"));
+  EXPECT_TRUE(fs::exists(bbs + "/RENEGADE/MISC/BULL1.MSG"));
+}
+
+// The package as Debian's own checker sees it: no error, and the hardening of a program
+// that runs as root where others write.
+TEST(Package, LintianFindsNoErrorAndNoMissingHardening) {
+  if (!CommandAvailable("lintian") || !CommandAvailable("cpack")) {
+    GTEST_SKIP() << "lintian is not installed (tools/install_deps.sh adds it)";
+  }
+  if (!QUILBEX_HARDENED) {
+    GTEST_SKIP() << "this build is instrumented (sanitizers, fuzzing) instead of hardened: "
+                    "the package is checked in the plain build";
+  }
+  ScratchDirectory packages(/*enter=*/false);
+  testing::ShellRun built = RunShell("cd " + ShellQuote(kBuildDir) + " && cpack -G DEB -B " +
+                                     ShellQuote(packages.path()) + " 2>&1");
+  ASSERT_EQ(built.exit_code, 0) << built.output;
+  testing::ShellRun found = RunShell("ls " + ShellQuote(packages.path()) + "/quilbex_*.deb");
+  ASSERT_EQ(found.exit_code, 0);
+  const std::string deb = found.output.substr(0, found.output.find('\n'));
+  EXPECT_NE(deb.find("quilbex_" QUILBEX_PROJECT_VERSION "-1_"), std::string::npos) << deb;
+
+  // The package's examples name the program where the package puts it.
+  testing::ShellRun crontab = RunShell("dpkg-deb --fsys-tarfile " + ShellQuote(deb) +
+                                       " | tar -xO ./usr/share/doc/quilbex/examples/crontab");
+  ASSERT_EQ(crontab.exit_code, 0);
+  EXPECT_NE(crontab.output.find("\n30 4 * * * cd /srv/bbs/quilbex && QUILBEX_DRIVE_C=/srv/bbs "
+                                "/usr/bin/quilbex\n"),
+            std::string::npos)
+      << crontab.output;
+
+  testing::ShellRun lintian =
+      RunShell("lintian -I -E --pedantic --tag-display-limit 0 " + ShellQuote(deb) + " 2>/dev/null");
+  ASSERT_TRUE(lintian.exit_code == 0 || lintian.exit_code == 1) << "lintian did not run";
+  std::string report = lintian.output;
+  for (std::size_t start = 0; start < report.size();) {
+    std::size_t end = report.find('\n', start);
+    const std::string tag_line = report.substr(start, end - start);
+    start = end == std::string::npos ? report.size() : end + 1;
+    SCOPED_TRACE(tag_line);
+    EXPECT_NE(tag_line.rfind("E: ", 0), 0u) << "an error";
+    EXPECT_EQ(tag_line.find("hardening-"), std::string::npos) << "missing hardening";
+    EXPECT_EQ(tag_line.find("unneeded-section"), std::string::npos);
+    EXPECT_EQ(tag_line.find("license-file"), std::string::npos);
+    EXPECT_EQ(tag_line.find("duplicate-files"), std::string::npos);
+    EXPECT_EQ(tag_line.find("uncompressed"), std::string::npos);
+  }
 }
 
 }  // namespace

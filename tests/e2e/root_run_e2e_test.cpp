@@ -80,10 +80,11 @@ struct Scene {
 
 void GiveTo(const std::string& path, uid_t user) {
   std::error_code ignored;
-  (void)::lchown(path.c_str(), user, user);
+  // What cannot be given away shows in the row that needed it.
+  if (::lchown(path.c_str(), user, user) != 0) return;
   if (!fs::is_directory(fs::symlink_status(path, ignored))) return;
   for (const auto& entry : fs::recursive_directory_iterator(path, ignored)) {
-    (void)::lchown(entry.path().c_str(), user, user);
+    if (::lchown(entry.path().c_str(), user, user) != 0) return;
   }
 }
 

@@ -34,7 +34,7 @@ struct Input {
 
 const Input kUserFile = {"DATA/USERS.DAT",
                          "Cannot use the user file DATA\\USERS.DAT (BOARD/DATA/USERS.DAT): it ",
-                         "\n"};
+                         ". Its directory DATA\\ is the data path of RENEGADE.DAT at offset 0\n"};
 const Input kHostFile = {
     "RENEGADE.DAT",
     "Cannot use the host configuration file RENEGADE.DAT (BOARD/RENEGADE.DAT): it ", "\n"};

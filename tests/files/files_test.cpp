@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -431,8 +432,10 @@ TEST(SessionLock, ASessionThatIsKilledFreesItsDirectory) {
   EXPECT_EQ(taken, 'y');
   FileResult refused = SessionLock().Acquire(".");
   EXPECT_EQ(refused.fault, FileFault::kLockHeld);
+  const struct passwd* me = ::getpwuid(::getuid());
+  ASSERT_NE(me, nullptr);
   EXPECT_EQ(refused.reason, "held by process " + std::to_string(pid) + " of user " +
-                                std::to_string(::getuid()))
+                                me->pw_name + " (uid " + std::to_string(::getuid()) + ")")
       << "the sysop can find the other session";
   ::kill(pid, SIGKILL);
   int status = 0;

@@ -67,13 +67,13 @@ TEST(HostConfigTest, FailuresNameThePathAndTheReason) {
   const std::string cut_hint = "holds at most 40 characters";
   const Case cases[] = {
       {"", {"No host configuration file is set in QUILBEX.CFG (" + testing::Resolved("QUILBEX.CFG") + ")",
-            "QUILBEX /C in that directory"}},
+            "quilbex /C in that directory"}},
       {"MISSING.DAT", {"MISSING.DAT (" + testing::Resolved("MISSING.DAT") + ")", testing::kNoSuchFileReason}},
       {"SHORT.DAT", {"SHORT.DAT (" + testing::Resolved("SHORT.DAT") + ")", "7030 bytes", "7031-byte record"}},
       {"Q:\\BBS\\RENEGADE.DAT", {"Q:\\BBS\\RENEGADE.DAT", testing::UnmappedDriveReason("QUILBEX_DRIVE_Q")}},
       // A path that fills its field was most likely cut: say how to keep it short.
       {forty, {forty + " (" + testing::Resolved(forty) + ")", testing::kNoSuchFileReason,
-                       cut_hint, "QUILBEX_DRIVE_C=/long/linux/path", "C:\\RENEGADE.DAT"}},
+                       cut_hint, "QUILBEX_DRIVE_C=/long/linux/path", "C:\\RENEGADE\\RENEGADE.DAT"}},
       {"Q:" + std::string(38, 'L'), {testing::UnmappedDriveReason("QUILBEX_DRIVE_Q"), cut_hint}},
   };
   for (const Case& c : cases) {

@@ -211,17 +211,20 @@ TEST_F(BulletinComposerTest, OneListInFiveBulletinsAndASharedFileName) {
   EXPECT_TRUE(NoTemporaryFilesIn("BULL"));
 }
 
-TEST_F(BulletinComposerTest, MissingBulletinDirectoryIsReportedForEveryBulletin) {
+// One line for the directory, naming the misc path it came from, not one per bulletin.
+TEST_F(BulletinComposerTest, MissingBulletinDirectoryIsReportedOnceWithTheFieldItCameFrom) {
   config::ConfigRecord config = NoBulletins();
   config.Active[0] = 1;
   config.Active[4] = 1;
-  console::Outcome outcome = WriteBulletins(config, DirectoriesWith("NOWHERE\\"), lists_);
+  host::HostDirectories directories = DirectoriesWith("NOWHERE\\");
+  directories.HostFileStored = "C:\\RENEGADE\\RENEGADE.DAT";
+  console::Outcome outcome = WriteBulletins(config, directories, lists_);
   ASSERT_FALSE(outcome);
-  for (const std::string& piece :
-       std::vector<std::string>{"Bulletin 1", "NOWHERE\\BULL1.ANS", testing::Resolved("NOWHERE/BULL1.ANS"),
-                                "Bulletin 5", "NOWHERE\\BULL5.ANS", testing::kNoSuchDirectoryReason}) {
-    EXPECT_NE(outcome.message.find(piece), std::string::npos) << piece << " in " << outcome.message;
-  }
+  EXPECT_EQ(outcome.message,
+            "Bulletin directory NOWHERE\\ (" + testing::Resolved("NOWHERE") +
+                "), the misc path of C:\\RENEGADE\\RENEGADE.DAT at offset 41, does not exist, "
+                "so no bulletin was written: create it, or correct the misc path in the "
+                "board's configuration");
   EXPECT_FALSE(Exists("NOWHERE"));
 }
 
@@ -259,7 +262,8 @@ TEST_F(BulletinComposerTest, UnmappedDriveIsAFailureNamingTheVariable) {
   console::Outcome outcome = WriteBulletins(config, DirectoriesWith("Q:\\BBS\\BULL\\"), lists_);
   ASSERT_FALSE(outcome);
   EXPECT_NE(outcome.message.find("Q:\\BBS\\BULL\\"), std::string::npos) << outcome.message;
-  EXPECT_NE(outcome.message.find(testing::UnmappedDriveReason("QUILBEX_DRIVE_Q")), std::string::npos)
+  EXPECT_NE(outcome.message.find(testing::UnmappedDirectoryReason("QUILBEX_DRIVE_Q")),
+            std::string::npos)
       << outcome.message;
 }
 

@@ -100,7 +100,9 @@ ChildProcess::ChildProcess(const ChildOptions& options, const std::string& progr
   }
 
   int null_in = ::open("/dev/null", O_RDONLY);
-  int null_out = terminal >= 0 ? terminal : ::open("/dev/null", O_WRONLY);
+  int null_out = terminal >= 0              ? terminal
+                 : options.output_with_errors ? errors_fd_
+                                              : ::open("/dev/null", O_WRONLY);
   if (null_in < 0 || null_out < 0 || ::dup2(null_in, 0) < 0 || ::dup2(null_out, 1) < 0 ||
       ::dup2(errors_fd_, 2) < 0) {
     ::_exit(kChildSetupFailed);
@@ -208,10 +210,11 @@ void HandOver(const std::string& path, std::optional<uid_t> user) {
   if (!user) return;
   gid_t group = static_cast<gid_t>(*user);
   std::error_code ignored;
-  (void)::lchown(path.c_str(), *user, group);
+  // What cannot be given away shows in the test that needed it.
+  if (::lchown(path.c_str(), *user, group) != 0) return;
   if (!std::filesystem::is_directory(path, ignored)) return;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ignored)) {
-    (void)::lchown(entry.path().c_str(), *user, group);
+    if (::lchown(entry.path().c_str(), *user, group) != 0) return;
   }
 }
 

@@ -25,6 +25,8 @@ struct ChildOptions {
   // Standard output on a pseudo-terminal of 80x25 instead of /dev/null, as when a person
   // starts the program with its input redirected; standard input stays on /dev/null.
   bool output_on_terminal = false;
+  // Standard output into the captured standard error, for a report the program prints.
+  bool output_with_errors = false;
 };
 
 // How a child ended.

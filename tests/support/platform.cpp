@@ -19,6 +19,7 @@ const char* const kNoSuchFileReason = "(Windows error 2)";
 const char* const kNoSuchDirectoryReason = "(Windows error 3)";
 // A letter with no drive behind it: error 3 in a directory, 2 at the top under Wine.
 const char* UnmappedDriveReason(const char*) { return "(Windows error "; }
+const char* UnmappedDirectoryReason(const char*) { return "does not exist"; }
 bool CanPlantSymbolicLinks() { return false; }
 bool RunningUnderWine() {
   HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
@@ -39,6 +40,7 @@ void UnsetEnvironment(const std::string& name) { ::unsetenv(name.c_str()); }
 const char* const kNoSuchFileReason = "No such file or directory";
 const char* const kNoSuchDirectoryReason = "No such file or directory";
 const char* UnmappedDriveReason(const char* variable) { return variable; }
+const char* UnmappedDirectoryReason(const char* variable) { return variable; }
 bool RunningUnderWine() { return false; }
 bool CanPlantSymbolicLinks() { return true; }
 std::string Resolved(std::string_view name) {

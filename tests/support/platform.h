@@ -19,6 +19,9 @@ extern const char* const kNoSuchDirectoryReason;
 // What a failure names for a drive that no variable maps: the variable to set on POSIX,
 // where a drive letter means nothing; on Windows the drive is real, and missing.
 const char* UnmappedDriveReason(const char* variable);
+// The same for a directory on such a drive, which is looked at before any file in it: on
+// Windows the directory is missing on the real drive.
+const char* UnmappedDirectoryReason(const char* variable);
 
 // Windows only: the process runs under Wine, whose file system keeps less than Windows'
 // (no attributes but read-only are kept by a replace).

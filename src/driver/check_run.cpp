@@ -1,0 +1,177 @@
+// The check of a nightly run.
+#include "driver/check_run.h"
+
+#include <cctype>
+
+#include "dos_names/dos_path.h"
+#include "files/files.h"
+#include "host/user_file.h"
+#include "host/user_record.h"
+#include "output/bulletin_writer.h"
+
+namespace quilbex::driver {
+
+namespace {
+
+// Remembers the drive of a DOS name, so the report can say which variables the run needs.
+void NoteDrive(CheckState& state, const std::string& dos_name) {
+  if (dos_name.size() >= 2 && dos_name[1] == ':' &&
+      std::isalpha(static_cast<unsigned char>(dos_name[0]))) {
+    state.drives.insert(static_cast<char>(std::toupper(static_cast<unsigned char>(dos_name[0]))));
+  }
+}
+
+// "C:\RENEGADE\DATA\ (/srv/bbs/RENEGADE/DATA/)", or the name and why it cannot be found.
+std::string DescribeResolved(const std::string& dos_name) {
+  console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
+  return dos_name + (resolved.ok ? " (" + resolved.path + ")" : " (" + resolved.reason + ")");
+}
+
+void CheckWhere(CheckState& state, CheckReport& report) {
+  const std::string directory = console::AbsolutePath(".");
+  report.Fact("Checked in " + directory + " as " + console::RunningUserName() +
+              "; nothing was written.");
+  report.Fact("Configuration: " + state.config_path);
+}
+
+void CheckHostFile(CheckState& state, CheckReport& report) {
+  NoteDrive(state, state.config.HostConfigPath.Text());
+  if (console::Outcome read = host::ReadHostConfig(state.config, state.directories); !read) {
+    report.Problem(read.message);
+    return;
+  }
+  state.host_read = true;
+  const host::HostDirectories& found = state.directories;
+  report.Fact("Host file: " + found.HostFileStored + " (" + found.HostFileResolved + "), " +
+              std::to_string(found.HostFileBytes) + " bytes, read as " +
+              found.Layout->Generation);
+  NoteDrive(state, found.DataDirectory.Text());
+  NoteDrive(state, found.BulletinDirectory.Text());
+  report.Fact("Data path: " + DescribeResolved(found.DataDirectory.Text()) + ", " +
+              host::DescribeDataPathOrigin(found));
+  report.Fact("Misc path: " + DescribeResolved(found.BulletinDirectory.Text()) + ", " +
+              host::DescribeMiscPathOrigin(found));
+}
+
+void CheckUsers(CheckState& state, CheckReport& report) {
+  if (!state.host_read) return;
+  host::UserFile file;
+  if (console::Outcome opened = file.Open(state.directories); !opened) {
+    report.Problem(opened.message);
+    return;
+  }
+  // Read through to the end, as a run reads it: a file that cannot be read shows here.
+  host::UserFileReader reader(file, 0);
+  std::uint32_t ranked = 0;
+  const std::uint8_t* record = nullptr;
+  std::uint32_t number = 0;
+  while (reader.Next(record, number)) {
+    if (number < host::kFirstRankedRecord) continue;
+    if (!host::DecodeUserCounts(file.layout(), record).IsDeleted()) ++ranked;
+  }
+  if (!reader.outcome()) {
+    report.Problem(reader.outcome().message);
+    return;
+  }
+  report.Fact("Users: " + file.stored_path() + " (" + file.resolved_path() + "), " +
+              std::to_string(file.RecordCount()) + " records, " + std::to_string(ranked) +
+              " users ranked (records 0 and 1 and deleted users never are)");
+}
+
+// One bulletin file: whether this user can put it in place, and what stands there now.
+void CheckBulletinFile(const std::string& dos_name, int bulletin, CheckReport& report) {
+  const std::string what = "Bulletin " + std::to_string(bulletin) + " file " + dos_name;
+  console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
+  if (!resolved.ok) {
+    report.Problem(what + ": " + resolved.reason);
+    return;
+  }
+  const std::string named = what + " (" + resolved.path + ")";
+  console::ReplacementCheck found;
+  if (console::FileResult may = console::CheckReplacement(resolved.path, found); !may) {
+    const bool refused = may.fault == console::FileFault::kNotAFile ||
+                         may.fault == console::FileFault::kBrokenLink;
+    report.Problem(named + (refused ? " " : " cannot be written: ") + may.reason);
+    return;
+  }
+  const std::string link = found.target != resolved.path ? ", a link to " + found.target : "";
+  if (!found.exists) {
+    report.Fact(named + link + ": not there yet, can be created");
+    return;
+  }
+  std::string state = "exists";
+  if (!found.owner.empty()) state += ", " + found.owner;
+  if (!found.mode.empty()) state += " " + found.mode;
+  if (found.hard_links > 1) state += ", " + std::to_string(found.hard_links) + " hard links";
+  report.Fact(named + link + ": " + state + ", can be replaced");
+}
+
+void CheckBulletins(CheckState& state, CheckReport& report) {
+  if (!state.host_read) return;
+  bool any_active = false;
+  for (std::uint8_t active : state.config.Active) any_active = any_active || active != 0;
+  if (!any_active) {
+    report.Fact("No bulletin is active: a nightly run writes none.");
+    return;
+  }
+  if (std::string refused = output::CheckBulletinDirectory(state.directories);
+      !refused.empty()) {
+    report.Problem(refused);
+    return;
+  }
+  for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
+    if (state.config.Active[bulletin - 1] == 0) {
+      report.Fact("Bulletin " + std::to_string(bulletin) + ": not active");
+      continue;
+    }
+    if (std::string refused = output::CheckBulletinFileName(
+            bulletin, state.config.FileName[bulletin - 1].Text());
+        !refused.empty()) {
+      report.Problem(refused);
+      continue;
+    }
+    for (const char* extension : {".ANS", ".MSG"}) {
+      CheckBulletinFile(output::BulletinFileName(state.directories, state.config, bulletin,
+                                                 extension),
+                        bulletin, report);
+    }
+  }
+}
+
+void CheckDrives(CheckState& state, CheckReport& report) {
+  if (state.drives.empty()) {
+    report.Fact("Drive variables: none used");
+    return;
+  }
+  for (char letter : state.drives) {
+    const std::string name = console::DriveVariableName(letter);
+    std::optional<std::string> value = console::LookUpSystemEnvironment(name);
+    report.Fact(std::string("Drive ") + letter + ": " +
+                (value ? name + "=" + *value : name + " is not set"));
+  }
+}
+
+// In the order of the report.
+constexpr CheckSection kCheckSections[] = {
+    CheckWhere, CheckHostFile, CheckUsers, CheckBulletins, CheckDrives,
+};
+
+}  // namespace
+
+int RunCheck(const config::ConfigRecord& config, const std::string& config_path,
+             std::ostream& out) {
+  CheckState state{config, config_path, false, {}, {}};
+  CheckReport report;
+  for (CheckSection section : kCheckSections) section(state, report);
+  for (const std::string& line : report.lines()) out << line << "\n";
+  if (report.problems() == 0) {
+    out << "No problem found: a nightly run here, as this user and with this environment, "
+           "would work.\n";
+    return 0;
+  }
+  out << report.problems() << (report.problems() == 1 ? " problem" : " problems")
+      << ": a nightly run here would fail (exit code 2).\n";
+  return 2;
+}
+
+}  // namespace quilbex::driver
