@@ -38,6 +38,8 @@
 #include "board/board_writer.h"
 #include "board/digest.h"
 #include "config/config_record.h"
+#include "history/history.h"
+#include "history/snapshot.h"
 
 extern char** environ;
 
@@ -262,6 +264,23 @@ struct Settings {
   std::string floor;
 };
 
+// False, and says where to look, when a timed run failed.
+bool Succeeded(const ChildRun& run, const std::string& program, const std::string& directory,
+               const std::string& error_path) {
+  if (run.ok) return true;
+  std::fprintf(stderr, "quilbex_bench: %s failed in %s (see %s)\n", program.c_str(),
+               directory.c_str(), error_path.c_str());
+  return false;
+}
+
+// Every round must write the bulletins of round 0.
+void CompareWithFirstRound(const quilbex::board::DemoBoard& board, int round, std::string& digest,
+                           bool& same) {
+  std::string written = DigestBulletins(board);
+  if (round == 0) digest = written;
+  same = same && written == digest;
+}
+
 // The medians of one side, the program or the floor.
 struct SideTimes {
   std::vector<double> changed_s, same_s;
@@ -276,11 +295,7 @@ bool TimeSide(const std::vector<std::string>& argv, const std::string& directory
   StaleBulletins(board);
   for (std::vector<double>* into : {&times.changed_s, &times.same_s}) {
     ChildRun run = RunChild(argv, directory, error_path);
-    if (!run.ok) {
-      std::fprintf(stderr, "quilbex_bench: %s failed in %s (see %s)\n", argv[0].c_str(),
-                   directory.c_str(), error_path.c_str());
-      return false;
-    }
+    if (!Succeeded(run, argv[0], directory, error_path)) return false;
     std::string written = DigestBulletins(board);
     if (digest.empty()) digest = written;
     if (written != digest) {
@@ -354,6 +369,101 @@ bool MeasureShape(const Settings& settings, const std::string& directory,
   return *known == '\0' || digest == known;
 }
 
+// The settings of the period rows: bulletins 2 and 3 count the last 7 days and this
+// month, two baselines read beside USERS.DAT; the others stay all time.
+constexpr const char kPeriodToml[] =
+    "[bulletin.2]\nperiod = \"7 days\"\n[bulletin.3]\nperiod = \"month\"\n";
+
+// A snapshot of the demo board long ago, with half of every count: every user has a
+// change to rank. Written record by record.
+bool WriteBaselineSnapshot(const std::string& directory, std::uint32_t record_count) {
+  namespace history = quilbex::history;
+  fs::create_directories(directory + "/" + history::kHistoryDirectory);
+  const history::Day day{std::chrono::year{2000} / std::chrono::January / 1};
+  std::ofstream out(directory + "/" + history::kHistoryDirectory + "/" + history::SnapshotName(day),
+                    std::ios::binary | std::ios::trunc);
+  std::uint8_t header_bytes[history::kSnapshotHeaderSize];
+  history::EncodeSnapshotHeader({record_count, 2000, 1, 1}, header_bytes);
+  out.write(reinterpret_cast<const char*>(header_bytes), sizeof header_bytes);
+  std::uint8_t record[history::kSnapshotRecordSize];
+  for (std::uint32_t n = 0; n < record_count; ++n) {
+    quilbex::board::BoardUser user = n < 2 ? quilbex::board::BoardUser{} : quilbex::board::DemoUser(n - 2);
+    history::EncodeSnapshotRecord({user.upload_k / 2, user.download_k / 2, user.posts / 2,
+                                   user.calls / 2, history::NameHash(user.name)},
+                                  record);
+    out.write(reinterpret_cast<const char*>(record), sizeof record);
+  }
+  out.close();
+  return !out.fail();
+}
+
+// Every snapshot but the baseline, so that each period run writes its snapshot anew, as
+// a nightly run does, and does not find the bytes of the round before.
+void RemoveTodaysSnapshot(const std::string& directory) {
+  const fs::path history = fs::path(directory) / quilbex::history::kHistoryDirectory;
+  const std::string baseline = quilbex::history::SnapshotName(
+      quilbex::history::Day{std::chrono::year{2000} / std::chrono::January / 1});
+  for (const fs::directory_entry& entry : fs::directory_iterator(history)) {
+    if (entry.path().filename() != baseline) fs::remove(entry.path());
+  }
+  ::sync();
+}
+
+// A row of period lists: the same board run without and with quilbex.toml, in turns,
+// and the ratio of the medians. The period bulletins must come out alike every round.
+bool MeasurePeriodShape(const Settings& settings, const std::string& directory,
+                        const quilbex::board::DemoBoard& board, const BoardShape& shape,
+                        std::vector<double>& ratios) {
+  if (!WriteBenchConfig(directory, shape.list_length) ||
+      !WriteBaselineSnapshot(directory, shape.record_count)) {
+    std::fprintf(stderr, "quilbex_bench: cannot set up the period board in %s\n", directory.c_str());
+    return false;
+  }
+  const std::string error_path = directory + "/quilbex.err";
+  const std::string toml_path = directory + "/quilbex.toml";
+  const std::vector<std::string> program = {settings.program};
+  std::vector<double> plain_s, period_s;
+  std::string digest;
+  bool same = true;
+  ::sync();
+  for (int round = 0; round <= settings.rounds; ++round) {
+    fs::remove(toml_path);
+    StaleBulletins(board);
+    ChildRun plain = RunChild(program, directory, error_path);
+    { std::ofstream(toml_path) << kPeriodToml; }
+    StaleBulletins(board);
+    RemoveTodaysSnapshot(directory);
+    ChildRun period = RunChild(program, directory, error_path);
+    if (!Succeeded(plain, settings.program, directory, error_path) ||
+        !Succeeded(period, settings.program, directory, error_path)) {
+      return false;
+    }
+    CompareWithFirstRound(board, round, digest, same);
+    if (round == 0) continue;
+    plain_s.push_back(plain.seconds);
+    period_s.push_back(period.seconds);
+  }
+  StaleBulletins(board);
+  RemoveTodaysSnapshot(directory);
+  const long peak_kib = MeasurePeakKib(program, directory);
+  fs::remove(toml_path);
+  fs::remove_all(directory + "/" + quilbex::history::kHistoryDirectory);
+  const double plain_median = Median(plain_s), period_median = Median(period_s);
+  ratios.push_back(period_median / plain_median);
+  // In the columns of the changed run: with quilbex.toml, without, their ratio.
+  std::printf("%-6s %8u %7.1f %4u  %8.2f %8.2f %7.2f  %8s %8s %7s  %7s %6s %8s %6s %8.2f  %s"
+              "  (period lists: quilbex ms with quilbex.toml, without, ratio)\n",
+              shape.layout_name, shape.record_count,
+              static_cast<double>(fs::file_size(board.user_file_path)) / 1e6,
+              unsigned{shape.list_length}, period_median * 1e3, plain_median * 1e3,
+              period_median / plain_median, "", "", "", "", "", "", "",
+              static_cast<double>(peak_kib) / 1024.0, same ? "same" : "VARY");
+  std::fflush(stdout);
+  return same;
+}
+
+std::vector<double> period_ratios;
+
 bool MeasureBoard(const Settings& settings, const std::string& root, const char* layout_name,
                   const quilbex::host::BoardLayout& layout, std::uint32_t record_count) {
   const std::string directory =
@@ -370,6 +480,11 @@ bool MeasureBoard(const Settings& settings, const std::string& root, const char*
   bool ok = true;
   for (std::uint8_t list_length : {std::uint8_t{10}, std::uint8_t{255}}) {
     ok = MeasureShape(settings, directory, board, {layout_name, &layout, record_count, list_length}) && ok;
+  }
+  // Period lists on the boards the timing goal names, in the early layout.
+  if (std::strcmp(layout_name, "early") == 0 && record_count >= 32768) {
+    ok = MeasurePeriodShape(settings, directory, board, {layout_name, &layout, record_count, 10},
+                            period_ratios) && ok;
   }
   fs::remove_all(directory);
   return ok;
@@ -422,6 +537,13 @@ int main(int argc, char** argv) {
   fs::remove_all(root);
   rusage own{};
   getrusage(RUSAGE_SELF, &own);
+  if (!period_ratios.empty()) {
+    std::printf("period rows: bulletins 2 and 3 count 7 days and this month from a snapshot "
+                "read beside USERS.DAT, and today's snapshot is written anew (synced) as each "
+                "night; with / without quilbex.toml:");
+    for (double ratio : period_ratios) std::printf(" %.2f", ratio);
+    std::printf(" (at most 1.3 asked)\n");
+  }
   std::printf("peak MiB: the program's own peak resident memory (VmHWM at its exit); "
               "the bench's own: %.2f MiB\n",
               static_cast<double>(own.ru_maxrss) / 1024.0);

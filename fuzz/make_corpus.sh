@@ -140,3 +140,16 @@ mkdir -p "$out/fuzz_host_config"
 {
   bytes 1; bytes 41; head -c 41 /dev/zero | tr '\000' 'D'; counted "MI$(printf '\007')SC" 40
 } >"$out/fuzz_host_config/damaged_y2ka2"
+
+# quilbex.toml: the worked weekly example, and one of every key.
+input fuzz_settings weekly '[bulletin.3]\nperiod = "7 days"\ntitles = { D = "Top Callers This Week" }\n'
+input fuzz_settings every_key 'exclude = ["CO SYSOP", "TEST USER  ", 5]\nkeep_days = 62\n[bulletin.1]\nperiod = "month"\n[bulletin.2]\nperiod = "week"\ntitles = { A = "\342\226\210 Up", E = "x" }\n[web]\ndirectory = "www"\n'
+
+# Snapshots: a header of two records and its records, and a header that counts more.
+snapshot_header() {
+  printf 'QBXSNAP\032'; bytes 1 0 20 0 "$1" 0 0 0 234 7 1 5; head -c 12 /dev/zero
+}
+mkdir -p "$out/fuzz_snapshot"
+{ snapshot_header 2; head -c 20 /dev/zero; bytes 100 0 0 0 1 0 0 0 2 0 0 0 5 0 0 0 1 2 3 4; } \
+  >"$out/fuzz_snapshot/two_records"
+{ snapshot_header 9; bytes 255 255 255 255; } >"$out/fuzz_snapshot/cut_short"

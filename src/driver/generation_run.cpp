@@ -2,6 +2,8 @@
 #include "driver/generation_run.h"
 
 #include <algorithm>
+#include <deque>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,11 +13,15 @@
 #include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "host/host_config.h"
+#include "host/user_file.h"
+#include "lists/period_ranking.h"
 #include "lists/ranking.h"
 #include "output/bulletin_writer.h"
 #include "output/list_text.h"
 #include "process/interruption.h"
+#include "process/local_date.h"
 #include "screens/screen_images.h"
+#include "settings/settings.h"
 #include "web/web_writer.h"
 
 namespace quilbex::driver {
@@ -95,6 +101,111 @@ std::string LockDirectories(const std::vector<std::string>& directories,
   return {};
 }
 
+// The lists of one bulletin: its period's ranking, with its own titles over
+// QUILBEX.CFG's. Bulletins alike share one composition.
+struct ComposedLists {
+  std::size_t ranking;
+  std::array<std::optional<std::string>, config::kSubBulletinCount> titles;
+  // QUILBEX.CFG with these titles, and only the bulletins that show these lists active:
+  // the web pages of those bulletins are written from it.
+  config::ConfigRecord titled;
+  output::ListRowsTable rows;
+  output::ListTexts texts;
+};
+
+ComposedLists ComposeWithTitles(
+    const config::ConfigRecord& config, std::size_t ranking, const lists::RankTables& tables,
+    const std::array<std::optional<std::string>, config::kSubBulletinCount>& titles) {
+  ComposedLists composed{ranking, titles, config, {}, {}};
+  for (std::size_t k = 0; k < titles.size(); ++k) {
+    if (titles[k]) composed.titled.Title[k].Assign(*titles[k]);
+  }
+  composed.titled.Active.fill(0);
+  composed.rows = output::ComposeListRowsTable(composed.titled, tables);
+  composed.texts = output::ComposeLists(composed.titled, composed.rows);
+  return composed;
+}
+
+// A run with quilbex.toml: users kept off the lists, period lists counted from their
+// baselines in the same pass over USERS.DAT, and today's snapshot recorded.
+console::Outcome RunWithSettings(const config::ConfigRecord& config,
+                                 const settings::Settings& settings,
+                                 const host::HostDirectories& directories, history::Day today,
+                                 const std::string& web_directory) {
+  host::UserFile file;
+  if (console::Outcome opened = file.Open(directories); !opened) return opened;
+  std::vector<history::HistoryDay> days;
+  if (settings.KeepsHistory()) {
+    if (console::Outcome listed = history::ListHistory(history::kHistoryDirectory, days); !listed) {
+      return listed;
+    }
+  }
+  lists::RunRankings rankings;
+  if (console::Outcome planned = lists::PlanRankings(settings, config, days, today,
+                                                     history::kHistoryDirectory, rankings);
+      !planned) {
+    return planned;
+  }
+
+  const lists::ExcludedUsers excluded(settings.exclusions);
+  lists::RankingPlan plan;
+  plan.baselines.clear();
+  for (const lists::PeriodRanking& ranking : rankings.rankings) {
+    plan.baselines.push_back(ranking.snapshot.get());
+  }
+  plan.excluded = &excluded;
+  // Today's snapshot is filled as the pass goes, and reaches the disk with the bulletins;
+  // one that cannot be written does not keep the bulletins from being written.
+  console::FileReplacement replacement;
+  history::SnapshotWriter snapshot;
+  console::Outcome recorded = console::Outcome::Success();
+  if (settings.KeepsHistory()) {
+    recorded = snapshot.Open(history::kHistoryDirectory, today, file.RecordCount(), &replacement);
+    if (recorded) plan.snapshot = &snapshot;
+  }
+  std::vector<lists::RankTables> tables;
+  if (console::Outcome ranked = lists::RankUsers(file, config, plan, tables); !ranked) return ranked;
+
+  std::deque<ComposedLists> composed;
+  output::BulletinLists each{};
+  for (std::size_t b = 0; b < config::kBulletinCount; ++b) {
+    const std::size_t ranking = rankings.ranking_of_bulletin[b];
+    const auto& titles = settings.bulletins[b].titles;
+    auto same = std::find_if(composed.begin(), composed.end(), [&](const ComposedLists& c) {
+      return c.ranking == ranking && c.titles == titles;
+    });
+    if (same == composed.end()) {
+      composed.push_back(ComposeWithTitles(config, ranking, tables[ranking], titles));
+      same = composed.end() - 1;
+    }
+    same->titled.Active[b] = config.Active[b];
+    each[b] = &same->texts;
+  }
+  if (plan.snapshot != nullptr) recorded = snapshot.Prepare();
+  std::vector<console::FileReplacement::Failure> snapshot_failures;
+  console::Outcome written =
+      output::WriteBulletins(config, directories, each, replacement, snapshot_failures);
+  // The web pages are made from the same lists as the bulletins, and written even when a
+  // bulletin could not be.
+  for (const ComposedLists& lists : composed) {
+    console::Outcome web = web::WriteWebPages(lists.titled, web_directory, lists.texts, lists.rows);
+    if (!web) {
+      written = written ? web : console::Outcome::Failure(written.message + "; " + web.message);
+    }
+  }
+  if (!settings.KeepsHistory()) return written;
+  // The snapshot does not depend on the bulletins: it is recorded even when one failed.
+  if (recorded) recorded = snapshot.Committed(snapshot_failures);
+  if (recorded) {
+    recorded = history::PruneHistory(history::kHistoryDirectory, today,
+                                     rankings.earliest_baseline_day, settings.keep_days);
+  }
+  if (!written && !recorded) {
+    return console::Outcome::Failure(written.message + "; " + recorded.message);
+  }
+  return written ? recorded : written;
+}
+
 }  // namespace
 
 int RunGeneration(const config::ConfigRecord& config, console::Console& console,
@@ -107,7 +218,10 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   console.Present();
 
   host::HostDirectories directories;
-  console::Outcome outcome = host::ReadHostConfig(config, directories);
+  // A mistake in quilbex.toml stops the run before anything is read or written.
+  settings::Settings settings;
+  console::Outcome outcome = settings::LoadSettings(settings);
+  if (outcome) outcome = host::ReadHostConfig(config, directories);
   // Two runs that write one directory would mix their bulletins: the second waits here,
   // whether it was started in the same directory or in another that names the same
   // bulletin directory.
@@ -120,19 +234,28 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
       outcome = console::Outcome::Failure(refused);
     }
   }
-  // The lists are composed once, in memory, and every bulletin is made from them.
-  lists::RankTables tables;
-  if (outcome) outcome = lists::RankBoardUsers(config, directories, tables);
-  if (outcome) {
-    // The web pages are made from the same lists as the bulletins, and written even when
-    // a bulletin could not be.
-    const output::ListRowsTable lists = output::ComposeListRowsTable(config, tables);
-    const output::ListTexts texts = output::ComposeLists(config, lists);
-    outcome = output::WriteBulletins(config, directories, texts);
-    console::Outcome web = web::WriteWebPages(config, options.web_directory, texts, lists);
-    if (!web) {
-      outcome = outcome ? web
-                        : console::Outcome::Failure(outcome.message + "; " + web.message);
+  // [web] directory of quilbex.toml, when the run is given none.
+  const std::string web_directory = !options.web_directory.empty() || !settings.web_directory
+                                        ? options.web_directory
+                                        : *settings.web_directory;
+  const history::Day today = options.today ? *options.today : history::Day{console::LocalToday()};
+  if (outcome && settings.present) {
+    outcome = RunWithSettings(config, settings, directories, today, web_directory);
+  } else if (outcome) {
+    // The lists are composed once, in memory, and every bulletin is made from them.
+    lists::RankTables tables;
+    outcome = lists::RankBoardUsers(config, directories, tables);
+    if (outcome) {
+      // The web pages are made from the same lists as the bulletins, and written even
+      // when a bulletin could not be.
+      const output::ListRowsTable lists = output::ComposeListRowsTable(config, tables);
+      const output::ListTexts texts = output::ComposeLists(config, lists);
+      outcome = output::WriteBulletins(config, directories, texts);
+      console::Outcome web = web::WriteWebPages(config, web_directory, texts, lists);
+      if (!web) {
+        outcome = outcome ? web
+                          : console::Outcome::Failure(outcome.message + "; " + web.message);
+      }
     }
   }
 

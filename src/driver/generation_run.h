@@ -2,11 +2,13 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "config/config_record.h"
 #include "console/console.h"
+#include "history/history.h"
 
 namespace quilbex::driver {
 
@@ -27,6 +29,9 @@ struct RunOptions {
   // Where every active bulletin also goes as NAME.html and NAME.json (a path of this
   // machine); empty: no web pages, and nothing there is touched.
   std::string web_directory;
+  // The local date the snapshot is named by and the periods count back from; none: the
+  // host's clock.
+  std::optional<history::Day> today;
 };
 
 // Returns the exit code: 0, or 2 when a stage failed (the message then stands on row 17,

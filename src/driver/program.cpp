@@ -268,7 +268,7 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
       out << kOptionNotRecognized;
       return 1;
     case Mode::kGeneration:
-      // TODO(lead): [web] directory in quilbex.toml sets RunOptions::web_directory.
+      // The run reads quilbex.toml itself, [web] directory included.
       return RunGeneration(config, console, errors, RunOptions{});
     case Mode::kCheck:
       return RunCheck(config, loaded.path, out);

@@ -47,6 +47,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+constexpr std::size_t kComparePieceBytes = 1 << 20;
+
 // Whether the regular file `info` at `path` holds exactly `bytes`. A file that cannot be
 // read counts as different: it is then replaced.
 bool HoldsBytes(int directory_fd, const std::string& name, const struct stat& info,
@@ -56,16 +58,21 @@ bool HoldsBytes(int directory_fd, const std::string& name, const struct stat& in
   if (!OpenRegularFileAt(directory_fd, name, O_RDONLY, fd)) return false;
   struct stat opened {};
   bool same = ::fstat(fd, &opened) == 0 && SameFile(opened, info) && S_ISREG(opened.st_mode);
-  std::string held(bytes.size(), '\0');
+  // Compared a piece at a time: a large file (a night's snapshot) is never held twice,
+  // and the first difference ends the reading.
+  std::string held(std::min<std::size_t>(bytes.size(), kComparePieceBytes), '\0');
   std::size_t got = 0;
-  while (same && got < held.size()) {
-    ssize_t n = ::read(fd, held.data() + got, held.size() - got);
+  while (same && got < bytes.size()) {
+    ssize_t n = ::read(fd, held.data(), std::min(held.size(), bytes.size() - got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) same = false;
-    if (n > 0) got += static_cast<std::size_t>(n);
+    if (n > 0) {
+      same = bytes.compare(got, static_cast<std::size_t>(n), held.data(), static_cast<std::size_t>(n)) == 0;
+      got += static_cast<std::size_t>(n);
+    }
   }
   ::close(fd);
-  return same && held == bytes;
+  return same;
 }
 
 // Removes the temporary files that earlier runs killed on the spot left in `directory`:

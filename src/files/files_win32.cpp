@@ -587,15 +587,18 @@ bool HoldsBytes(const std::string& path, std::string_view bytes) {
   if (!::GetFileSizeEx(file.get(), &size) || static_cast<std::uint64_t>(size.QuadPart) != bytes.size()) {
     return false;
   }
-  std::string held(bytes.size(), '\0');
+  // Compared a piece at a time: a large file (a night's snapshot) is never held twice,
+  // and the first difference ends the reading.
+  std::string held(std::min<std::size_t>(bytes.size(), 1u << 20), '\0');
   std::size_t got = 0;
-  while (got < held.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(held.size() - got, 1u << 20));
+  while (got < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min(held.size(), bytes.size() - got));
     DWORD n = 0;
-    if (!::ReadFile(file.get(), held.data() + got, chunk, &n, nullptr) || n == 0) return false;
+    if (!::ReadFile(file.get(), held.data(), chunk, &n, nullptr) || n == 0) return false;
+    if (bytes.compare(got, n, held.data(), n) != 0) return false;
     got += n;
   }
-  return held == bytes;
+  return true;
 }
 
 // Opens a file of several hard links for a rewrite in place at the commit, with room for

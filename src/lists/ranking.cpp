@@ -7,7 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "history/history.h"
+#include "history/snapshot.h"
 #include "process/processors.h"
+#include "settings/settings.h"
 
 namespace quilbex::lists {
 
@@ -39,7 +42,8 @@ void PlaceRanked(RankTable& table, int n, RankValue value, std::uint32_t record_
   table.names[slot].assign(name);
 }
 
-// RankUser, with the name taken from `name_of()` only when the user enters a table.
+// RankUser, with the name taken from `name_of(name)` only when the user enters a table;
+// name_of returns false for a user kept off the lists, who then enters none.
 template <typename NameOf>
 void OfferUser(RankTables& tables, const config::ConfigRecord& config,
                const host::UserRecord& user, std::uint32_t record_number, NameOf name_of) {
@@ -52,12 +56,36 @@ void OfferUser(RankTables& tables, const config::ConfigRecord& config,
     RankValue value = StatisticValue(k, user);
     if (!Enters(table, n, value)) continue;
     if (!named) {
-      name = name_of();
+      if (!name_of(name)) return;
       named = true;
     }
     PlaceRanked(table, n, value, record_number, name);
   }
 }
+
+// The name of the record being offered, looked at once for all its rankings (in the
+// record's own bytes), and whether the sysop keeps that user off the lists.
+class RecordName {
+ public:
+  RecordName(const std::uint8_t* record, const ExcludedUsers* excluded)
+      : record_(record), excluded_(excluded) {}
+  bool operator()(std::string_view& name) {
+    if (!taken_) {
+      name_ = host::ViewUserName(record_);
+      kept_off_ = excluded_ != nullptr && excluded_->ByName(name_);
+      taken_ = true;
+    }
+    name = name_;
+    return !kept_off_;
+  }
+
+ private:
+  const std::uint8_t* record_;
+  const ExcludedUsers* excluded_;
+  std::string_view name_;
+  bool taken_ = false;
+  bool kept_off_ = false;
+};
 
 // The blocks of ranked records, handed out in file order to whichever worker asks next:
 // a worker that starts late takes fewer blocks, and none waits for another.
@@ -149,48 +177,113 @@ class PassTable {
 
 // What one worker ranked, and the block it could not read, if any.
 struct WorkerTables {
-  std::vector<PassTable> tables;
+  std::vector<std::vector<PassTable>> tables;  // [ranking][list]
   console::Outcome outcome = console::Outcome::Success();
   std::uint32_t failed_block = std::numeric_limits<std::uint32_t>::max();
 };
 
+std::string_view StoredName(const std::uint8_t* record) {
+  return {reinterpret_cast<const char*>(record + host::kNameOffset + 1), record[host::kNameOffset]};
+}
+
+// Offers one user's counts to the five tables of one ranking; the name is looked at only
+// when the user enters one, and a user the sysop keeps off by name enters none.
+void OfferCounts(std::vector<PassTable>& tables, const host::UserRecord& user,
+                 std::uint32_t record_number, RecordName& name_of) {
+  if (user.IsDeleted()) return;
+  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+    PassTable& table = tables[static_cast<std::size_t>(k - 1)];
+    const RankValue value = StatisticValue(k, user);
+    if (!table.Enters(value)) continue;
+    std::string_view name;
+    if (!name_of(name)) return;
+    table.Place(value, record_number, name);
+  }
+}
+
 // Ranks the blocks the worker takes; each worker's blocks come in file order, so its
-// tables break ties by record number as one pass would.
+// tables break ties by record number as one pass would. The baselines' records of the
+// same block are read beside it.
 void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
-                BlockQueue& queue, WorkerTables& worker) {
-  // Made by the worker itself, so its tables lie in memory near the processor it runs on.
-  for (std::uint8_t list_length : config.ListLength) worker.tables.emplace_back(list_length);
+                const RankingPlan& plan, BlockQueue& queue, WorkerTables& worker) {
   host::UserFileReader reader(file, 0, 0);
+  const std::size_t rankings = plan.baselines.size();
+  // Made by the worker itself, so its tables lie in memory near the processor it runs on.
+  worker.tables.resize(rankings);
+  for (std::vector<PassTable>& ranking : worker.tables) {
+    for (std::uint8_t list_length : config.ListLength) ranking.emplace_back(list_length);
+  }
+  const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
+  std::vector<std::vector<std::uint8_t>> baseline_blocks(rankings);
+  std::vector<std::uint32_t> baseline_got(rankings, 0);
+  bool needs_hash = plan.snapshot != nullptr;
+  std::vector<std::uint8_t> snapshot_block(
+      plan.snapshot != nullptr ? std::size_t{per_block} * history::kSnapshotRecordSize : 0);
+  for (std::size_t r = 0; r < rankings; ++r) {
+    if (plan.baselines[r] == nullptr) continue;
+    baseline_blocks[r].resize(std::size_t{per_block} * history::kSnapshotRecordSize);
+    needs_hash = true;
+  }
+  const ExcludedUsers* excluded =
+      plan.excluded != nullptr && !plan.excluded->Empty() ? plan.excluded : nullptr;
+
   std::uint32_t block = 0, first = 0, end = 0;
   while (worker.outcome && queue.Take(block, first, end)) {
     reader.Restart(first, end);
+    for (std::size_t r = 0; r < rankings && worker.outcome; ++r) {
+      if (plan.baselines[r] == nullptr) continue;
+      worker.outcome = plan.baselines[r]->ReadRecords(first, end - first,
+                                                      baseline_blocks[r].data(), baseline_got[r]);
+    }
+    if (!worker.outcome) {
+      worker.failed_block = block;
+      break;
+    }
     const std::uint8_t* record = nullptr;
     std::uint32_t number = 0;
     while (reader.Next(record, number)) {
-      const host::UserRecord user = host::DecodeUserCounts(file.layout(), record);
-      if (user.IsDeleted()) continue;
-      for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-        PassTable& table = worker.tables[static_cast<std::size_t>(k - 1)];
-        const RankValue value = StatisticValue(k, user);
-        if (table.Enters(value)) table.Place(value, number, host::ViewUserName(record));
+      const host::UserRecord counts = host::DecodeUserCounts(file.layout(), record);
+      const std::uint32_t name_hash = needs_hash ? history::NameHash(StoredName(record)) : 0;
+      if (plan.snapshot != nullptr) {
+        history::EncodeSnapshotRecord(
+            {counts.UploadK, counts.DownloadK, counts.Posts, counts.Calls, name_hash},
+            snapshot_block.data() + std::size_t{number - first} * history::kSnapshotRecordSize);
+      }
+      if (excluded != nullptr && excluded->ByNumber(number)) continue;
+      RecordName name_of(record, excluded);
+      for (std::size_t r = 0; r < rankings; ++r) {
+        if (plan.baselines[r] == nullptr) {
+          OfferCounts(worker.tables[r], counts, number, name_of);
+          continue;
+        }
+        const std::uint32_t in_block = number - first;
+        const std::uint8_t* baseline =
+            in_block < baseline_got[r]
+                ? baseline_blocks[r].data() + std::size_t{in_block} * history::kSnapshotRecordSize
+                : nullptr;
+        OfferCounts(worker.tables[r], ChangeSince(counts, name_hash, baseline), number, name_of);
       }
     }
     if (!reader.outcome()) {
       worker.outcome = reader.outcome();
       worker.failed_block = block;
+    } else if (plan.snapshot != nullptr) {
+      plan.snapshot->Write(first, snapshot_block.data(), end - first);
     }
   }
   // Each worker puts its own ranks in order, all at once.
-  for (PassTable& table : worker.tables) table.Sort();
+  for (std::vector<PassTable>& ranking : worker.tables) {
+    for (PassTable& table : ranking) table.Sort();
+  }
 }
 
-// The final ranks of list k from what every worker kept, each worker's in rank order:
-// the best N of them all, taken from the heads in turn, each with its name.
-void TakeFinalRanks(const std::vector<WorkerTables>& workers, int k, int list_length,
-                    RankTable& table) {
+// The final ranks of list k of ranking r from what every worker kept, each worker's in
+// rank order: the best N of them all, taken from the heads in turn, each with its name.
+void TakeFinalRanks(const std::vector<WorkerTables>& workers, std::size_t r, int k,
+                    int list_length, RankTable& table) {
   std::vector<std::size_t> heads(workers.size(), 0);
   const auto kept = [&](std::size_t worker) -> const PassTable& {
-    return workers[worker].tables[static_cast<std::size_t>(k - 1)];
+    return workers[worker].tables[r][static_cast<std::size_t>(k - 1)];
   };
   for (int rank = 0; rank < TableLength(list_length); ++rank) {
     std::size_t best = workers.size();
@@ -235,7 +328,10 @@ void InsertRanked(RankTable& table, int list_length, RankValue value,
 
 void RankUser(RankTables& tables, const config::ConfigRecord& config,
               const host::UserRecord& user, std::uint32_t record_number) {
-  OfferUser(tables, config, user, record_number, [&user] { return user.Name; });
+  OfferUser(tables, config, user, record_number, [&user](std::string& name) {
+    name = user.Name;
+    return true;
+  });
 }
 
 void MergeRanked(RankTable& into, const RankTable& from, int list_length) {
@@ -259,9 +355,57 @@ void MergeRanked(RankTable& into, const RankTable& from, int list_length) {
   into = std::move(merged);
 }
 
+ExcludedUsers::ExcludedUsers(const std::vector<settings::Exclusion>& exclusions) {
+  for (const settings::Exclusion& exclusion : exclusions) {
+    if (exclusion.name.empty()) {
+      numbers_.push_back(exclusion.record_number);
+    } else {
+      names_.push_back(settings::ComparableName(exclusion.name));
+    }
+  }
+  std::sort(numbers_.begin(), numbers_.end());
+  std::sort(names_.begin(), names_.end());
+}
+
+bool ExcludedUsers::ByNumber(std::uint32_t record_number) const {
+  return std::binary_search(numbers_.begin(), numbers_.end(), record_number);
+}
+
+bool ExcludedUsers::ByName(std::string_view stored_name) const {
+  return !names_.empty() &&
+         std::binary_search(names_.begin(), names_.end(), settings::ComparableName(stored_name));
+}
+
+host::UserRecord ChangeSince(const host::UserRecord& counts, std::uint32_t name_hash,
+                             const std::uint8_t* baseline_record) {
+  host::UserRecord change = counts;
+  if (baseline_record == nullptr) return change;
+  const history::SnapshotRecord baseline = history::DecodeSnapshotRecord(baseline_record);
+  if (baseline.NameHash != name_hash) return change;
+  // A damaged negative count in the baseline counts as zero, so a change never exceeds
+  // the count itself.
+  auto since = [](std::int32_t now, std::int32_t then) {
+    return static_cast<std::int32_t>(
+        std::max<std::int64_t>(0, std::int64_t{now} - std::max<std::int32_t>(then, 0)));
+  };
+  change.UploadK = since(counts.UploadK, baseline.UploadK);
+  change.DownloadK = since(counts.DownloadK, baseline.DownloadK);
+  change.Posts = since(counts.Posts, baseline.Posts);
+  change.Calls = since(counts.Calls, baseline.Calls);
+  return change;
+}
+
 console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
                            RankTables& tables) {
-  tables = RankTables{};
+  std::vector<RankTables> ranked;
+  console::Outcome outcome = RankUsers(file, config, RankingPlan{}, ranked);
+  tables = outcome ? std::move(ranked[0]) : RankTables{};
+  return outcome;
+}
+
+console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
+                           const RankingPlan& plan, std::vector<RankTables>& tables) {
+  tables.assign(plan.baselines.size(), RankTables{});
   const std::uint32_t first = host::kFirstRankedRecord;
   const std::uint32_t end = std::max(first, file.RecordCount());
   const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
@@ -273,9 +417,9 @@ console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecor
   std::vector<WorkerTables> results(workers);
   std::vector<std::thread> threads;
   for (unsigned worker = 1; worker < workers; ++worker) {
-    threads.emplace_back([&, worker] { RankBlocks(file, config, queue, results[worker]); });
+    threads.emplace_back([&, worker] { RankBlocks(file, config, plan, queue, results[worker]); });
   }
-  RankBlocks(file, config, queue, results[0]);
+  RankBlocks(file, config, plan, queue, results[0]);
   for (std::thread& thread : threads) thread.join();
 
   // Every block before the first one that failed was handed out, and so ranked: that
@@ -287,9 +431,11 @@ console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecor
     }
   }
   if (failed != nullptr) return failed->outcome;
-  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-    TakeFinalRanks(results, k, config.ListLength[static_cast<std::size_t>(k - 1)],
-                   tables[static_cast<std::size_t>(k - 1)]);
+  for (std::size_t r = 0; r < tables.size(); ++r) {
+    for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+      TakeFinalRanks(results, r, k, config.ListLength[static_cast<std::size_t>(k - 1)],
+                     tables[r][static_cast<std::size_t>(k - 1)]);
+    }
   }
   return console::Outcome::Success();
 }

@@ -5,12 +5,21 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/outcome.h"
 #include "config/config_record.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
 #include "host/user_record.h"
+
+namespace quilbex::history {
+class SnapshotFile;
+class SnapshotWriter;
+}
+namespace quilbex::settings {
+struct Exclusion;
+}
 
 namespace quilbex::lists {
 
@@ -110,6 +119,42 @@ void MergeRanked(RankTable& into, const RankTable& from, int list_length);
 // taking the next block of records in turn.
 console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
                            RankTables& tables);
+
+// The users the sysop keeps off every list, by record number or by name (compared
+// without regard to case or trailing spaces): never ranked, like deleted users.
+class ExcludedUsers {
+ public:
+  ExcludedUsers() = default;
+  explicit ExcludedUsers(const std::vector<settings::Exclusion>& exclusions);
+
+  bool Empty() const { return numbers_.empty() && names_.empty(); }
+  bool ByNumber(std::uint32_t record_number) const;
+  bool ByName(std::string_view stored_name) const;
+
+ private:
+  std::vector<std::uint32_t> numbers_;  // sorted
+  std::vector<std::string> names_;      // comparable form, sorted
+};
+
+// What one pass over the user file ranks. Each baseline gives one set of five tables:
+// none ranks the counts as they stand; a snapshot ranks each user's change since it.
+// The pass can also write today's snapshot on the way.
+struct RankingPlan {
+  std::vector<const history::SnapshotFile*> baselines{nullptr};
+  const ExcludedUsers* excluded = nullptr;
+  // Today's snapshot, given every record from 2 on, block by block, when set.
+  const history::SnapshotWriter* snapshot = nullptr;
+};
+
+// The counts a period list ranks: the change of each count since the baseline. A
+// record with no baseline record, or whose name hash differs from the baseline's (the
+// slot went to a new user), counts from zero; a count that went down counts zero.
+host::UserRecord ChangeSince(const host::UserRecord& counts, std::uint32_t name_hash,
+                             const std::uint8_t* baseline_record);
+
+// RankUsers for every baseline of `plan` at once, into tables[i] for baselines[i].
+console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
+                           const RankingPlan& plan, std::vector<RankTables>& tables);
 
 // Opens the board's USERS.DAT and ranks its users.
 console::Outcome RankBoardUsers(const config::ConfigRecord& config,

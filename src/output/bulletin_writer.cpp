@@ -156,37 +156,85 @@ std::string PrepareBulletin(const config::ConfigRecord& config,
 console::Outcome WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const ListTexts& lists) {
+  BulletinLists each;
+  each.fill(&lists);
+  return WriteBulletins(config, directories, each);
+}
+
+console::Outcome WriteBulletins(const config::ConfigRecord& config,
+                                const host::HostDirectories& directories,
+                                const BulletinLists& lists) {
+  console::FileReplacement replacement;
+  std::vector<console::FileReplacement::Failure> none;
+  return WriteBulletins(config, directories, lists, replacement, none);
+}
+
+console::Outcome WriteBulletins(const config::ConfigRecord& config,
+                                const host::HostDirectories& directories,
+                                const BulletinLists& lists,
+                                console::FileReplacement& replacement,
+                                std::vector<console::FileReplacement::Failure>& other_failures) {
+  // What else the replacement holds (groups above 5) is committed whatever becomes of the
+  // bulletins, and its failures go back to the caller.
+  auto describe = [&](const console::FileReplacement::Failure& failure) {
+    return DescribeCommitFailure(config, directories, failure);
+  };
+  auto commit_others_only = [&] {
+    for (console::FileReplacement::Failure& failure : replacement.Commit()) {
+      other_failures.push_back(std::move(failure));
+    }
+  };
   bool any_active = false;
   for (std::uint8_t active : config.Active) any_active = any_active || active != 0;
-  if (!any_active) return console::Outcome::Success();
+  if (!any_active) {
+    commit_others_only();
+    return console::Outcome::Success();
+  }
 
   // An unmapped drive or a missing directory fails every bulletin alike: say it once.
   if (std::string refused = CheckBulletinDirectory(directories); !refused.empty()) {
+    commit_others_only();
     return console::Outcome::Failure(refused);
   }
 
   // Every bulletin is prepared before any is put in place, so that all their files reach
   // the disk with one wait.
   std::array<std::string, config::kBulletinCount> failed;
-  const ListTexts message_lists = ConvertToMessageLists(lists);
-  console::FileReplacement replacement;
+  // Each set of lists is converted to its .MSG text once, however many bulletins hold it.
+  std::array<ListTexts, config::kBulletinCount> converted;
+  std::array<const ListTexts*, config::kBulletinCount> message_lists{};
+  for (std::size_t bulletin = 0; bulletin < message_lists.size(); ++bulletin) {
+    if (config.Active[bulletin] == 0) continue;
+    for (std::size_t earlier = 0; earlier < bulletin && message_lists[bulletin] == nullptr; ++earlier) {
+      if (message_lists[earlier] != nullptr && lists[earlier] == lists[bulletin]) {
+        message_lists[bulletin] = message_lists[earlier];
+      }
+    }
+    if (message_lists[bulletin] == nullptr) {
+      converted[bulletin] = ConvertToMessageLists(*lists[bulletin]);
+      message_lists[bulletin] = &converted[bulletin];
+    }
+  }
   replacement.MakeNewFilesReadable();  // the board shows them to every caller
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;
     failed[bulletin - 1] =
-        PrepareBulletin(config, directories, lists, message_lists, bulletin, replacement);
+        PrepareBulletin(config, directories, *lists[bulletin - 1], *message_lists[bulletin - 1],
+                        bulletin, replacement);
   }
-  return CommitBulletinFiles(replacement, failed,
-                             [&](const console::FileReplacement::Failure& failure) {
-                               return DescribeCommitFailure(config, directories, failure);
-                             });
+  return CommitBulletinFiles(replacement, failed, describe, &other_failures);
 }
 
 console::Outcome CommitBulletinFiles(
     console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
-    const std::function<std::string(const console::FileReplacement::Failure&)>& describe) {
+    const std::function<std::string(const console::FileReplacement::Failure&)>& describe,
+    std::vector<console::FileReplacement::Failure>* other_failures) {
   for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
+    if (failure.group < 1 || failure.group > config::kBulletinCount) {
+      if (other_failures != nullptr) other_failures->push_back(failure);
+      continue;
+    }
     std::string& text = failed[failure.group - 1];
     if (text.empty()) text = describe(failure);
   }

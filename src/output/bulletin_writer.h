@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/outcome.h"
 #include "config/config_record.h"
@@ -36,11 +37,30 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const ListTexts& lists);
 
-// Commits `replacement`, whose groups are bulletins 1..5, and gives what failed: `failed`
+// The lists each bulletin 1..5 is made of, at [0]..[4]: bulletins whose lists count
+// another period, or carry titles of their own, hold other lists.
+using BulletinLists = std::array<const ListTexts*, config::kBulletinCount>;
+
+console::Outcome WriteBulletins(const config::ConfigRecord& config,
+                                const host::HostDirectories& directories,
+                                const BulletinLists& lists);
+
+// The same, the bulletins committed together with what `replacement` already holds in
+// groups above 5 (a night's snapshot): all their files reach the disk with one wait. The
+// failures of those groups are left in `other_failures`.
+console::Outcome WriteBulletins(const config::ConfigRecord& config,
+                                const host::HostDirectories& directories,
+                                const BulletinLists& lists,
+                                console::FileReplacement& replacement,
+                                std::vector<console::FileReplacement::Failure>& other_failures);
+
+// Commits `replacement`, whose groups 1..5 are bulletins, and gives what failed: `failed`
 // holds each bulletin's failure so far ("" for none), a failed commit is added where none
-// stands (in the words of `describe`), and all are joined by "; ".
+// stands (in the words of `describe`), and all are joined by "; ". Failures of other
+// groups go to `other_failures` when given.
 console::Outcome CommitBulletinFiles(
     console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
-    const std::function<std::string(const console::FileReplacement::Failure&)>& describe);
+    const std::function<std::string(const console::FileReplacement::Failure&)>& describe,
+    std::vector<console::FileReplacement::Failure>* other_failures = nullptr);
 
 }  // namespace quilbex::output

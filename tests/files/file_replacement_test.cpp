@@ -71,5 +71,35 @@ TEST(FileReplacement, AFileOfSeveralHardLinksIsRewrittenInPlace) {
   EXPECT_EQ(SortedNames(scratch.path()), (std::vector<std::string>{"BULL1.ANS", "OTHER.ANS"}));
 }
 
+// A file of several pieces (a night's snapshot) is compared piece by piece: the same
+// bytes leave it alone, one other byte in the last piece replaces it.
+TEST(FileReplacement, ALargeFileIsLeftAloneOnlyWhenEveryPieceIsTheSame) {
+  ScratchDirectory scratch;
+  std::string bytes(3 * (1 << 20) + 7, 'x');
+  for (std::size_t i = 0; i < bytes.size(); i += 4099) bytes[i] = static_cast<char>(i % 251);
+  struct Case {
+    const char* name;
+    std::size_t changed_at;  // npos: nothing changed
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"the same bytes", std::string::npos, true},
+      {"the last byte", bytes.size() - 1, false},
+      {"the first byte of the second piece", 1 << 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes("SNAPSHOT", bytes);
+    std::string next = bytes;
+    if (c.changed_at != std::string::npos) next[c.changed_at] = '!';
+    FileReplacement replacement;
+    bool unchanged = false;
+    ASSERT_TRUE(replacement.Prepare(1, "SNAPSHOT", next, unchanged).ok);
+    EXPECT_EQ(unchanged, c.unchanged);
+    EXPECT_TRUE(replacement.Commit().empty());
+    EXPECT_EQ(ReadBytes("SNAPSHOT"), next);
+  }
+}
+
 }  // namespace
 }  // namespace quilbex::console

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "base/bytes.h"
+#include "history/history.h"
+#include "history/snapshot.h"
 #include "host/host_config.h"
 #include "host/user_record.h"
 
@@ -215,6 +217,20 @@ bool WriteDemoBoard(const std::string& directory, std::uint32_t user_count, Demo
     return false;
   }
   return true;
+}
+
+std::string EncodeSnapshot(std::chrono::sys_days day, const std::vector<BoardUser>& users) {
+  std::vector<BoardUser> all = {NewUserTemplate(), Sysop()};
+  all.insert(all.end(), users.begin(), users.end());
+  std::string bytes = history::NewSnapshotBytes(day, static_cast<std::uint32_t>(all.size()));
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const BoardUser& user = all[i];
+    history::EncodeSnapshotRecord(
+        {user.upload_k, user.download_k, user.posts, user.calls, history::NameHash(user.name)},
+        reinterpret_cast<std::uint8_t*>(bytes.data()) + history::kSnapshotHeaderSize +
+            i * history::kSnapshotRecordSize);
+  }
+  return bytes;
 }
 
 }  // namespace quilbex::board

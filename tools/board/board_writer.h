@@ -2,6 +2,7 @@
 // tests, the benchmark and the demo board.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -61,6 +62,10 @@ class UserFileWriter {
   std::ofstream out_;
   const host::BoardLayout* layout_ = &host::kEarlyLayout;
 };
+
+// The nightly snapshot a run on `day` takes of the USERS.DAT EncodeUserFile writes from
+// `users`: the template and the sysop, then `users`.
+std::string EncodeSnapshot(std::chrono::sys_days day, const std::vector<BoardUser>& users);
 
 bool WriteHostConfigFile(const std::string& path, std::string_view data_directory,
                          std::string_view bulletin_directory,

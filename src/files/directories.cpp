@@ -1,0 +1,53 @@
+// Directories beside QUILBEX.CFG, through the standard library on every host.
+#include "files/directories.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace quilbex::console {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FileResult StandingThere(const std::string& path, const fs::file_status& status) {
+  if (fs::is_directory(status)) return FileResult::Success();
+  (void)path;
+  const char* what = fs::is_symlink(status) ? "a link" : "not a directory";
+  return FileResult::Failure("is " + std::string(what) +
+                                 "; it was left as it is. Move it away, or make it a directory",
+                             FileFault::kNotAFile);
+}
+
+}  // namespace
+
+FileResult MakeDirectoryIfMissing(const std::string& path) {
+  std::error_code error;
+  fs::file_status status = fs::symlink_status(path, error);
+  if (status.type() == fs::file_type::not_found) {
+    if (fs::create_directory(path, error) || !error) return FileResult::Success();
+    // Another run may have made it a moment ago.
+    status = fs::symlink_status(path, error);
+    if (status.type() == fs::file_type::not_found) return FileResult::Failure(error.message());
+  }
+  return StandingThere(path, status);
+}
+
+FileResult ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (status.type() == fs::file_type::not_found) {
+    return FileResult::Failure("No such file or directory", FileFault::kMissing);
+  }
+  if (FileResult there = StandingThere(path, status); !there) return there;
+  for (fs::directory_iterator entry(path, error), end; !error && entry != end; entry.increment(error)) {
+    // As UTF-8 on every host: a name the Windows code page cannot spell is no reason to fail.
+    const std::u8string name = entry->path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  if (error) return FileResult::Failure(error.message());
+  return FileResult::Success();
+}
+
+}  // namespace quilbex::console

@@ -1,0 +1,237 @@
+// The days of the history, the baseline of each period, and what is kept.
+#include "history/history.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "files/directories.h"
+#include "files/files.h"
+#include "history/snapshot.h"
+#include "host/user_record.h"
+
+namespace quilbex::history {
+
+namespace {
+
+bool Digits(std::string_view text, std::size_t from, std::size_t count, unsigned& value) {
+  value = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+// `path` as the sysop finds it: absolute, also when nothing stands there yet.
+std::string Where(const std::string& path) {
+  const std::string absolute = console::AbsolutePath(path);
+  return absolute != path ? absolute : console::AbsolutePath(".") + "/" + path;
+}
+
+// "History directory /board/quilbex-history is a link; ..." or "...: Permission denied".
+std::string DescribeDirectory(const std::string& directory, const console::FileResult& failed) {
+  return "History directory " + Where(directory) +
+         (failed.fault == console::FileFault::kNotAFile ? " " : ": ") + failed.reason;
+}
+
+std::optional<Day> DayOfSnapshotName(std::string_view file_name) {
+  // YYYY-MM-DD.qhs, exactly: nothing else in the directory is ever taken or removed.
+  if (file_name.size() != 14 || file_name[4] != '-' || file_name[7] != '-' ||
+      file_name.substr(10) != kSnapshotExtension) {
+    return std::nullopt;
+  }
+  unsigned year = 0, month = 0, day = 0;
+  if (!Digits(file_name, 0, 4, year) || !Digits(file_name, 5, 2, month) ||
+      !Digits(file_name, 8, 2, day)) {
+    return std::nullopt;
+  }
+  const std::chrono::year_month_day date{std::chrono::year{static_cast<int>(year)},
+                                         std::chrono::month{month}, std::chrono::day{day}};
+  if (!date.ok()) return std::nullopt;
+  return Day{date};
+}
+
+std::string DescribeDay(Day day) {
+  const std::chrono::year_month_day date{day};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+std::string SnapshotName(Day day) { return DescribeDay(day) + kSnapshotExtension; }
+
+console::Outcome ListHistory(const std::string& directory, std::vector<HistoryDay>& days) {
+  days.clear();
+  std::vector<std::string> names;
+  console::FileResult listed = console::ListDirectory(directory, names);
+  if (listed.fault == console::FileFault::kMissing) return console::Outcome::Success();
+  if (!listed) return console::Outcome::Failure(DescribeDirectory(directory, listed));
+  for (const std::string& name : names) {
+    if (std::optional<Day> day = DayOfSnapshotName(name)) days.push_back({*day, name});
+  }
+  std::sort(days.begin(), days.end(),
+            [](const HistoryDay& a, const HistoryDay& b) { return a.day < b.day; });
+  return console::Outcome::Success();
+}
+
+Day BaselineDay(const settings::Period& period, Day today) {
+  using std::chrono::days;
+  switch (period.kind) {
+    case settings::PeriodKind::kAll: return today;
+    case settings::PeriodKind::kDays: return today - days{period.days};
+    case settings::PeriodKind::kWeek: {
+      const unsigned since_monday = std::chrono::weekday{today}.iso_encoding() - 1;
+      return today - days{since_monday} - days{1};
+    }
+    case settings::PeriodKind::kMonth: {
+      const std::chrono::year_month_day date{today};
+      return Day{date.year() / date.month() / std::chrono::day{1}} - days{1};
+    }
+  }
+  return today;
+}
+
+std::optional<HistoryDay> ChooseBaseline(const std::vector<HistoryDay>& days, Day baseline_day,
+                                         Day today) {
+  std::optional<HistoryDay> newest_at_start, oldest;
+  for (const HistoryDay& day : days) {  // oldest first
+    if (day.day >= today) continue;
+    if (!oldest) oldest = day;
+    if (day.day <= baseline_day) newest_at_start = day;
+  }
+  return newest_at_start ? newest_at_start : oldest;
+}
+
+std::vector<HistoryDay> SnapshotsToRemove(const std::vector<HistoryDay>& days, Day today,
+                                          Day earliest_baseline_day,
+                                          std::optional<int> keep_days) {
+  // The newest snapshot at or before the earliest baseline stays; every older one goes.
+  std::optional<Day> kept_baseline;
+  for (const HistoryDay& day : days) {
+    if (day.day <= earliest_baseline_day) kept_baseline = day.day;
+  }
+  std::vector<HistoryDay> removed;
+  if (!kept_baseline) return removed;
+  const Day kept_from = today - std::chrono::days{keep_days.value_or(0)};
+  for (const HistoryDay& day : days) {
+    if (day.day < *kept_baseline && day.day <= kept_from) removed.push_back(day);
+  }
+  return removed;
+}
+
+}  // namespace quilbex::history
+
+namespace quilbex::history {
+
+namespace {
+
+SnapshotHeader HeaderOf(Day today, std::uint32_t record_count) {
+  const std::chrono::year_month_day date{today};
+  return {record_count, static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+          static_cast<unsigned>(date.day())};
+}
+
+std::size_t SnapshotSize(std::uint32_t record_count) {
+  return kSnapshotHeaderSize + std::size_t{record_count} * kSnapshotRecordSize;
+}
+
+}  // namespace
+
+std::string NewSnapshotBytes(Day today, std::uint32_t record_count) {
+  std::string bytes(SnapshotSize(record_count), '\0');
+  EncodeSnapshotHeader(HeaderOf(today, record_count), reinterpret_cast<std::uint8_t*>(bytes.data()));
+  return bytes;
+}
+
+console::Outcome SnapshotWriter::Open(const std::string& directory, Day today,
+                                      std::uint32_t record_count,
+                                      console::FileReplacement* shared) {
+  if (shared != nullptr) replacement_ = shared;
+  if (console::FileResult made = console::MakeDirectoryIfMissing(directory); !made) {
+    return console::Outcome::Failure(DescribeDirectory(directory, made) +
+                                     "; today's snapshot was not written");
+  }
+  path_ = directory + "/" + SnapshotName(today);
+  // Only the header and records 0 and 1 are written here: the pages of the others are
+  // first touched by the threads that fill them.
+  size_bytes_ = SnapshotSize(record_count);
+  bytes_.reset(new std::uint8_t[size_bytes_]);
+  EncodeSnapshotHeader(HeaderOf(today, record_count), bytes_.get());
+  const std::size_t unranked = std::min(record_count, host::kFirstRankedRecord);
+  std::fill_n(bytes_.get() + kSnapshotHeaderSize, unranked * kSnapshotRecordSize, std::uint8_t{0});
+  return console::Outcome::Success();
+}
+
+void SnapshotWriter::Write(std::uint32_t first_record, const std::uint8_t* records,
+                           std::uint32_t count) const {
+  std::copy_n(records, std::size_t{count} * kSnapshotRecordSize,
+              bytes_.get() + kSnapshotHeaderSize + std::size_t{first_record} * kSnapshotRecordSize);
+}
+
+console::Outcome SnapshotWriter::Prepare() {
+  bool unchanged = false;
+  console::FileResult prepared = replacement_->Prepare(
+      kReplacementGroup, path_,
+      std::string_view(reinterpret_cast<const char*>(bytes_.get()), size_bytes_), unchanged);
+  bytes_.reset();
+  if (!prepared) return Failed(prepared.reason);
+  return console::Outcome::Success();
+}
+
+console::Outcome SnapshotWriter::Commit() {
+  if (console::Outcome prepared = Prepare(); !prepared) return prepared;
+  return Committed(replacement_->Commit());
+}
+
+console::Outcome SnapshotWriter::Committed(
+    const std::vector<console::FileReplacement::Failure>& failures) const {
+  for (const console::FileReplacement::Failure& failure : failures) {
+    if (failure.group == kReplacementGroup) return Failed(failure.reason);
+  }
+  return console::Outcome::Success();
+}
+
+console::Outcome SnapshotWriter::Failed(const std::string& reason) const {
+  return console::Outcome::Failure("Snapshot " + Where(path_) + " cannot be written: " + reason +
+                                   "; the older snapshots were kept");
+}
+
+console::Outcome PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
+                              std::optional<int> keep_days) {
+  std::vector<HistoryDay> days;
+  if (console::Outcome listed = ListHistory(directory, days); !listed) return listed;
+  for (const HistoryDay& day : SnapshotsToRemove(days, today, earliest_baseline_day, keep_days)) {
+    const std::string old_path = directory + "/" + day.file_name;
+    if (console::FileResult erased = console::EraseFile(old_path); !erased) {
+      return console::Outcome::Failure("Snapshot " + Where(old_path) + " cannot be removed: " +
+                                       erased.reason);
+    }
+  }
+  return console::Outcome::Success();
+}
+
+console::Outcome RecordSnapshot(const std::string& directory, Day today,
+                                std::string_view snapshot_bytes, Day earliest_baseline_day,
+                                std::optional<int> keep_days) {
+  SnapshotHeader header;
+  std::string why;
+  if (snapshot_bytes.size() < kSnapshotHeaderSize ||
+      !DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(snapshot_bytes.data()), header,
+                            why)) {
+    return console::Outcome::Failure("not a snapshot: " + why);
+  }
+  SnapshotWriter writer;
+  console::Outcome outcome = writer.Open(directory, today, header.RecordCount);
+  if (outcome) {
+    writer.Write(0, reinterpret_cast<const std::uint8_t*>(snapshot_bytes.data()) + kSnapshotHeaderSize,
+                 header.RecordCount);
+  }
+  if (outcome) outcome = writer.Commit();
+  if (outcome) outcome = PruneHistory(directory, today, earliest_baseline_day, keep_days);
+  return outcome;
+}
+
+}  // namespace quilbex::history

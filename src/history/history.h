@@ -1,0 +1,108 @@
+// The history beside QUILBEX.CFG: one snapshot per day in quilbex-history/, named by the
+// local date (YYYY-MM-DD.qhs); which one a period counts from, and which ones may go.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/outcome.h"
+#include "files/files.h"
+#include "history/snapshot.h"
+#include "settings/settings.h"
+
+namespace quilbex::history {
+
+inline constexpr const char* kHistoryDirectory = "quilbex-history";
+inline constexpr const char* kSnapshotExtension = ".qhs";
+
+using Day = std::chrono::sys_days;
+
+struct HistoryDay {
+  Day day;
+  std::string file_name;  // in the history directory
+};
+
+// "2026-01-05.qhs" for 5 January 2026; the name of no snapshot gives nothing.
+std::optional<Day> DayOfSnapshotName(std::string_view file_name);
+std::string SnapshotName(Day day);
+std::string DescribeDay(Day day);  // "2026-01-05"
+
+// The snapshots in `directory`, oldest first; a missing directory holds none. Other
+// files there are not looked at.
+console::Outcome ListHistory(const std::string& directory, std::vector<HistoryDay>& days);
+
+// The last day whose snapshot lies at or before the start of `period` on `today`: for
+// "N days" the day N days ago; for "week" the Sunday before this week's Monday, for
+// "month" the last day of the month before. Snapshots are taken by day, so the one of
+// that day stands for the period's start.
+Day BaselineDay(const settings::Period& period, Day today);
+
+// The snapshot a period counts from: the newest one at or before `baseline_day`, or the
+// oldest one when the history does not reach back that far. Only days before `today`
+// count: today's own snapshot is the one this run replaces. Nothing when none is left.
+std::optional<HistoryDay> ChooseBaseline(const std::vector<HistoryDay>& days, Day baseline_day,
+                                         Day today);
+
+// The snapshots that may go, after today's was written: those older than a newer one
+// that also lies at or before `earliest_baseline_day` (every period's baseline stays),
+// unless `keep_days` keeps them. Without a period the earliest baseline is today.
+std::vector<HistoryDay> SnapshotsToRemove(const std::vector<HistoryDay>& days, Day today,
+                                          Day earliest_baseline_day,
+                                          std::optional<int> keep_days);
+
+}  // namespace quilbex::history
+
+namespace quilbex::history {
+
+// Today's snapshot of a file of `record_count` records, header written, records zero.
+std::string NewSnapshotBytes(Day today, std::uint32_t record_count);
+
+// Today's snapshot, filled while the ranking pass reads USERS.DAT: the header and records
+// 0 and 1 at Open, every record from 2 on by Write, from the pass's threads, block by
+// block. It is held in memory until Prepare hands it to the replacement (20 bytes a
+// user), then put in place like a bulletin: temporary name, synced, renamed over an
+// earlier one of the same day. Not committed, it is removed.
+class SnapshotWriter {
+ public:
+  // The group the snapshot takes in a FileReplacement shared with the bulletins (1..5).
+  static constexpr int kReplacementGroup = 6;
+
+  // Makes `directory` when it is missing (a link or a file there is refused). The
+  // snapshot goes into `shared` when given, to be committed with the bulletins (one wait
+  // for the disk), otherwise into a replacement of its own.
+  console::Outcome Open(const std::string& directory, Day today, std::uint32_t record_count,
+                        console::FileReplacement* shared = nullptr);
+  // Records `first_record` on, `count` of them; threads may write other records at once.
+  void Write(std::uint32_t first_record, const std::uint8_t* records, std::uint32_t count) const;
+  // Writes the snapshot under its temporary name and lets go of the memory.
+  console::Outcome Prepare();
+  // Prepare, then the commit of its own replacement.
+  console::Outcome Commit();
+  // After a shared commit: what became of the snapshot, from the commit's failures.
+  console::Outcome Committed(const std::vector<console::FileReplacement::Failure>& failures) const;
+
+ private:
+  console::Outcome Failed(const std::string& reason) const;
+
+  console::FileReplacement own_;
+  console::FileReplacement* replacement_ = &own_;
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_bytes_ = 0;
+  std::string path_;
+};
+
+// Removes the snapshots of `directory` that SnapshotsToRemove names.
+console::Outcome PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
+                              std::optional<int> keep_days);
+
+// Today's whole snapshot, `snapshot_bytes`, through a SnapshotWriter, then PruneHistory.
+console::Outcome RecordSnapshot(const std::string& directory, Day today,
+                                std::string_view snapshot_bytes, Day earliest_baseline_day,
+                                std::optional<int> keep_days);
+
+}  // namespace quilbex::history

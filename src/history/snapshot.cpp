@@ -1,0 +1,128 @@
+// The nightly snapshot's layout, and reading one back by block.
+#include "history/snapshot.h"
+
+#include <algorithm>
+
+#include "base/bytes.h"
+
+namespace quilbex::history {
+
+namespace {
+
+void Put16(std::uint8_t* bytes, std::size_t offset, std::uint16_t value) {
+  bytes[offset] = static_cast<std::uint8_t>(value);
+  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void Put32(std::uint8_t* bytes, std::size_t offset, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint16_t Get16(const std::uint8_t* bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+std::uint32_t Get32(const std::uint8_t* bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[offset + i];
+  return value;
+}
+
+}  // namespace
+
+std::uint32_t NameHash(std::string_view stored_name) {
+  std::size_t end = stored_name.size();
+  while (end > 0 && stored_name[end - 1] == ' ') --end;
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < end; ++i) {
+    auto c = static_cast<std::uint8_t>(stored_name[i]);
+    if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 'a' + 'A');
+    hash = (hash ^ c) * 16777619u;
+  }
+  return hash;
+}
+
+void EncodeSnapshotHeader(const SnapshotHeader& header, std::uint8_t* bytes) {
+  std::fill_n(bytes, kSnapshotHeaderSize, std::uint8_t{0});
+  std::copy(kSnapshotMagic.begin(), kSnapshotMagic.end(), bytes + kMagicOffset);
+  Put16(bytes, kLayoutVersionOffset, kSnapshotLayoutVersion);
+  Put16(bytes, kRecordSizeOffset, kSnapshotRecordSize);
+  Put32(bytes, kRecordCountOffset, header.RecordCount);
+  Put16(bytes, kYearOffset, static_cast<std::uint16_t>(header.Year));
+  bytes[kMonthOffset] = static_cast<std::uint8_t>(header.Month);
+  bytes[kDayOffset] = static_cast<std::uint8_t>(header.Day);
+}
+
+bool DecodeSnapshotHeader(const std::uint8_t* bytes, SnapshotHeader& header, std::string& why) {
+  if (!std::equal(kSnapshotMagic.begin(), kSnapshotMagic.end(), bytes + kMagicOffset)) {
+    why = "is not a Quilbex snapshot";
+    return false;
+  }
+  const std::uint16_t version = Get16(bytes, kLayoutVersionOffset);
+  const std::uint16_t record_size = Get16(bytes, kRecordSizeOffset);
+  if (version != kSnapshotLayoutVersion || record_size != kSnapshotRecordSize) {
+    why = "is a snapshot of layout " + std::to_string(version) + " with records of " +
+          std::to_string(record_size) + " bytes, which this Quilbex does not read";
+    return false;
+  }
+  header.RecordCount = Get32(bytes, kRecordCountOffset);
+  header.Year = Get16(bytes, kYearOffset);
+  header.Month = bytes[kMonthOffset];
+  header.Day = bytes[kDayOffset];
+  return true;
+}
+
+void EncodeSnapshotRecord(const SnapshotRecord& record, std::uint8_t* bytes) {
+  Put32(bytes, kUploadKOffset, static_cast<std::uint32_t>(record.UploadK));
+  Put32(bytes, kDownloadKOffset, static_cast<std::uint32_t>(record.DownloadK));
+  Put32(bytes, kPostsOffset, static_cast<std::uint32_t>(record.Posts));
+  Put32(bytes, kCallsOffset, static_cast<std::uint32_t>(record.Calls));
+  Put32(bytes, kNameHashOffset, record.NameHash);
+}
+
+SnapshotRecord DecodeSnapshotRecord(const std::uint8_t* bytes) {
+  return {static_cast<std::int32_t>(Get32(bytes, kUploadKOffset)),
+          static_cast<std::int32_t>(Get32(bytes, kDownloadKOffset)),
+          static_cast<std::int32_t>(Get32(bytes, kPostsOffset)),
+          static_cast<std::int32_t>(Get32(bytes, kCallsOffset)), Get32(bytes, kNameHashOffset)};
+}
+
+console::Outcome SnapshotFile::Open(const std::string& path) {
+  // Messages name the file where the sysop finds it.
+  path_ = console::AbsolutePath(path);
+  const std::string remedy = "; remove it, and the lists count from the snapshot before it";
+  console::FileResult opened = file_.Open(path);
+  std::uint64_t size_bytes = 0;
+  if (opened) opened = file_.Size(size_bytes);
+  if (!opened) return console::Outcome::Failure("Snapshot " + path_ + " cannot be read: " + opened.reason);
+  std::array<std::uint8_t, kSnapshotHeaderSize> bytes{};
+  std::size_t got = 0;
+  if (console::FileResult read = file_.ReadAt(bytes.data(), bytes.size(), 0, got); !read) {
+    return console::Outcome::Failure("Snapshot " + path_ + " cannot be read: " + read.reason);
+  }
+  std::string why = "is cut short";
+  if (got < bytes.size() || !DecodeSnapshotHeader(bytes.data(), header_, why) ||
+      size_bytes < kSnapshotHeaderSize + std::uint64_t{header_.RecordCount} * kSnapshotRecordSize) {
+    return console::Outcome::Failure("Snapshot " + path_ + " " + why + remedy);
+  }
+  return console::Outcome::Success();
+}
+
+console::Outcome SnapshotFile::ReadRecords(std::uint32_t first, std::uint32_t count,
+                                           std::uint8_t* buffer, std::uint32_t& got) const {
+  got = 0;
+  if (first >= header_.RecordCount) return console::Outcome::Success();
+  const std::uint32_t wanted = std::min(count, header_.RecordCount - first);
+  std::size_t got_bytes = 0;
+  console::FileResult read = file_.ReadAt(
+      buffer, std::size_t{wanted} * kSnapshotRecordSize,
+      kSnapshotHeaderSize + std::uint64_t{first} * kSnapshotRecordSize, got_bytes);
+  if (!read) return console::Outcome::Failure("Snapshot " + path_ + " cannot be read: " + read.reason);
+  got = static_cast<std::uint32_t>(got_bytes / kSnapshotRecordSize);
+  if (got < wanted) {
+    return console::Outcome::Failure("Snapshot " + path_ + " became shorter while it was read");
+  }
+  return console::Outcome::Success();
+}
+
+}  // namespace quilbex::history

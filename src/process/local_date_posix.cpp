@@ -1,0 +1,13 @@
+// Today's local date on a POSIX host.
+#include "process/local_date.h"
+
+namespace quilbex::console {
+
+std::chrono::year_month_day LocalToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return DateOf(local);
+}
+
+}  // namespace quilbex::console

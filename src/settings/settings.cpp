@@ -1,0 +1,448 @@
+// quilbex.toml, read with toml++.
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "base/cp437.h"
+#include "dos_names/dos_path.h"
+#include "files/files.h"
+
+// Mistakes come back as values: no exception leaves the settings.
+#define TOML_EXCEPTIONS 0
+#include <toml++/toml.h>
+
+namespace quilbex::settings {
+
+namespace {
+
+// A mistake in the file, at the line and column of what is wrong.
+struct Mistake {
+  toml::source_position at;
+  std::string what;
+};
+
+using Check = std::optional<Mistake>;
+
+Mistake At(const toml::node& node, std::string what) { return {node.source().begin, std::move(what)}; }
+
+std::string TypeName(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::table: return "a table";
+    case toml::node_type::array: return "a list";
+    case toml::node_type::string: return "a string";
+    case toml::node_type::integer: return "a whole number";
+    case toml::node_type::floating_point: return "a number with a fraction";
+    case toml::node_type::boolean: return "true or false";
+    case toml::node_type::date: return "a date";
+    case toml::node_type::time: return "a time";
+    case toml::node_type::date_time: return "a date and time";
+    default: return "nothing";
+  }
+}
+
+// The code point of the UTF-8 sequence at text[i] and its length; 0 when it is not UTF-8.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& code_point) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const std::size_t length = lead < 0x80   ? 1
+                             : lead < 0xC2 ? 0  // a continuation byte, or an overlong lead
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  code_point = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code_point < kLeast[length] || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
+// The code page 437 bytes of a UTF-8 string; a character no byte shows, or a control
+// character, is a mistake.
+Check ToCp437(const toml::node& node, std::string_view text, const char* what,
+              std::string& bytes) {
+  bytes.clear();
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t code_point = 0;
+    const std::size_t length = DecodeUtf8(text, i, code_point);
+    i += std::max<std::size_t>(length, 1);
+    std::optional<std::uint8_t> byte = console::CodePointToCp437(code_point);
+    if (length == 0 || code_point < 0x20 || code_point == 0x7F || !byte) {
+      return At(node, std::string(what) + " holds a character the board cannot show "
+                                          "(only characters of code page 437 can stand in it)");
+    }
+    bytes += static_cast<char>(*byte);
+  }
+  return std::nullopt;
+}
+
+// A whole number in [low, high] at `node`.
+Check WholeNumber(const toml::node& node, const char* what, std::int64_t low,
+                  std::int64_t high, std::int64_t& value) {
+  const std::string range = " must be a whole number from " + std::to_string(low) + " to " +
+                            std::to_string(high);
+  if (!node.is_integer()) return At(node, std::string(what) + range + ", not " + TypeName(node));
+  value = node.as_integer()->get();
+  if (value < low || value > high) {
+    return At(node, std::string(what) + range + ", not " + std::to_string(value));
+  }
+  return std::nullopt;
+}
+
+// The keys a table may hold, each with what reads its value; any other key is a mistake.
+// A new table or key is one more row.
+struct KeyRule {
+  const char* key;
+  std::function<Check(const toml::node&)> read;
+};
+
+Check ReadTable(const toml::node& node, const char* where, const std::vector<KeyRule>& rules) {
+  const toml::table* table = node.as_table();
+  if (table == nullptr) return At(node, std::string(where) + " must be a table, not " + TypeName(node));
+  for (auto&& [key, value] : *table) {
+    const std::string_view name = key.str();
+    auto rule = std::find_if(rules.begin(), rules.end(),
+                             [name](const KeyRule& r) { return name == r.key; });
+    if (rule == rules.end()) {
+      std::string known;
+      for (const KeyRule& r : rules) known += (known.empty() ? "" : ", ") + std::string(r.key);
+      return Mistake{key.source().begin, "unknown key '" + std::string(key.str()) + "' in " +
+                                             where + " (known: " + known + ")"};
+    }
+    if (Check mistake = rule->read(value)) return mistake;
+  }
+  return std::nullopt;
+}
+
+Check ReadPeriod(const toml::node& node, Period& period) {
+  const char* expected =
+      "period must be \"all\", \"N days\" (N from 1 to 3660), \"week\" or \"month\"";
+  if (!node.is_string()) return At(node, std::string(expected) + ", not " + TypeName(node));
+  const std::string& text = node.as_string()->get();
+  if (text == "all") period = {PeriodKind::kAll, 0};
+  else if (text == "week") period = {PeriodKind::kWeek, 0};
+  else if (text == "month") period = {PeriodKind::kMonth, 0};
+  else {
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 5 && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    const std::string unit = digits < text.size() ? text.substr(digits) : "";
+    const int days = digits > 0 && digits < 5 ? std::stoi(text.substr(0, digits)) : 0;
+    if (digits == 0 || digits >= 5 || (unit != " days" && unit != " day") || days < 1 ||
+        days > kMaxPeriodDays) {
+      return At(node, std::string(expected) + ", not \"" + text + "\"");
+    }
+    period = {PeriodKind::kDays, days};
+  }
+  return std::nullopt;
+}
+
+Check ReadTitles(const toml::node& node, BulletinSettings& bulletin, const std::string& where) {
+  std::vector<KeyRule> rules;
+  static const char* const kLetters[] = {"A", "B", "C", "D", "E"};
+  for (int k = 0; k < config::kSubBulletinCount; ++k) {
+    rules.push_back({kLetters[k], [&bulletin, k, where](const toml::node& value) -> Check {
+                       const std::string what = where + " title " + kLetters[k];
+                       if (!value.is_string()) {
+                         return At(value, what + " must be a string, not " + TypeName(value));
+                       }
+                       std::string bytes;
+                       if (Check bad = ToCp437(value, value.as_string()->get(), what.c_str(), bytes)) return bad;
+                       if (bytes.size() > kMaxTitleLength) {
+                         return At(value, what + " has " + std::to_string(bytes.size()) +
+                                              " characters; 30 at most fit in a header");
+                       }
+                       bulletin.titles[static_cast<std::size_t>(k)] = bytes;
+                       return std::nullopt;
+                     }});
+  }
+  return ReadTable(node, (where + " titles").c_str(), rules);
+}
+
+Check ReadBulletins(const toml::node& node, Settings& settings) {
+  std::vector<KeyRule> rules;
+  static const char* const kNumbers[] = {"1", "2", "3", "4", "5"};
+  for (int b = 0; b < config::kBulletinCount; ++b) {
+    rules.push_back({kNumbers[b], [&settings, b](const toml::node& value) -> Check {
+                       BulletinSettings& bulletin = settings.bulletins[static_cast<std::size_t>(b)];
+                       const std::string where = "[bulletin." + std::string(kNumbers[b]) + "]";
+                       return ReadTable(value, where.c_str(), {
+                           {"period", [&](const toml::node& v) { return ReadPeriod(v, bulletin.period); }},
+                           {"titles", [&](const toml::node& v) { return ReadTitles(v, bulletin, where); }},
+                       });
+                     }});
+  }
+  return ReadTable(node, "[bulletin] (bulletins 1 to 5 of QUILBEX.CFG)", rules);
+}
+
+Check ReadExclusions(const toml::node& node, Settings& settings) {
+  const toml::array* list = node.as_array();
+  if (list == nullptr) {
+    return At(node, "exclude must be a list of names and record numbers, not " + TypeName(node));
+  }
+  for (const toml::node& item : *list) {
+    Exclusion exclusion;
+    if (item.is_string()) {
+      if (Check bad = ToCp437(item, item.as_string()->get(), "an excluded name", exclusion.name)) return bad;
+      if (ComparableName(exclusion.name).empty()) return At(item, "an excluded name is empty");
+    } else if (item.is_integer()) {
+      std::int64_t number = 0;
+      // Records 0 and 1 (the new-user template and the sysop) are never on a list.
+      if (Check bad = WholeNumber(item, "an excluded record number", 2, 0xFFFFFFFF, number)) return bad;
+      exclusion.record_number = static_cast<std::uint32_t>(number);
+    } else {
+      return At(item, "exclude holds names and record numbers, not " + TypeName(item));
+    }
+    settings.exclusions.push_back(std::move(exclusion));
+  }
+  return std::nullopt;
+}
+
+Check ReadSettings(const toml::table& root, Settings& settings) {
+  return ReadTable(root, "quilbex.toml", {
+      {"exclude", [&](const toml::node& v) { return ReadExclusions(v, settings); }},
+      {"keep_days", [&](const toml::node& v) -> Check {
+         std::int64_t days = 0;
+         if (Check bad = WholeNumber(v, "keep_days", 1, kMaxPeriodDays, days)) return bad;
+         settings.keep_days = static_cast<int>(days);
+         return std::nullopt;
+       }},
+      {"bulletin", [&](const toml::node& v) { return ReadBulletins(v, settings); }},
+      {"web", [&](const toml::node& v) {
+         return ReadTable(v, "[web]", {
+             {"directory", [&](const toml::node& d) -> Check {
+                if (!d.is_string()) return At(d, "[web] directory must be a string, not " + TypeName(d));
+                settings.web_directory = d.as_string()->get();
+                return std::nullopt;
+              }},
+         });
+       }},
+  });
+}
+
+// Debian 12's toml++ (3.3) asks of a character beyond ASCII outside a string whether it
+// is a kind of space, with a table that has holes, and what it does then is undefined;
+// in a malformed value it asks even of characters a reader would take for a string's.
+// So it is given ASCII alone: every character beyond ASCII in a "..." string becomes its
+// \u escape, which toml++ turns back; one in a note after # becomes '?'. Elsewhere TOML
+// allows none, and it is a mistake. The columns of a line whose text grew are mapped
+// back for the messages.
+class AsciiText {
+ public:
+  // False with the place and what is wrong when the text cannot be made ASCII.
+  bool Convert(std::string_view text, Mistake& mistake);
+  const std::string& text() const { return ascii_; }
+  // The line and column in the file of a place in text().
+  toml::source_position InFile(toml::source_position at) const;
+
+ private:
+  void Put(std::string_view ascii, const toml::source_position& from);
+
+  std::string ascii_;
+  // For each line with an escape: the column in the file of each column of text().
+  std::map<std::uint32_t, std::vector<std::uint32_t>> columns_;
+  std::vector<std::uint32_t> line_columns_;
+  bool line_grew_ = false;
+};
+
+void AsciiText::Put(std::string_view ascii, const toml::source_position& from) {
+  ascii_ += ascii;
+  for (std::size_t k = 0; k < ascii.size(); ++k) line_columns_.push_back(from.column);
+  line_grew_ = line_grew_ || ascii.size() > 1;
+}
+
+bool AsciiText::Convert(std::string_view text, Mistake& mistake) {
+  enum class In { kToml, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral };
+  In in = In::kToml;
+  toml::source_position at{1, 1};
+  auto starts = [&](std::size_t i, std::string_view with) { return text.substr(i, with.size()) == with; };
+  line_columns_ = {0};  // columns count from 1
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t code_point = 0;
+    const std::size_t length = DecodeUtf8(text, i, code_point);
+    if (length == 0) {
+      mistake = {at, "this is not UTF-8 text; save the file as UTF-8"};
+      return false;
+    }
+    std::size_t taken = length;  // bytes of the file taken as they are
+    if (length > 1) {
+      taken = 0;
+      if (in == In::kBasic || in == In::kMultiBasic) {
+        char escape[12];
+        std::snprintf(escape, sizeof escape, code_point > 0xFFFF ? "\\U%08X" : "\\u%04X",
+                      static_cast<unsigned>(code_point));
+        Put(escape, at);
+      } else if (in == In::kComment) {
+        Put("?", at);
+      } else {
+        mistake = {at, in == In::kToml
+                           ? "a character beyond ASCII outside quotes; names, titles and "
+                             "directories go in quotes (\"...\"), notes after #"
+                           : "a character beyond ASCII in a '...' string; write it in "
+                             "double quotes (\"...\")"};
+        return false;
+      }
+    } else {
+      const char c = text[i];
+      switch (in) {
+        case In::kToml:
+          if (c == '#') in = In::kComment;
+          else if (starts(i, "\"\"\"")) in = In::kMultiBasic, taken = 3;
+          else if (starts(i, "'''")) in = In::kMultiLiteral, taken = 3;
+          else if (c == '"') in = In::kBasic;
+          else if (c == '\'') in = In::kLiteral;
+          break;
+        case In::kComment:
+          if (c == '\n') in = In::kToml;
+          break;
+        case In::kBasic:
+        case In::kMultiBasic:
+          // An escaped ASCII character is taken with its backslash.
+          if (c == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0x80 &&
+              text[i + 1] != '\n') {
+            taken = 2;
+          } else if (in == In::kBasic ? c == '"' || c == '\n' : starts(i, "\"\"\"")) {
+            taken = in == In::kBasic ? 1 : 3;
+            in = In::kToml;
+          }
+          break;
+        case In::kLiteral:
+          if (c == '\'' || c == '\n') in = In::kToml;
+          break;
+        case In::kMultiLiteral:
+          if (starts(i, "'''")) in = In::kToml, taken = 3;
+          break;
+      }
+    }
+    for (std::size_t k = 0; k < taken; ++k) {
+      const char c = text[i + k];
+      Put(std::string_view(&c, 1), at);
+      if (c == '\n') {
+        if (line_grew_) columns_[at.line] = line_columns_;
+        line_columns_ = {0};
+        line_grew_ = false;
+        ++at.line;
+        at.column = 1;
+      } else {
+        ++at.column;
+      }
+    }
+    if (taken == 0) ++at.column;
+    i += taken == 0 ? length : taken;
+  }
+  if (line_grew_) columns_[at.line] = line_columns_;
+  return true;
+}
+
+toml::source_position AsciiText::InFile(toml::source_position at) const {
+  auto line = columns_.find(at.line);
+  if (line == columns_.end()) return at;
+  const std::vector<std::uint32_t>& columns = line->second;
+  if (at.column < columns.size()) {
+    at.column = columns[at.column];
+  } else if (columns.size() > 1) {
+    at.column = columns.back() + (at.column - static_cast<std::uint32_t>(columns.size()) + 1);
+  }
+  return at;
+}
+
+console::Outcome MistakeOutcome(std::string_view file_name, const toml::source_position& at,
+                                const std::string& what) {
+  return console::Outcome::Failure(std::string(file_name) + ":" + std::to_string(at.line) + ":" +
+                                   std::to_string(at.column) + ": " + what);
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string DescribePeriod(const Period& period) {
+  switch (period.kind) {
+    case PeriodKind::kAll: return "all";
+    case PeriodKind::kWeek: return "week";
+    case PeriodKind::kMonth: return "month";
+    case PeriodKind::kDays: return std::to_string(period.days) + (period.days == 1 ? " day" : " days");
+  }
+  return "all";
+}
+
+bool Settings::KeepsHistory() const {
+  if (keep_days) return true;
+  return std::any_of(bulletins.begin(), bulletins.end(),
+                     [](const BulletinSettings& b) { return !b.period.IsAllTime(); });
+}
+
+std::string ComparableName(std::string_view name) {
+  std::size_t end = name.size();
+  while (end > 0 && name[end - 1] == ' ') --end;
+  std::string comparable(name.substr(0, end));
+  for (char& c : comparable) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return comparable;
+}
+
+console::Outcome ParseSettings(std::string_view text, std::string_view file_name,
+                               Settings& settings) {
+  Settings read;
+  read.present = true;
+  read.file_name = std::string(file_name);
+  AsciiText ascii;
+  if (Mistake mistake; !ascii.Convert(text, mistake)) {
+    return MistakeOutcome(file_name, mistake.at, mistake.what);
+  }
+  toml::parse_result parsed = toml::parse(ascii.text(), file_name);
+  if (!parsed) {
+    return MistakeOutcome(file_name, ascii.InFile(parsed.error().source().begin),
+                          std::string(parsed.error().description()));
+  }
+  if (Check mistake = ReadSettings(parsed.table(), read)) {
+    return MistakeOutcome(file_name, ascii.InFile(mistake->at), mistake->what);
+  }
+  settings = std::move(read);
+  return console::Outcome::Success();
+}
+
+console::Outcome LoadSettings(Settings& settings) {
+  settings = Settings{};
+  // A name without a drive always resolves; QUILBEX.TOML is found as well.
+  const std::string path = console::ResolveDosPath(kSettingsFileName).path;
+  const std::string name = BaseName(path);
+  console::InputFile file;
+  console::FileResult opened = file.Open(path);
+  if (opened.fault == console::FileFault::kMissing) return console::Outcome::Success();
+  std::uint64_t size_bytes = 0;
+  if (opened) opened = file.Size(size_bytes);
+  if (!opened) {
+    return console::Outcome::Failure(name + " (" + path + ") cannot be read: " + opened.reason +
+                                     "; nothing was written");
+  }
+  if (size_bytes > kMaxSettingsBytes) {
+    return console::Outcome::Failure(name + " (" + path + ") has " + std::to_string(size_bytes) +
+                                     " bytes, more than settings ever need (1 MiB); nothing "
+                                     "was written. Is it the right file?");
+  }
+  std::string text(static_cast<std::size_t>(size_bytes), '\0');
+  std::size_t got = 0;
+  if (console::FileResult read = file.Read(text.data(), text.size(), got); !read) {
+    return console::Outcome::Failure(name + " (" + path + ") cannot be read: " + read.reason +
+                                     "; nothing was written");
+  }
+  text.resize(got);
+  return ParseSettings(text, name, settings);
+}
+
+}  // namespace quilbex::settings

@@ -1,0 +1,106 @@
+// Tests of the nightly snapshot's layout and of reading one back by block.
+#include "history/snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "history/history.h"
+#include "support/platform.h"
+#include "support/temp_dir.h"
+
+namespace quilbex::history {
+namespace {
+
+using namespace std::chrono;
+using testing::ScratchDirectory;
+using testing::WriteBytes;
+
+const Day kDay{year{2026} / January / 5};
+
+TEST(SnapshotLayoutTest, HeaderAndRecordBytes) {
+  std::string bytes = NewSnapshotBytes(kDay, 3);
+  ASSERT_EQ(bytes.size(), 32u + 3 * 20);
+  EncodeSnapshotRecord({1000, -2, 0x01020304, 65536, 0xA1B2C3D4},
+                       reinterpret_cast<std::uint8_t*>(bytes.data()) + 32 + 20);
+  const std::string expected =
+      std::string("QBXSNAP\x1A", 8) +
+      std::string("\x01\x00\x14\x00\x03\x00\x00\x00\xEA\x07\x01\x05", 12) + std::string(12, '\0') +
+      std::string(20, '\0') +
+      std::string("\xE8\x03\x00\x00\xFE\xFF\xFF\xFF\x04\x03\x02\x01\x00\x00\x01\x00\xD4\xC3\xB2\xA1", 20) +
+      std::string(20, '\0');
+  EXPECT_EQ(bytes, expected);
+
+  SnapshotHeader header;
+  std::string why;
+  ASSERT_TRUE(DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()), header, why));
+  EXPECT_EQ(header.RecordCount, 3u);
+  EXPECT_EQ(header.Year, 2026);
+  EXPECT_EQ(header.Month, 1u);
+  EXPECT_EQ(header.Day, 5u);
+  SnapshotRecord record = DecodeSnapshotRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 52);
+  EXPECT_EQ(record.UploadK, 1000);
+  EXPECT_EQ(record.DownloadK, -2);
+  EXPECT_EQ(record.Posts, 0x01020304);
+  EXPECT_EQ(record.Calls, 65536);
+  EXPECT_EQ(record.NameHash, 0xA1B2C3D4u);
+}
+
+TEST(SnapshotLayoutTest, NameHashIgnoresCaseAndTrailingSpacesOnly) {
+  EXPECT_EQ(NameHash("Dark Angel"), NameHash("DARK ANGEL   "));
+  EXPECT_NE(NameHash("DARK ANGEL"), NameHash(" DARK ANGEL"));
+  EXPECT_NE(NameHash("DARK ANGEL"), NameHash("DARK ANGLE"));
+  EXPECT_EQ(NameHash(""), 2166136261u);  // FNV-1a of nothing
+}
+
+TEST(SnapshotFileTest, DamagedFilesAreRefusedNamingTheFile) {
+  std::string good = NewSnapshotBytes(kDay, 4);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  std::string other_layout = good;
+  other_layout[8] = 2;
+  const Case cases[] = {
+      {"empty", "", "is cut short"},
+      {"another file", std::string(64, 'x'), "is not a Quilbex snapshot"},
+      {"another layout", other_layout, "is a snapshot of layout 2"},
+      {"fewer records than the header says", good.substr(0, good.size() - 1), "is cut short"},
+  };
+  ScratchDirectory scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(scratch.File("s.qhs"), c.bytes);
+    SnapshotFile file;
+    console::Outcome opened = file.Open("s.qhs");
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.message.find("Snapshot " + testing::Resolved("s.qhs") + " " + c.says),
+              std::string::npos)
+        << opened.message;
+    EXPECT_NE(opened.message.find("remove it"), std::string::npos) << opened.message;
+  }
+}
+
+TEST(SnapshotFileTest, ReadsBlocksAndStopsAtTheLastRecord) {
+  ScratchDirectory scratch;
+  std::string bytes = NewSnapshotBytes(kDay, 5);
+  for (int i = 0; i < 5; ++i) {
+    EncodeSnapshotRecord({i, 0, 0, 0, 0}, reinterpret_cast<std::uint8_t*>(bytes.data()) + 32 + 20 * i);
+  }
+  WriteBytes(scratch.File("s.qhs"), bytes + "trailing bytes are not records");
+  SnapshotFile file;
+  ASSERT_TRUE(file.Open("s.qhs"));
+  EXPECT_EQ(file.RecordCount(), 5u);
+  std::uint8_t buffer[20 * 4];
+  std::uint32_t got = 0;
+  ASSERT_TRUE(file.ReadRecords(3, 4, buffer, got));
+  ASSERT_EQ(got, 2u);
+  EXPECT_EQ(DecodeSnapshotRecord(buffer).UploadK, 3);
+  EXPECT_EQ(DecodeSnapshotRecord(buffer + 20).UploadK, 4);
+  ASSERT_TRUE(file.ReadRecords(9, 4, buffer, got));
+  EXPECT_EQ(got, 0u);
+}
+
+}  // namespace
+}  // namespace quilbex::history

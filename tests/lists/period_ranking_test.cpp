@@ -1,0 +1,245 @@
+// Tests of the period lists: each user ranked by the change since the baseline snapshot,
+// in the same pass as the all-time lists, and the users the sysop keeps off every list.
+#include "lists/period_ranking.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "board/board_writer.h"
+#include "files/directories.h"
+#include "support/board_files.h"
+#include "support/temp_dir.h"
+
+namespace quilbex::lists {
+namespace {
+
+using board::BoardUser;
+using namespace std::chrono;
+using testing::ScratchDirectory;
+
+const history::Day kBaselineDay{year{2026} / January / 4};
+
+// (value as shown by its fraction, record number) of ranks 1..3.
+using Ranks = std::vector<std::tuple<std::int64_t, std::int64_t, std::uint32_t>>;
+
+Ranks Top3(const RankTable& table) {
+  Ranks ranks;
+  for (int r = 1; r <= 3; ++r) {
+    const RankEntry& e = table.Rank(r);
+    ranks.emplace_back(e.value.numerator, e.value.denominator, e.record_number);
+  }
+  return ranks;
+}
+
+struct PeriodCase {
+  const char* name;
+  std::vector<BoardUser> then;  // the baseline's board (name, up, down, calls, posts); empty: none
+  std::vector<BoardUser> now;
+  std::array<Ranks, 5> period;  // lists A..E of the change
+};
+
+// The change from a baseline, ranked in one pass with the all-time lists.
+std::vector<RankTables> RankWithBaseline(const PeriodCase& c, const ExcludedUsers* excluded = nullptr) {
+  testing::WriteTestBoard(c.now);
+  history::SnapshotFile snapshot;
+  RankingPlan plan;
+  if (!c.then.empty()) {
+    testing::WriteBytes("base.qhs", board::EncodeSnapshot(kBaselineDay, c.then));
+    EXPECT_TRUE(snapshot.Open("base.qhs"));
+    plan.baselines = {&snapshot};
+  } else {
+    plan.baselines = {nullptr};
+  }
+  plan.excluded = excluded;
+  host::HostDirectories directories;
+  directories.DataDirectory.Assign("DATA\\");
+  host::UserFile file;
+  EXPECT_TRUE(file.Open(directories));
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.ListLength = {3, 3, 3, 3, 3};
+  std::vector<RankTables> tables;
+  EXPECT_TRUE(RankUsers(file, config, plan, tables));
+  return tables;
+}
+
+const Ranks kNobody = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+
+TEST(PeriodRankingTest, RanksTheChangeSinceTheBaseline) {
+  const PeriodCase cases[] = {
+      {"deltas over a baseline: the veteran drops below the newcomer",
+       {{"VETERAN", 5000, 900, 400, 300, 0}, {"NEWCOMER", 10, 10, 1, 2, 0}},
+       {{"VETERAN", 5010, 901, 401, 301, 0}, {"NEWCOMER", 60, 30, 9, 6, 0}},
+       {Ranks{{50, 1, 3}, {10, 1, 2}, {0, 1, 0}}, Ranks{{20, 1, 3}, {1, 1, 2}, {0, 1, 0}},
+        Ranks{{4, 1, 3}, {1, 1, 2}, {0, 1, 0}}, Ranks{{8, 1, 3}, {1, 1, 2}, {0, 1, 0}},
+        // 1/1 and 4/8: the ratio of the changes, not of the totals (300/400 and 6/9).
+        Ranks{{1, 1, 2}, {4, 8, 3}, {0, 1, 0}}}},
+      {"a slot given to a new user counts from zero",
+       {{"GONE USER", 900, 900, 900, 900, board::kDeleted}, {"STAYS", 1, 1, 1, 1, 0}},
+       {{"NEW USER", 5, 6, 7, 8, 0}, {"STAYS", 2, 2, 2, 2, 0}},
+       {Ranks{{5, 1, 2}, {1, 1, 3}, {0, 1, 0}}, Ranks{{6, 1, 2}, {1, 1, 3}, {0, 1, 0}},
+        Ranks{{8, 1, 2}, {1, 1, 3}, {0, 1, 0}}, Ranks{{7, 1, 2}, {1, 1, 3}, {0, 1, 0}},
+        Ranks{{8, 7, 2}, {1, 1, 3}, {0, 1, 0}}}},
+      {"counters that went down count zero; the others still count",
+       {{"RESET", 500, 500, 50, 50, 0}, {"CASE FIXED", 1, 1, 1, 1, 0}},
+       {{"RESET", 3, 501, 1, 60, 0}, {"Case Fixed  ", 2, 1, 1, 1, 0}},
+       {Ranks{{1, 1, 3}, {0, 1, 0}, {0, 1, 0}}, Ranks{{1, 1, 2}, {0, 1, 0}, {0, 1, 0}},
+        Ranks{{10, 1, 2}, {0, 1, 0}, {0, 1, 0}}, kNobody,
+        // No change of calls: no ratio, however many posts.
+        kNobody}},
+      {"a record beyond the baseline's counts from zero",
+       {{"OLD", 1, 1, 1, 1, 0}},
+       {{"OLD", 1, 1, 1, 1, 0}, {"LATER", 4, 4, 4, 4, 0}},
+       {Ranks{{4, 1, 3}, {0, 1, 0}, {0, 1, 0}}, Ranks{{4, 1, 3}, {0, 1, 0}, {0, 1, 0}},
+        Ranks{{4, 1, 3}, {0, 1, 0}, {0, 1, 0}}, Ranks{{4, 1, 3}, {0, 1, 0}, {0, 1, 0}},
+        Ranks{{4, 4, 3}, {0, 1, 0}, {0, 1, 0}}}},
+      {"no history: the change is everything",
+       {},
+       {{"ONE", 3, 2, 1, 2, 0}, {"TWO", 1, 2, 2, 4, 0}},
+       {Ranks{{3, 1, 2}, {1, 1, 3}, {0, 1, 0}}, Ranks{{2, 1, 2}, {2, 1, 3}, {0, 1, 0}},
+        Ranks{{4, 1, 3}, {2, 1, 2}, {0, 1, 0}}, Ranks{{2, 1, 3}, {1, 1, 2}, {0, 1, 0}},
+        // 2/1 and 4/2 tie: record order.
+        Ranks{{2, 1, 2}, {4, 2, 3}, {0, 1, 0}}}},
+      {"ratio ties of the changes keep record order",
+       {{"A", 0, 0, 10, 10, 0}, {"B", 0, 0, 0, 0, 0}, {"C", 0, 0, 5, 1, 0}},
+       {{"A", 0, 0, 13, 16, 0}, {"B", 0, 0, 1, 2, 0}, {"C", 0, 0, 7, 2, 0}},
+       {kNobody, kNobody, Ranks{{6, 1, 2}, {2, 1, 3}, {1, 1, 4}},
+        Ranks{{3, 1, 2}, {2, 1, 4}, {1, 1, 3}},
+        // A 6/3 and B 2/1 tie at 2.00 (the totals, 16/13 and 2/1, would not): A, record
+        // 2, before B; C 1/2 last.
+        Ranks{{6, 3, 2}, {2, 1, 3}, {1, 2, 4}}}},
+  };
+  ScratchDirectory scratch;
+  for (const PeriodCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<RankTables> tables = RankWithBaseline(c);
+    ASSERT_EQ(tables.size(), 1u);
+    for (int k = 0; k < 5; ++k) {
+      SCOPED_TRACE("list " + std::string(1, static_cast<char>('A' + k)));
+      EXPECT_EQ(Top3(tables[0][static_cast<std::size_t>(k)]), c.period[static_cast<std::size_t>(k)]);
+    }
+  }
+}
+
+// Enough users for several threads, each writing its blocks of today's snapshot.
+TEST(PeriodRankingTest, AllTimeAndPeriodListsInOnePassWithTodaysSnapshot) {
+  ScratchDirectory scratch;
+  std::vector<BoardUser> then = {{"VETERAN", 100, 0, 0, 0, 0}, {"NEWCOMER", 0, 0, 0, 0, 0}};
+  std::vector<BoardUser> now = {{"VETERAN", 101, 0, 0, 0, 0}, {"NEWCOMER", 50, 0, 0, 0, 0}};
+  for (std::int32_t i = 0; i < 20000; ++i) {
+    then.push_back({"USER " + std::to_string(i), i % 40, i % 7, i % 11, i % 5, 0});
+    now.push_back({"USER " + std::to_string(i), i % 40, i % 7 + 1, i % 11 + 2, i % 5, 0});
+  }
+  testing::WriteTestBoard(now);
+  testing::WriteBytes("base.qhs", board::EncodeSnapshot(kBaselineDay, then));
+  history::SnapshotFile snapshot;
+  ASSERT_TRUE(snapshot.Open("base.qhs"));
+  host::HostDirectories directories;
+  directories.DataDirectory.Assign("DATA\\");
+  host::UserFile file;
+  ASSERT_TRUE(file.Open(directories));
+  const history::Day today = kBaselineDay + days{7};
+  history::SnapshotWriter writer;
+  ASSERT_TRUE(writer.Open("history", today, file.RecordCount()));
+  RankingPlan plan;
+  plan.baselines = {nullptr, &snapshot};
+  plan.snapshot = &writer;
+  std::vector<RankTables> tables;
+  ASSERT_TRUE(RankUsers(file, testing::TestBoardConfig(), plan, tables));
+  ASSERT_TRUE(writer.Commit());
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(tables[0][0].Rank(1).record_number, 2u);  // all time: the veteran
+  EXPECT_EQ(tables[0][0].Name(1), "VETERAN");
+  EXPECT_EQ(tables[1][0].Rank(1).record_number, 3u);  // this period: the newcomer
+  EXPECT_EQ(tables[1][0].Name(1), "NEWCOMER");
+  EXPECT_EQ(tables[1][0].Rank(2).value.numerator, 1);
+  // Every user gained one download: the period's list B ties them all, in record order.
+  EXPECT_EQ(tables[1][1].Rank(1).value.numerator, 1);
+  EXPECT_EQ(tables[1][1].Rank(1).record_number, 4u);
+  // Today's snapshot holds what the board holds now, records 0 and 1 as zeros.
+  std::string expected = board::EncodeSnapshot(today, now);
+  std::fill(expected.begin() + history::kSnapshotHeaderSize,
+            expected.begin() + history::kSnapshotHeaderSize + 2 * history::kSnapshotRecordSize, '\0');
+  EXPECT_TRUE(testing::ReadBytes("history/" + history::SnapshotName(today)) == expected);
+}
+
+TEST(PeriodRankingTest, ASnapshotNotCommittedLeavesNothing) {
+  ScratchDirectory scratch;
+  {
+    history::SnapshotWriter writer;
+    ASSERT_TRUE(writer.Open("history", kBaselineDay, 5));
+  }
+  EXPECT_TRUE(testing::SortedNames("history").empty());
+}
+
+TEST(PeriodRankingTest, ExcludedUsersAreNeverRanked) {
+  struct Case {
+    const char* name;
+    std::vector<settings::Exclusion> exclusions;
+    std::vector<std::uint32_t> ranked;  // list A, records in rank order
+  };
+  const Case cases[] = {
+      {"nobody", {}, {2, 3, 4}},
+      {"by name, other case and trailing spaces", {{"co sysop   ", 0}}, {3, 4, 5}},
+      {"by number", {{"", 3}}, {2, 4, 5}},
+      {"a name stored with trailing spaces", {{"Test User", 0}}, {2, 3, 5}},
+      {"both kinds at once", {{"", 2}, {"TEST USER", 0}}, {3, 5, 0}},
+      {"a name nobody has", {{"NOBODY HERE", 0}}, {2, 3, 4}},
+  };
+  ScratchDirectory scratch;
+  const std::vector<BoardUser> users = {{"CO SYSOP", 90, 1, 1, 1, 0},
+                                        {"Lead Uploader", 80, 1, 1, 1, 0},
+                                        {"TEST USER  ", 70, 1, 1, 1, 0},
+                                        {"PLAIN", 60, 1, 1, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ExcludedUsers excluded(c.exclusions);
+    std::vector<RankTables> tables = RankWithBaseline({c.name, {}, users, {}}, &excluded);
+    // Every list ranks the same users (equal values elsewhere: record order), so an
+    // excluded user is off every list, not only the first.
+    for (std::size_t k = 0; k < 5; ++k) {
+      SCOPED_TRACE("list " + std::to_string(k + 1));
+      std::vector<std::uint32_t> ranked;
+      for (int r = 1; r <= 3; ++r) ranked.push_back(tables[0][k].Rank(r).record_number);
+      EXPECT_EQ(ranked, c.ranked);
+    }
+  }
+}
+
+TEST(SettingsReportTest, ExclusionsMatchedPeriodsAndTheHistory) {
+  ScratchDirectory scratch;
+  testing::WriteTestBoard({{"CO SYSOP", 1, 1, 1, 1, 0}, {"X", 1, 1, 1, 1, 0}, {"Co Sysop ", 1, 1, 1, 1, 0}});
+  const history::Day today{year{2026} / January / 14};  // a Wednesday
+  ASSERT_TRUE(console::MakeDirectoryIfMissing(history::kHistoryDirectory));
+  for (int d : {1, 5, 12}) {
+    const history::Day date{year{2026} / January / day{static_cast<unsigned>(d)}};
+    testing::WriteBytes(std::string(history::kHistoryDirectory) + "/" + history::SnapshotName(date),
+                        board::EncodeSnapshot(date, {}));
+  }
+  settings::Settings settings;
+  ASSERT_TRUE(settings::ParseSettings(
+      "exclude = [\"co sysop\", \"GHOST\", 3, 99]\n"
+      "[bulletin.1]\nperiod = \"week\"\n[bulletin.2]\nperiod = \"30 days\"\n"
+      "[bulletin.4]\nperiod = \"month\"\n",
+      "quilbex.toml", settings));
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.Active = {1, 1, 1, 0, 0};
+  host::HostDirectories directories;
+  directories.DataDirectory.Assign("DATA\\");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(SettingsReportLines(settings, config, directories, today, lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Excluded: \"co sysop\": records 2, 4",
+                       "Excluded: \"GHOST\": no user of that name in USERS.DAT",
+                       "Excluded: record 3",
+                       "Excluded: record 99 (USERS.DAT has no such record)",
+                       "Bulletin 1: period week, counts from the snapshot of 2026-01-05",
+                       "Bulletin 2: period 30 days, counts from the snapshot of 2026-01-01 (the "
+                       "history does not reach back to 2025-12-15)",
+                       "Bulletin 3: period all",
+                       "History: 3 days on hand, 2026-01-01 to 2026-01-12",
+                   }));
+}
+
+}  // namespace
+}  // namespace quilbex::lists

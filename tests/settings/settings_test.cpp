@@ -1,0 +1,196 @@
+// Tests of quilbex.toml: every key read, each kind of mistake reported at its line and
+// column, and the file found and read like the program's other inputs.
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace quilbex::settings {
+namespace {
+
+using testing::ScratchDirectory;
+using testing::WriteBytes;
+
+TEST(ParseSettingsTest, ReadsEveryKey) {
+  const std::string text =
+      "# Quilbex settings, caf\xC3\xA9 edition\n"
+      "exclude = [\"CO SYSOP\", \"Test User  \", 5]  # \xC3\xA9 in a note\n"
+      "keep_days = 62\n"
+      "[bulletin.3]\n"
+      "period = \"7 days\"\n"
+      "titles = { D = \"Top Callers This Week\", A = \"\xE2\x96\x88 Up \xC3\xA9\" }\n"
+      "[bulletin.1]\n"
+      "period = \"month\"\n"
+      "[bulletin.2]\n"
+      "period = \"week\"\n"
+      "[bulletin.4]\n"
+      "period = \"all\"\n"
+      "[web]\n"
+      "directory = \"/srv/www/board\"\n";
+  Settings settings;
+  console::Outcome parsed = ParseSettings(text, "quilbex.toml", settings);
+  ASSERT_TRUE(parsed) << parsed.message;
+  EXPECT_TRUE(settings.present);
+  ASSERT_EQ(settings.exclusions.size(), 3u);
+  EXPECT_EQ(settings.exclusions[0].name, "CO SYSOP");
+  EXPECT_EQ(settings.exclusions[1].name, "Test User  ");
+  EXPECT_EQ(settings.exclusions[2].name, "");
+  EXPECT_EQ(settings.exclusions[2].record_number, 5u);
+  EXPECT_EQ(settings.keep_days, 62);
+  EXPECT_EQ(settings.bulletins[2].period, (Period{PeriodKind::kDays, 7}));
+  EXPECT_EQ(settings.bulletins[0].period, (Period{PeriodKind::kMonth, 0}));
+  EXPECT_EQ(settings.bulletins[1].period, (Period{PeriodKind::kWeek, 0}));
+  EXPECT_TRUE(settings.bulletins[3].period.IsAllTime());
+  EXPECT_TRUE(settings.bulletins[4].period.IsAllTime());
+  EXPECT_EQ(settings.bulletins[2].titles[3], "Top Callers This Week");
+  // UTF-8 in the file, code page 437 in the bulletin: the full block and e acute.
+  EXPECT_EQ(settings.bulletins[2].titles[0], "\xDB Up \x82");
+  EXPECT_FALSE(settings.bulletins[2].titles[1]);
+  EXPECT_EQ(settings.web_directory, "/srv/www/board");
+  EXPECT_TRUE(settings.KeepsHistory());
+}
+
+TEST(ParseSettingsTest, HistoryIsKeptOnlyForAPeriodOrKeepDays) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool keeps_history;
+  };
+  const Case cases[] = {
+      {"empty file", "", false},
+      {"exclusions and titles only", "exclude = [2]\n[bulletin.1]\ntitles = { A = \"X\" }\n", false},
+      {"period all", "[bulletin.2]\nperiod = \"all\"\n", false},
+      {"keep_days alone", "keep_days = 1\n", true},
+      {"one day", "[bulletin.5]\nperiod = \"1 day\"\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings settings;
+    ASSERT_TRUE(ParseSettings(c.text, "quilbex.toml", settings));
+    EXPECT_EQ(settings.KeepsHistory(), c.keeps_history);
+  }
+}
+
+TEST(ParseSettingsTest, EachMistakeNamesItsLineAndColumn) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* prefix;  // FILE:LINE:COLUMN:
+    const char* says;
+  };
+  const Case cases[] = {
+      {"not TOML at all", "exclude = [\n", "quilbex.toml:1:13: ", "end-of-file"},
+      {"unknown key", "keep_days = 3\nkeep_weeks = 2\n", "quilbex.toml:2:1: ",
+       "unknown key 'keep_weeks' in quilbex.toml (known: exclude, keep_days, bulletin, web)"},
+      {"keep_days of the wrong type", "keep_days = \"62\"\n", "quilbex.toml:1:13: ",
+       "keep_days must be a whole number from 1 to 3660, not a string"},
+      {"keep_days out of range", "keep_days = 0\n", "quilbex.toml:1:13: ",
+       "keep_days must be a whole number from 1 to 3660, not 0"},
+      {"keep_days too long", "keep_days = 3661\n", "quilbex.toml:1:13: ", "not 3661"},
+      {"exclude not a list", "exclude = \"SYSOP\"\n", "quilbex.toml:1:11: ",
+       "exclude must be a list of names and record numbers, not a string"},
+      {"exclude holding a fraction", "exclude = [\"A\", 2.5]\n", "quilbex.toml:1:17: ",
+       "exclude holds names and record numbers, not a number with a fraction"},
+      {"excluding the sysop's record", "exclude = [1]\n", "quilbex.toml:1:12: ",
+       "an excluded record number must be a whole number from 2 to 4294967295, not 1"},
+      {"an empty name", "exclude = [\"  \"]\n", "quilbex.toml:1:12: ", "an excluded name is empty"},
+      {"a name the board cannot show", "exclude = [\"\xE2\x82\xAC\"]\n", "quilbex.toml:1:12: ",
+       "an excluded name holds a character the board cannot show"},
+      {"bulletin 6", "[bulletin.6]\nperiod = \"week\"\n", "quilbex.toml:1:11: ",
+       "unknown key '6' in [bulletin] (bulletins 1 to 5 of QUILBEX.CFG) (known: 1, 2, 3, 4, 5)"},
+      {"bulletin not a table", "bulletin = 3\n", "quilbex.toml:1:12: ",
+       "[bulletin] (bulletins 1 to 5 of QUILBEX.CFG) must be a table, not a whole number"},
+      {"unknown bulletin key", "[bulletin.2]\nperiod = \"week\"\nperoid = \"month\"\n",
+       "quilbex.toml:3:1: ", "unknown key 'peroid' in [bulletin.2] (known: period, titles)"},
+      {"period a number", "[bulletin.2]\nperiod = 7\n", "quilbex.toml:2:10: ",
+       "period must be \"all\", \"N days\" (N from 1 to 3660), \"week\" or \"month\", not a whole number"},
+      {"period in weeks", "[bulletin.2]\nperiod = \"2 weeks\"\n", "quilbex.toml:2:10: ",
+       ", not \"2 weeks\""},
+      {"period of 0 days", "[bulletin.2]\nperiod = \"0 days\"\n", "quilbex.toml:2:10: ", ", not \"0 days\""},
+      {"period too long", "[bulletin.2]\nperiod = \"3661 days\"\n", "quilbex.toml:2:10: ",
+       ", not \"3661 days\""},
+      {"title for list F", "[bulletin.2]\ntitles = { F = \"x\" }\n", "quilbex.toml:2:12: ",
+       "unknown key 'F' in [bulletin.2] titles (known: A, B, C, D, E)"},
+      {"title too long", "[bulletin.2]\ntitles = { A = \"1234567890123456789012345678901\" }\n",
+       "quilbex.toml:2:16: ", "[bulletin.2] title A has 31 characters; 30 at most fit in a header"},
+      {"title with a tab", "[bulletin.2]\ntitles = { B = \"a\\tb\" }\n", "quilbex.toml:2:16: ",
+       "[bulletin.2] title B holds a character the board cannot show"},
+      // Outside quotes TOML holds ASCII only; Debian's toml++ must never see such a
+      // character there.
+      {"a name without quotes", "exclude = [CAF\xC3\x89]\n", "quilbex.toml:1:15: ",
+       "a character beyond ASCII outside quotes"},
+      {"beyond ASCII after a value", "keep_days = 3 \xC3\xA9\n", "quilbex.toml:1:15: ",
+       "a character beyond ASCII outside quotes"},
+      {"a key beyond ASCII", "[bulletin.1]\n'x' = 1\npe\xEF\xBA\xBFriod = 3\n", "quilbex.toml:3:3: ",
+       "a character beyond ASCII outside quotes"},
+      {"a column after a character beyond ASCII", "[bulletin.1]\ntitles = { A = \"\xC3\xA9\", Q = \"x\" }\n",
+       "quilbex.toml:2:21: ", "unknown key 'Q'"},
+      {"in a literal string", "exclude = ['\xC3\xA9']\n", "quilbex.toml:1:13: ",
+       "a character beyond ASCII in a '...' string; write it in double quotes"},
+      {"not UTF-8", "exclude = [\"\xE9\"]\n", "quilbex.toml:1:13: ", "this is not UTF-8 text"},
+      {"web directory a number", "[web]\ndirectory = 1\n", "quilbex.toml:2:13: ",
+       "[web] directory must be a string, not a whole number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings settings;
+    settings.keep_days = 9;
+    console::Outcome parsed = ParseSettings(c.text, "quilbex.toml", settings);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.message.rfind(c.prefix, 0), 0u) << parsed.message;
+    EXPECT_NE(parsed.message.find(c.says), std::string::npos) << parsed.message;
+    // Nothing of a file with a mistake is taken.
+    EXPECT_EQ(settings.keep_days, 9);
+  }
+}
+
+TEST(ParseSettingsTest, ThirtyCharacterTitleFits) {
+  Settings settings;
+  ASSERT_TRUE(ParseSettings("[bulletin.1]\ntitles = { E = \"\xE2\x96\x91\xE2\x96\x91\xE2\x96\x91"
+                            "345678901234567890123456789\" }\n",
+                            "quilbex.toml", settings));
+  EXPECT_EQ(settings.bulletins[0].titles[4]->size(), 30u);
+}
+
+TEST(ComparableNameTest, CaseAndTrailingSpacesAside) {
+  EXPECT_EQ(ComparableName("Co Sysop  "), "CO SYSOP");
+  EXPECT_EQ(ComparableName("  lead"), "  LEAD");
+  EXPECT_EQ(ComparableName("\x82t\xE9"), "\x82T\xE9");  // code page 437 bytes as they are
+}
+
+TEST(LoadSettingsTest, NoFileIsNoSettings) {
+  ScratchDirectory scratch;
+  Settings settings;
+  settings.keep_days = 3;
+  ASSERT_TRUE(LoadSettings(settings));
+  EXPECT_FALSE(settings.present);
+  EXPECT_FALSE(settings.keep_days);
+}
+
+TEST(LoadSettingsTest, NameFoundWithoutRegardToCaseAndNamedAsFound) {
+  ScratchDirectory scratch;
+  WriteBytes(scratch.File("QUILBEX.TOML"), "keep_days = 0\n");
+  Settings settings;
+  console::Outcome loaded = LoadSettings(settings);
+  ASSERT_FALSE(loaded);
+  // Named as the directory spells it where the POSIX side matches the name; on Windows
+  // the file system matches it, and the name stays as asked.
+  EXPECT_TRUE(loaded.message.rfind("QUILBEX.TOML:1:13: ", 0) == 0 ||
+              loaded.message.rfind("quilbex.toml:1:13: ", 0) == 0)
+      << loaded.message;
+}
+
+TEST(LoadSettingsTest, AnOversizedFileIsRefusedUnread) {
+  ScratchDirectory scratch;
+  WriteBytes(scratch.File("quilbex.toml"), std::string(kMaxSettingsBytes + 1, '#'));
+  Settings settings;
+  console::Outcome loaded = LoadSettings(settings);
+  ASSERT_FALSE(loaded);
+  EXPECT_NE(loaded.message.find("has 1048577 bytes"), std::string::npos) << loaded.message;
+}
+
+}  // namespace
+}  // namespace quilbex::settings
