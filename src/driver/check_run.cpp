@@ -7,7 +7,10 @@
 #include "files/files.h"
 #include "host/user_file.h"
 #include "host/user_record.h"
+#include "lists/period_ranking.h"
 #include "output/bulletin_writer.h"
+#include "process/local_date.h"
+#include "settings/settings.h"
 
 namespace quilbex::driver {
 
@@ -151,9 +154,25 @@ void CheckDrives(CheckState& state, CheckReport& report) {
   }
 }
 
+// quilbex.toml: a mistake in it stops a nightly run; what it asks for is told as the run
+// would meet it (exclusions matched, each period's baseline, the history on hand).
+void CheckSettings(CheckState& state, CheckReport& report) {
+  settings::Settings settings;
+  if (console::Outcome loaded = settings::LoadSettings(settings); !loaded) {
+    report.Problem(loaded.message);
+    return;
+  }
+  if (settings.present && !state.host_read) return;
+  std::vector<std::string> lines;
+  console::Outcome told = lists::SettingsReportLines(
+      settings, state.config, state.directories, history::Day{console::LocalToday()}, lines);
+  for (const std::string& line : lines) report.Fact(line);
+  if (!told) report.Problem(told.message);
+}
+
 // In the order of the report.
 constexpr CheckSection kCheckSections[] = {
-    CheckWhere, CheckHostFile, CheckUsers, CheckBulletins, CheckDrives,
+    CheckWhere, CheckHostFile, CheckUsers, CheckBulletins, CheckSettings, CheckDrives,
 };
 
 }  // namespace

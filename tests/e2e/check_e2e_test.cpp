@@ -82,6 +82,7 @@ TEST(Check, AGoodBoardNamesEveryPathAndBulletinAndChangesNothing) {
       "yet, can be created",
       "Bulletin 3 file C:\\BULLETIN\\BULL3.MSG (" + dir + "/BULLETIN/BULL3.MSG): not there "
       "yet, can be created",
+      "No quilbex.toml: every list counts all time, nobody is excluded, no history is kept.",
       "Drive C: QUILBEX_DRIVE_C=" + dir,
       "No problem found: a nightly run here, as this user and with this environment, would work.",
   });
@@ -117,6 +118,38 @@ TEST(Check, MakesNoChangeToAnyFileAnywhere) {
     EXPECT_EQ(at, std::string::npos)
         << change << " in: " << calls.substr(calls.rfind('\n', at) + 1, 200);
   }
+}
+
+// quilbex.toml is reported as the run would meet it: whom it keeps off the lists, where
+// each period counts from, the history on hand; a mistake in it is a problem of the night.
+TEST(Check, TheSettingsAreReportedAndAMistakeInThemIsAProblem) {
+  ScratchDirectory scratch(false);
+  const std::string dir = fs::canonical(scratch.path()).string();
+  WriteDriveBoardIn(dir);
+  testing::WriteBytes(dir + "/quilbex.toml",
+                      "exclude = [\"user03  \", 7, \"NOBODY HERE\"]\n"
+                      "[bulletin.3]\nperiod = \"week\"\n");
+  const testing::FileSnapshot kinds = testing::SnapshotKinds(dir);
+
+  testing::ChildRun run = RunCheck(dir, {"QUILBEX_DRIVE_C=" + dir});
+  ASSERT_TRUE(run.exit.exited);
+  EXPECT_EQ(run.exit.exit_code, 0) << run.errors;
+  ExpectLines(run.errors, {
+      "Excluded: \"user03  \": record 4",
+      "Excluded: record 7",
+      "Excluded: \"NOBODY HERE\": no user of that name in USERS.DAT",
+      "Bulletin 1: period all",
+      "Bulletin 3: period week, no snapshot yet: counts from zero",
+      "History: 0 days on hand",
+  });
+  EXPECT_EQ(testing::DescribeChanges(kinds, testing::SnapshotKinds(dir)), "");
+
+  testing::WriteBytes(dir + "/quilbex.toml", "keep_days = 62\nkeep_dayz = 1\n");
+  run = RunCheck(dir, {"QUILBEX_DRIVE_C=" + dir});
+  ASSERT_TRUE(run.exit.exited);
+  EXPECT_EQ(run.exit.exit_code, 2) << run.errors;
+  EXPECT_NE(run.errors.find("PROBLEM: quilbex.toml:2:1: "), std::string::npos) << run.errors;
+  EXPECT_EQ(testing::DescribeChanges(kinds, testing::SnapshotKinds(dir)), "");
 }
 
 struct BadBoard {

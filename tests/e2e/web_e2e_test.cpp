@@ -1,0 +1,66 @@
+// The real binary told by quilbex.toml to write web pages: each active bulletin appears
+// there as NAME.html and NAME.json beside its .ANS and .MSG; a web directory that is not
+// there is a failure of the night that leaves the bulletins written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/board_directory.h"
+#include "support/child_process.h"
+#include "support/shell_command.h"
+#include "support/temp_dir.h"
+
+namespace quilbex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::ScratchDirectory;
+
+void WriteWebBoardIn(const std::string& dir, const std::string& settings) {
+  testing::WriteBoardIn(dir, {{"CALLER", 5, 0, 10, 0, 0}, {"OTHER", 9, 0, 3, 0, 0}});
+  testing::WriteConfigIn(dir, testing::ConfigWithBulletins({{1, "TOPS", config::kAllContents}}));
+  testing::WriteBytes(dir + "/quilbex.toml", settings);
+}
+
+TEST(WebE2E, TheWebDirectoryOfTheSettingsGetsEachBulletinAsPageAndJson) {
+  ScratchDirectory scratch(/*enter=*/false);
+  const std::string dir = fs::canonical(scratch.path()).string();
+  WriteWebBoardIn(dir, "[web]\ndirectory = \"www\"\n");
+  fs::create_directory(dir + "/www");
+
+  testing::ChildRun run = testing::RunChild({dir, {}, {"QUILBEX_DRIVE_C"}, {}, {}});
+  ASSERT_TRUE(run.exit.exited);
+  ASSERT_EQ(run.exit.exit_code, 0) << run.errors;
+  EXPECT_EQ(testing::SortedNames(dir + "/www"),
+            (std::vector<std::string>{"TOPS.html", "TOPS.json"}));
+  const nlohmann::json lists = nlohmann::json::parse(ReadBytes(dir + "/www/TOPS.json"));
+  ASSERT_TRUE(lists.contains("lists")) << lists.dump();
+  EXPECT_NE(lists.dump().find("CALLER"), std::string::npos) << lists.dump();
+  const std::string page = ReadBytes(dir + "/www/TOPS.html");
+  EXPECT_NE(page.find("<title>TOPS"), std::string::npos) << page.substr(0, 400);
+  EXPECT_NE(page.find("CALLER"), std::string::npos);
+  // Beside the web files, the board's own bulletins as without [web].
+  EXPECT_TRUE(fs::exists(dir + "/BULLETIN/TOPS.ANS"));
+  EXPECT_TRUE(fs::exists(dir + "/BULLETIN/TOPS.MSG"));
+}
+
+TEST(WebE2E, AMissingWebDirectoryFailsTheNightButTheBulletinsAreWritten) {
+  ScratchDirectory scratch(/*enter=*/false);
+  const std::string dir = fs::canonical(scratch.path()).string();
+  WriteWebBoardIn(dir, "[web]\ndirectory = \"www\"\n");
+
+  testing::ChildRun run = testing::RunChild({dir, {}, {"QUILBEX_DRIVE_C"}, {}, {}});
+  ASSERT_TRUE(run.exit.exited);
+  EXPECT_EQ(run.exit.exit_code, 2) << run.errors;
+  EXPECT_NE(run.errors.find("www"), std::string::npos) << run.errors;
+  EXPECT_FALSE(fs::exists(dir + "/www"));
+  EXPECT_TRUE(fs::exists(dir + "/BULLETIN/TOPS.ANS"));
+  EXPECT_TRUE(fs::exists(dir + "/BULLETIN/TOPS.MSG"));
+}
+
+}  // namespace
+}  // namespace quilbex
