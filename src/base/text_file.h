@@ -19,6 +19,8 @@ class TextReader {
   explicit TextReader(std::string_view bytes) : bytes_(bytes) {}
   bool AtEnd() const;
   std::string ReadLine();
+  // The same line as ReadLine, viewed in the bytes: nothing is copied.
+  std::string_view NextLine();
 
  private:
   std::string_view bytes_;

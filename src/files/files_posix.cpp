@@ -596,14 +596,12 @@ void FileReplacement::Abandon(int group) { DropGroup(prepared_, group, Discard);
 
 std::vector<FileReplacement::Failure> FileReplacement::Commit() {
   // No bulletin is renamed before its bytes are on the disk, or a crash could leave it
-  // empty. Write-back of every file is started first, then all are waited for (the waits
-  // overlap), and only then is each file synced: the first sync commits what all of them
-  // changed, and the others find it done. The whole costs about one wait.
-  for (int flags : {SYNC_FILE_RANGE_WRITE,
-                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER}) {
-    for (const Prepared& file : prepared_) {
-      if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, static_cast<unsigned>(flags));
-    }
+  // empty. Write-back of every file is started first, and only then is each file synced:
+  // each sync waits for write-back already under way (the waits overlap), the first
+  // commits what all of them changed, and the others find it done. The whole costs about
+  // one wait.
+  for (const Prepared& file : prepared_) {
+    if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
   std::vector<FileResult> durable(prepared_.size());
   for (std::size_t i = 0; i < prepared_.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/outcome.h"
+#include "output/list_text.h"
 
 namespace quilbex::output {
 
@@ -13,9 +14,16 @@ namespace quilbex::output {
 // An ESC "[" with no letter after it is removed up to the end of the line.
 std::string ConvertMessageLine(std::string line);
 
+// ConvertMessageLine of `line`, appended to `out`.
+void AppendMessageLine(std::string& out, std::string_view line);
+
 // Every line of a bulletin's .ANS bytes (read by the DOS text rule, at most 255
 // characters each) converted and ended by CR LF. No bytes give no bytes.
 std::string ConvertToMessageText(std::string_view ans_bytes);
+
+// The .MSG text of each list, converted once for every bulletin that holds it: a
+// bulletin's lines are its lists' lines, so its .MSG text is theirs.
+ListTexts ConvertToMessageLists(const ListTexts& lists);
 
 // Reads the text file `input_path` and writes its .MSG form to `output_path`, replacing
 // that file whole or, on failure, leaving it as it was. Both are paths already resolved.
