@@ -1,15 +1,21 @@
 // Times whole generation runs as a sysop's scheduler sees them: build/quilbex started
-// without a terminal in a board directory, against `cat USERS.DAT > /dev/null` of the same
-// file and against a read loop into a page-aligned buffer, interleaved, medians. Boards
-// of 3,000, 32,768 and 1,000,000 users, in the early and the 562-byte layouts, lists of
-// 10 and 255, five active bulletins each holding all five lists. Before every timed run
-// the bulletins on disk are overwritten with other bytes, so a run never finds its own
-// output already there. Every run's bulletins are checked against the digests of a
-// known-good program.
+// without a terminal in a board directory, against the floor (quilbex_floor, the least a
+// program can do for the same ten files, durably), against `cat USERS.DAT > /dev/null` of
+// the same file and against a read loop into a page-aligned buffer, interleaved, medians.
+// Boards of 3,000, 32,768 and 1,000,000 users, in the early and the 562-byte layouts,
+// lists of 10 and 255, five active bulletins each holding all five lists. Each round
+// times the program and the floor twice, in turns: once after the bulletins on disk were
+// overwritten with other bytes ("changed": every file is written anew), and once more
+// right after, when the bulletins on disk are already the ones it writes ("same"). Every
+// run's bulletins, the floor's too, are checked against the digests of a known-good
+// program.
 //
-//   quilbex_bench [ROUNDS]      rounds per board (QUILBEX_BENCH_ROUNDS, 7 by default)
+//   quilbex_bench [ROUNDS]      rounds per board (QUILBEX_BENCH_ROUNDS, 15 by default)
 //   QUILBEX_BENCH_SIZES=3000,32768   only these board sizes
 //   QUILBEX_BENCH_PROGRAM=PATH       the program to time (quilbex beside the bench)
+//
+// The children run on the processors the bench may run on: `taskset -c 0,1 quilbex_bench`
+// times a machine of two processors, `taskset -c 0` one of a single processor.
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -42,7 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDefaultRounds = 7;
+constexpr int kDefaultRounds = 15;
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kReadChunkBytes = 1 << 20;
 
@@ -255,13 +261,14 @@ struct Settings {
   int rounds = kDefaultRounds;
   std::vector<std::uint32_t> sizes = {3000, 32768, 1000000};
   std::string program;
+  std::string floor;
 };
 
 // False, and says where to look, when a timed run failed.
-bool Succeeded(const ChildRun& run, const Settings& settings, const std::string& directory,
+bool Succeeded(const ChildRun& run, const std::string& program, const std::string& directory,
                const std::string& error_path) {
   if (run.ok) return true;
-  std::fprintf(stderr, "quilbex_bench: %s failed in %s (see %s)\n", settings.program.c_str(),
+  std::fprintf(stderr, "quilbex_bench: %s failed in %s (see %s)\n", program.c_str(),
                directory.c_str(), error_path.c_str());
   return false;
 }
@@ -274,6 +281,33 @@ void CompareWithFirstRound(const quilbex::board::DemoBoard& board, int round, st
   same = same && written == digest;
 }
 
+// The medians of one side, the program or the floor.
+struct SideTimes {
+  std::vector<double> changed_s, same_s;
+};
+
+// One changed and one same run of `argv`, timed into `times` unless this is the warm-up;
+// false when a run failed or its bulletins are not `digest` (set by the first run).
+bool TimeSide(const std::vector<std::string>& argv, const std::string& directory,
+              const quilbex::board::DemoBoard& board, bool counted, SideTimes& times,
+              std::string& digest) {
+  const std::string error_path = directory + "/quilbex.err";
+  StaleBulletins(board);
+  for (std::vector<double>* into : {&times.changed_s, &times.same_s}) {
+    ChildRun run = RunChild(argv, directory, error_path);
+    if (!Succeeded(run, argv[0], directory, error_path)) return false;
+    std::string written = DigestBulletins(board);
+    if (digest.empty()) digest = written;
+    if (written != digest) {
+      std::fprintf(stderr, "quilbex_bench: %s wrote other bulletins in %s\n", argv[0].c_str(),
+                   directory.c_str());
+      return false;
+    }
+    if (counted) into->push_back(run.seconds);
+  }
+  return true;
+}
+
 // One row of the table. False when a run failed or its bulletins are not the known ones.
 bool MeasureShape(const Settings& settings, const std::string& directory,
                   const quilbex::board::DemoBoard& board, const BoardShape& shape) {
@@ -283,43 +317,56 @@ bool MeasureShape(const Settings& settings, const std::string& directory,
   }
   const std::string error_path = directory + "/quilbex.err";
   const std::vector<std::string> program = {settings.program};
+  const std::vector<std::string> floor = {settings.floor, directory + "/QUILBEX.CFG",
+                                          board.user_file_path, shape.layout_name,
+                                          board.bulletin_directory};
   const std::vector<std::string> cat = {"cat", board.user_file_path};
   // Warm the file cache, so every side reads from memory.
   RunChild(cat, directory, error_path);
-  std::vector<double> program_s, cat_s, aligned_s;
-  long peak_kib = 0;
+  SideTimes program_times, floor_times;
+  std::vector<double> cat_s, aligned_s;
   std::string digest;
-  bool same = true;
   for (int round = 0; round <= settings.rounds; ++round) {
+    // Round 0 warms the program's own pages and is not counted.
+    const bool counted = round > 0;
     ChildRun plain = RunChild(cat, directory, error_path);
     double aligned = TimeAlignedRead(board.user_file_path);
-    StaleBulletins(board);
-    ChildRun run = RunChild(program, directory, error_path);
-    if (!Succeeded(run, settings, directory, error_path)) return false;
-    CompareWithFirstRound(board, round, digest, same);
-    // Round 0 warms the program's own pages and is not counted.
-    if (round == 0) continue;
-    cat_s.push_back(plain.seconds);
-    aligned_s.push_back(aligned);
-    program_s.push_back(run.seconds);
+    if (counted) {
+      cat_s.push_back(plain.seconds);
+      aligned_s.push_back(aligned);
+    }
+    // The two take turns at going first.
+    const bool program_first = round % 2 == 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool is_program = (turn == 0) == program_first;
+      if (!TimeSide(is_program ? program : floor, directory, board, counted,
+                    is_program ? program_times : floor_times, digest)) {
+        return false;
+      }
+    }
   }
   // Once more, traced, for the memory figure; the timed runs are not traced.
   StaleBulletins(board);
-  peak_kib = MeasurePeakKib(program, directory);
+  long peak_kib = MeasurePeakKib(program, directory);
   const char* known = KnownDigest(shape);
-  const char* verdict = !same ? "VARY" : *known == '\0' ? "unknown" : digest == known ? "same" : "DIFFERENT";
-  double program_median = Median(program_s), cat_median = Median(cat_s);
-  double aligned_median = Median(aligned_s);
-  std::printf("%-6s %8u %8.1f %4u %10.2f %10.2f %7.2f %10.2f %7.2f %9.2f  %s\n", shape.layout_name,
-              shape.record_count, static_cast<double>(fs::file_size(board.user_file_path)) / 1e6,
-              unsigned{shape.list_length}, program_median * 1e3, cat_median * 1e3,
-              program_median / cat_median, aligned_median * 1e3, program_median / aligned_median,
-              static_cast<double>(peak_kib) / 1024.0, verdict);
+  const char* verdict = *known == '\0' ? "unknown" : digest == known ? "same" : "DIFFERENT";
+  const double changed = Median(program_times.changed_s), same = Median(program_times.same_s);
+  const double floor_changed = Median(floor_times.changed_s);
+  const double floor_same = Median(floor_times.same_s);
+  const double cat_median = Median(cat_s), aligned_median = Median(aligned_s);
+  std::printf("%-6s %8u %7.1f %4u  %8.2f %8.2f %7.2f  %8.2f %8.2f %7.2f  %7.2f %6.2f %8.2f %6.2f"
+              " %8.2f  %s\n",
+              shape.layout_name, shape.record_count,
+              static_cast<double>(fs::file_size(board.user_file_path)) / 1e6,
+              unsigned{shape.list_length}, changed * 1e3, floor_changed * 1e3,
+              changed / floor_changed, same * 1e3, floor_same * 1e3, same / floor_same,
+              cat_median * 1e3, changed / cat_median, aligned_median * 1e3,
+              changed / aligned_median, static_cast<double>(peak_kib) / 1024.0, verdict);
   if (*known == '\0' || digest != known) {
     std::printf("       bulletins digest %s\n", digest.c_str());
   }
   std::fflush(stdout);
-  return same && (*known == '\0' || digest == known);
+  return *known == '\0' || digest == known;
 }
 
 // The settings of the period rows: bulletins 2 and 3 count the last 7 days and this
@@ -387,8 +434,8 @@ bool MeasurePeriodShape(const Settings& settings, const std::string& directory,
     StaleBulletins(board);
     RemoveTodaysSnapshot(directory);
     ChildRun period = RunChild(program, directory, error_path);
-    if (!Succeeded(plain, settings, directory, error_path) ||
-        !Succeeded(period, settings, directory, error_path)) {
+    if (!Succeeded(plain, settings.program, directory, error_path) ||
+        !Succeeded(period, settings.program, directory, error_path)) {
       return false;
     }
     CompareWithFirstRound(board, round, digest, same);
@@ -403,13 +450,14 @@ bool MeasurePeriodShape(const Settings& settings, const std::string& directory,
   fs::remove_all(directory + "/" + quilbex::history::kHistoryDirectory);
   const double plain_median = Median(plain_s), period_median = Median(period_s);
   ratios.push_back(period_median / plain_median);
-  std::printf("%-6s %8u %8.1f %4u %10.2f %10.2f %7.2f %10s %7s %9.2f  %s  (period lists: "
-              "quilbex ms with quilbex.toml, without, ratio)\n",
+  // In the columns of the changed run: with quilbex.toml, without, their ratio.
+  std::printf("%-6s %8u %7.1f %4u  %8.2f %8.2f %7.2f  %8s %8s %7s  %7s %6s %8s %6s %8.2f  %s"
+              "  (period lists: quilbex ms with quilbex.toml, without, ratio)\n",
               shape.layout_name, shape.record_count,
               static_cast<double>(fs::file_size(board.user_file_path)) / 1e6,
               unsigned{shape.list_length}, period_median * 1e3, plain_median * 1e3,
-              period_median / plain_median, "", "", static_cast<double>(peak_kib) / 1024.0,
-              same ? "same" : "VARY");
+              period_median / plain_median, "", "", "", "", "", "", "",
+              static_cast<double>(peak_kib) / 1024.0, same ? "same" : "VARY");
   std::fflush(stdout);
   return same;
 }
@@ -459,6 +507,7 @@ Settings ReadSettings(int argc, char** argv) {
   settings.program = program != nullptr && *program != '\0'
                          ? fs::absolute(program).string()
                          : (fs::absolute(argv[0]).parent_path() / "quilbex").string();
+  settings.floor = (fs::absolute(argv[0]).parent_path() / "quilbex_floor").string();
   return settings;
 }
 
@@ -473,11 +522,13 @@ int main(int argc, char** argv) {
   }
   const std::string root = pattern;
   std::printf("%s: the whole process, no terminal, five bulletins each with lists A to E;\n"
-              "medians of %d interleaved rounds, warm cache; ratio = quilbex / cat and "
-              "quilbex / aligned read\n",
+              "medians of %d interleaved rounds, warm cache, in ms; x floor = quilbex / floor;\n"
+              "changed: other bulletins on disk before the run; same: the run's own already there;\n"
+              "the ratios beside cat and the aligned read are of the changed run\n",
               settings.program.c_str(), settings.rounds);
-  std::printf("%-6s %8s %8s %4s %10s %10s %7s %10s %7s %9s  %s\n", "layout", "records", "MB", "N",
-              "quilbex ms", "cat ms", "ratio", "aligned ms", "ratio", "peak MiB", "bulletins");
+  std::printf("%-6s %8s %7s %4s  %8s %8s %7s  %8s %8s %7s  %7s %6s %8s %6s %8s  %s\n", "layout",
+              "records", "MB", "N", "changed", "floor", "x floor", "same", "floor", "x floor",
+              "cat", "ratio", "aligned", "ratio", "peak MiB", "bulletins");
   bool ok = true;
   for (std::uint32_t record_count : settings.sizes) {
     ok = MeasureBoard(settings, root, "early", quilbex::host::kEarlyLayout, record_count) && ok;

@@ -9,9 +9,14 @@ bool TextReader::AtEnd() const {
   return position_ >= bytes_.size() || bytes_[position_] == kEndOfText;
 }
 
+std::string TextReader::ReadLine() { return std::string(NextLine()); }
+
 std::string_view TextReader::NextLine() {
-  std::size_t end = bytes_.find_first_of(std::string_view("\r\x1A", 2), position_);
-  if (end == std::string_view::npos) end = bytes_.size();
+  // The line ends at the first CR or 0x1A, whichever comes first.
+  const std::string_view rest = bytes_.substr(position_);
+  std::size_t length = std::min(rest.find('\r'), rest.size());
+  length = std::min(rest.substr(0, length).find(kEndOfText), length);
+  const std::size_t end = position_ + length;
   // The rest of a longer line is skipped.
   std::string_view line = bytes_.substr(position_, std::min(end - position_, kMaxLineLength));
   position_ = end;

@@ -18,8 +18,8 @@ class TextReader {
  public:
   explicit TextReader(std::string_view bytes) : bytes_(bytes) {}
   bool AtEnd() const;
-  std::string ReadLine() { return std::string(NextLine()); }
-  // The same line as a view into the bytes, for a caller that only copies it on.
+  std::string ReadLine();
+  // The same line as ReadLine, viewed in the bytes: nothing is copied.
   std::string_view NextLine();
 
  private:

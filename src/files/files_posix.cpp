@@ -364,15 +364,12 @@ bool ReserveBlocks(int fd, std::size_t size_bytes) {
 #endif
 }
 
-// Starts the write-back of every temporary file, then waits for all of them, so that the
-// waits overlap. Only Linux can be told; elsewhere each fsync waits on its own.
+// Starts the write-back of every temporary file, so that the syncs after it overlap their
+// waits. Only Linux can be told; elsewhere each fsync starts and waits on its own.
 void StartWriteBack(const std::vector<FileReplacement::Prepared>& prepared) {
 #if defined(SYNC_FILE_RANGE_WRITE)
-  for (int flags : {SYNC_FILE_RANGE_WRITE,
-                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER}) {
-    for (const FileReplacement::Prepared& file : prepared) {
-      if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, static_cast<unsigned>(flags));
-    }
+  for (const FileReplacement::Prepared& file : prepared) {
+    if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
 #else
   (void)prepared;
@@ -617,9 +614,10 @@ void FileReplacement::Abandon(int group) { DropGroup(prepared_, group, Discard);
 
 std::vector<FileReplacement::Failure> FileReplacement::Commit() {
   // No bulletin is renamed before its bytes are on the disk, or a crash could leave it
-  // empty. Write-back of every file is started first, then all are waited for (the waits
-  // overlap), and only then is each file synced: the first sync commits what all of them
-  // changed, and the others find it done. The whole costs about one wait.
+  // empty. Write-back of every file is started first, and only then is each file synced:
+  // each sync waits for write-back already under way (the waits overlap), the first
+  // commits what all of them changed, and the others find it done. The whole costs about
+  // one wait.
   StartWriteBack(prepared_);
   std::vector<Result<void>> durable(prepared_.size());
   for (std::size_t i = 0; i < prepared_.size(); ++i) {

@@ -92,6 +92,7 @@ std::uint8_t* AllocateBlock(std::size_t bytes) {
 UserFileReader::UserFileReader(const UserFile& file, std::uint32_t first_record,
                                std::uint32_t end_record)
     : file_(file),
+      record_size_(file.layout().UserRecordSize),
       records_per_block_(RecordsPerBlock(file.layout())),
       block_(AllocateBlock(std::size_t{records_per_block_} * file.layout().UserRecordSize)),
       end_(std::min(end_record, file.RecordCount())),
@@ -107,17 +108,12 @@ void UserFileReader::Restart(std::uint32_t first_record, std::uint32_t end_recor
   next_ = first_record;
 }
 
-bool UserFileReader::Next(const std::uint8_t*& record, std::uint32_t& number) {
+bool UserFileReader::ReadNextBlock() {
   if (!outcome_ || next_ >= end_) return false;
-  if (next_ >= block_first_ + block_count_) {
-    block_first_ = next_;
-    std::uint32_t count = std::min(records_per_block_, end_ - next_);
-    outcome_ = file_.ReadRecords(block_first_, count, block_.get(), block_count_);
-    if (!outcome_ || block_count_ == 0) return false;
-  }
-  record = block_.get() + std::size_t{next_ - block_first_} * file_.layout().UserRecordSize;
-  number = next_++;
-  return true;
+  block_first_ = next_;
+  std::uint32_t count = std::min(records_per_block_, end_ - next_);
+  outcome_ = file_.ReadRecords(block_first_, count, block_.get(), block_count_);
+  return outcome_ && block_count_ != 0;
 }
 
 }  // namespace quilbex::host

@@ -74,8 +74,13 @@ class UserFileReader {
   void Restart(std::uint32_t first_record, std::uint32_t end_record);
 
   // The next record and its number; false at the end of the range or after a failed
-  // read (see outcome()).
-  bool Next(const std::uint8_t*& record, std::uint32_t& number);
+  // read (see outcome()). Inline: a large board hands out millions of records.
+  bool Next(const std::uint8_t*& record, std::uint32_t& number) {
+    if (next_ >= block_first_ + block_count_ && !ReadNextBlock()) return false;
+    record = block_.get() + std::size_t{next_ - block_first_} * record_size_;
+    number = next_++;
+    return true;
+  }
 
   const Result<void>& outcome() const { return outcome_; }
 
@@ -86,7 +91,12 @@ class UserFileReader {
     }
   };
 
+  // Reads the block that holds the next record; false at the end of the range or when
+  // the read failed.
+  bool ReadNextBlock();
+
   const UserFile& file_;
+  std::size_t record_size_;
   std::uint32_t records_per_block_;
   std::unique_ptr<std::uint8_t[], FreeBlock> block_;
   std::uint32_t end_;               // record number after the range

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "base/bytes.h"
 #include "host/board_layout.h"
 
 namespace quilbex::host {
@@ -37,11 +39,29 @@ struct UserRecord {
 // Decodes layout.UserRecordSize bytes.
 UserRecord DecodeUserRecord(const BoardLayout& layout, const std::uint8_t* record);
 
-// The counts and the status without the name: the ranking pass decodes a name only for
-// a user who enters a list (DecodeUserName).
-UserRecord DecodeUserCounts(const BoardLayout& layout, const std::uint8_t* record);
+// Calls or posts at `offset`, as wide as the layout keeps them.
+inline std::int32_t ReadUserCount(const BoardLayout& layout, const std::uint8_t* record,
+                                  std::size_t offset) {
+  if (layout.Counts == CountWidth::kSigned32) return console::ReadLe32(record, offset);
+  return console::ReadLe16(record, offset);
+}
+
+// The counts and the status without the name: the ranking pass takes a name only from a
+// user who enters a list. Inline: the pass decodes every record of the board.
+inline UserRecord DecodeUserCounts(const BoardLayout& layout, const std::uint8_t* record) {
+  UserRecord user;
+  user.UploadK = console::ReadLe32(record, layout.UploadKOffset);
+  user.DownloadK = console::ReadLe32(record, layout.DownloadKOffset);
+  user.Calls = ReadUserCount(layout, record, layout.CallsOffset);
+  user.Posts = ReadUserCount(layout, record, layout.PostsOffset);
+  user.Status = record[layout.StatusOffset];
+  return user;
+}
 
 // The name as stored.
 std::string DecodeUserName(const std::uint8_t* record);
+
+// The same name seen in the record's bytes, nothing copied.
+std::string_view ViewUserName(const std::uint8_t* record);
 
 }  // namespace quilbex::host

@@ -3,35 +3,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
 
 #include "history/history.h"
 #include "history/snapshot.h"
+#include "process/processors.h"
 #include "settings/settings.h"
 
 namespace quilbex::lists {
 
-RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user) {
-  switch (sub_bulletin) {
-    case 1: return {user.UploadK, 1};
-    case 2: return {user.DownloadK, 1};
-    case 3: return {user.Posts, 1};
-    case 4: return {user.Calls, 1};
-    default:
-      // A user with posts but no calls has no ratio, nor has a negative count of a
-      // damaged 1.x record.
-      if (user.Calls <= 0 || user.Posts <= 0) return {0, 1};
-      return {user.Posts, user.Calls};
-  }
-}
-
 namespace {
-
-// At most this many ranges of the file are read at once.
-constexpr unsigned kMaxRankingThreads = 8;
 
 int TableLength(int list_length) { return std::min(list_length, kMaxListLength); }
 
@@ -82,15 +65,15 @@ void OfferUser(RankTables& tables, const config::ConfigRecord& config,
   }
 }
 
-// The name of the record being offered, read once for all its rankings, and whether
-// the sysop keeps that user off the lists.
+// The name of the record being offered, looked at once for all its rankings (in the
+// record's own bytes), and whether the sysop keeps that user off the lists.
 class RecordName {
  public:
   RecordName(const std::uint8_t* record, const ExcludedUsers* excluded)
       : record_(record), excluded_(excluded) {}
-  bool operator()(std::string& name) {
+  bool operator()(std::string_view& name) {
     if (!taken_) {
-      name_ = host::DecodeUserName(record_);
+      name_ = host::ViewUserName(record_);
       kept_off_ = excluded_ != nullptr && excluded_->ByName(name_);
       taken_ = true;
     }
@@ -101,7 +84,7 @@ class RecordName {
  private:
   const std::uint8_t* record_;
   const ExcludedUsers* excluded_;
-  std::string name_;
+  std::string_view name_;
   bool taken_ = false;
   bool kept_off_ = false;
 };
@@ -128,15 +111,96 @@ class BlockQueue {
   const std::uint32_t first_, end_, per_block_;
 };
 
+// A before b among users: the higher value, and on equal values the earlier record.
+bool UserRanksBefore(const RankEntry& a, const RankEntry& b) {
+  if (b.value < a.value) return true;
+  if (a.value < b.value) return false;
+  return a.record_number < b.record_number;
+}
+
+// One worker's ranks of one list while the pass goes on: the best N users it has seen, as
+// a heap with the lowest of them on top, and their names in the slots the entries name.
+// A newcomer costs a few steps down the heap instead of moving every rank below its place;
+// the ranks are put in order once, when the pass is over.
+class PassTable {
+ public:
+  explicit PassTable(int list_length)
+      : length_(static_cast<std::size_t>(TableLength(list_length))), names_(length_) {
+    entries_.reserve(length_);
+  }
+
+  // Whether a user of `value` enters: above 0 while there is room, else above the lowest
+  // rank. Each worker's records come in file order, so a user equal to the lowest rank
+  // comes after it and stays out, as in one pass.
+  bool Enters(const RankValue& value) const { return length_ > 0 && to_beat_ < value; }
+
+  // Puts a user known to enter in place; a full table lets its lowest rank go.
+  void Place(const RankValue& value, std::uint32_t record_number, std::string_view name) {
+    if (entries_.size() < length_) {
+      const auto slot = static_cast<std::uint8_t>(entries_.size());
+      entries_.push_back(RankEntry{value, record_number, slot});
+      std::push_heap(entries_.begin(), entries_.end(), UserRanksBefore);
+      names_[slot].assign(name);
+    } else {
+      const std::uint8_t slot = entries_.front().name_slot;
+      SinkFromTop(RankEntry{value, record_number, slot});
+      names_[slot].assign(name);
+    }
+    if (entries_.size() == length_) to_beat_ = entries_.front().value;
+  }
+
+  // Puts the ranks in order, 1 first; the table takes no more users afterwards.
+  void Sort() { std::sort_heap(entries_.begin(), entries_.end(), UserRanksBefore); }
+
+  // The users of the table: a heap until Sort, then in rank order.
+  const std::vector<RankEntry>& entries() const { return entries_; }
+  const std::string& Name(const RankEntry& entry) const { return names_[entry.name_slot]; }
+
+ private:
+  // The newcomer takes the lowest rank's place on top and sinks below every rank it
+  // ranks after.
+  void SinkFromTop(const RankEntry& entry) {
+    const std::size_t count = entries_.size();
+    std::size_t at = 0;
+    for (std::size_t child = 1; child < count; child = 2 * at + 1) {
+      if (child + 1 < count && UserRanksBefore(entries_[child], entries_[child + 1])) ++child;
+      if (!UserRanksBefore(entry, entries_[child])) break;
+      entries_[at] = entries_[child];
+      at = child;
+    }
+    entries_[at] = entry;
+  }
+
+  std::size_t length_;
+  RankValue to_beat_;
+  std::vector<RankEntry> entries_;
+  std::vector<std::string> names_;
+};
+
 // What one worker ranked, and the block it could not read, if any.
 struct WorkerTables {
-  std::vector<RankTables> tables;
+  std::vector<std::vector<PassTable>> tables;  // [ranking][list]
   Result<void> outcome = Result<void>{};
   std::uint32_t failed_block = std::numeric_limits<std::uint32_t>::max();
 };
 
 std::string_view StoredName(const std::uint8_t* record) {
   return {reinterpret_cast<const char*>(record + host::kNameOffset + 1), record[host::kNameOffset]};
+}
+
+// Offers one user's counts to the five tables of one ranking; the name is looked at only
+// when the user enters one, and a user the sysop keeps off by name enters none.
+void OfferCounts(std::vector<PassTable>& tables, const host::UserRecord& user,
+                 std::uint32_t record_number, RecordName& name_of) {
+  if (user.IsDeleted()) return;
+  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+    PassTable& table = tables[static_cast<std::size_t>(k - 1)];
+    const RankValue value = StatisticValue(k, user);
+    if (!table.Enters(value)) continue;
+    std::string_view name;
+    if (!name_of(name)) return;
+    table.Place(value, record_number, name);
+  }
 }
 
 // Ranks the blocks the worker takes; each worker's blocks come in file order, so its
@@ -146,7 +210,11 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
                 const RankingPlan& plan, BlockQueue& queue, WorkerTables& worker) {
   host::UserFileReader reader(file, 0, 0);
   const std::size_t rankings = plan.baselines.size();
-  worker.tables.assign(rankings, RankTables{});
+  // Made by the worker itself, so its tables lie in memory near the processor it runs on.
+  worker.tables.resize(rankings);
+  for (std::vector<PassTable>& ranking : worker.tables) {
+    for (std::uint8_t list_length : config.ListLength) ranking.emplace_back(list_length);
+  }
   const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
   std::vector<std::vector<std::uint8_t>> baseline_blocks(rankings);
   std::vector<std::uint32_t> baseline_got(rankings, 0);
@@ -187,7 +255,7 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
       RecordName name_of(record, excluded);
       for (std::size_t r = 0; r < rankings; ++r) {
         if (plan.baselines[r] == nullptr) {
-          OfferUser(worker.tables[r], config, counts, number, std::ref(name_of));
+          OfferCounts(worker.tables[r], counts, number, name_of);
           continue;
         }
         const std::uint32_t in_block = number - first;
@@ -195,8 +263,7 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
             in_block < baseline_got[r]
                 ? baseline_blocks[r].data() + std::size_t{in_block} * history::kSnapshotRecordSize
                 : nullptr;
-        OfferUser(worker.tables[r], config, ChangeSince(counts, name_hash, baseline), number,
-                  std::ref(name_of));
+        OfferCounts(worker.tables[r], ChangeSince(counts, name_hash, baseline), number, name_of);
       }
     }
     if (!reader.outcome()) {
@@ -206,13 +273,36 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
       plan.snapshot->Write(first, snapshot_block.data(), end - first);
     }
   }
+  // Each worker puts its own ranks in order, all at once.
+  for (std::vector<PassTable>& ranking : worker.tables) {
+    for (PassTable& table : ranking) table.Sort();
+  }
 }
 
-// One worker per processor, up to kMaxRankingThreads, each for at least
-// kMinBlocksPerRange blocks; a small file has one.
-unsigned WorkerCount(std::uint32_t blocks) {
-  unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxRankingThreads));
-  return std::max(1u, std::min<unsigned>(threads, blocks / kMinBlocksPerRange));
+// The final ranks of list k of ranking r from what every worker kept, each worker's in
+// rank order: the best N of them all, taken from the heads in turn, each with its name.
+void TakeFinalRanks(const std::vector<WorkerTables>& workers, std::size_t r, int k,
+                    int list_length, RankTable& table) {
+  std::vector<std::size_t> heads(workers.size(), 0);
+  const auto kept = [&](std::size_t worker) -> const PassTable& {
+    return workers[worker].tables[r][static_cast<std::size_t>(k - 1)];
+  };
+  for (int rank = 0; rank < TableLength(list_length); ++rank) {
+    std::size_t best = workers.size();
+    for (std::size_t worker = 0; worker < workers.size(); ++worker) {
+      if (heads[worker] == kept(worker).entries().size()) continue;
+      if (best == workers.size() ||
+          UserRanksBefore(kept(worker).entries()[heads[worker]], kept(best).entries()[heads[best]])) {
+        best = worker;
+      }
+    }
+    if (best == workers.size()) break;  // fewer users than ranks: the rest stay empty
+    const RankEntry& entry = kept(best).entries()[heads[best]++];
+    RankEntry& place = table.entries[static_cast<std::size_t>(rank)];
+    place.value = entry.value;
+    place.record_number = entry.record_number;
+    table.names[place.name_slot] = kept(best).Name(entry);
+  }
 }
 
 // A before b in a table: the higher value, and on equal values the earlier record.
@@ -225,6 +315,11 @@ bool RanksBefore(const RankEntry& a, const RankEntry& b) {
 }
 
 }  // namespace
+
+unsigned RankingThreadCount(std::uint32_t blocks, unsigned processors) {
+  const unsigned threads = std::max(1u, std::min(processors, kMaxRankingThreads));
+  return std::max(1u, std::min<unsigned>(threads, blocks / kMinBlocksPerRange));
+}
 
 void InsertRanked(RankTable& table, int list_length, RankValue value,
                   std::uint32_t record_number, std::string_view name) {
@@ -309,7 +404,9 @@ Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& c
   const std::uint32_t end = std::max(first, file.RecordCount());
   const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
   BlockQueue queue(first, end, per_block);
-  const unsigned workers = WorkerCount((end - first + per_block - 1) / per_block);
+  // Threads beyond the processors this process may use would only take turns.
+  const unsigned workers = RankingThreadCount((end - first + per_block - 1) / per_block,
+                                              console::UsableProcessorCount());
 
   std::vector<WorkerTables> results(workers);
   std::vector<std::thread> threads;
@@ -328,14 +425,10 @@ Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& c
     }
   }
   if (failed != nullptr) return failed->outcome;
-  tables = std::move(results[0].tables);
-  for (unsigned worker = 1; worker < workers; ++worker) {
-    for (std::size_t r = 0; r < tables.size(); ++r) {
-      for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-        MergeRanked(tables[r][static_cast<std::size_t>(k - 1)],
-                    results[worker].tables[r][static_cast<std::size_t>(k - 1)],
-                    config.ListLength[static_cast<std::size_t>(k - 1)]);
-      }
+  for (std::size_t r = 0; r < tables.size(); ++r) {
+    for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+      TakeFinalRanks(results, r, k, config.ListLength[static_cast<std::size_t>(k - 1)],
+                     tables[r][static_cast<std::size_t>(k - 1)]);
     }
   }
   return Result<void>{};

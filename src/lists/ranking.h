@@ -29,6 +29,14 @@ constexpr int kMaxListLength = 255;
 // of records (4 MiB): on a small board a thread costs more to start than it saves.
 constexpr std::uint32_t kMinBlocksPerRange = 32;
 
+// At most this many threads rank at once: more only wait for the memory.
+constexpr unsigned kMaxRankingThreads = 8;
+
+// The threads that rank a file of `blocks` blocks on `processors` usable processors: one
+// per processor, up to kMaxRankingThreads, each for at least kMinBlocksPerRange blocks;
+// a small file has one.
+unsigned RankingThreadCount(std::uint32_t blocks, unsigned processors);
+
 // A statistic's value as the fraction numerator / denominator (denominator above 0).
 // Uploads, downloads, posts and calls have the denominator 1; the post/call ratio is
 // Posts / Calls, kept exact so that 1/2 and 2/4 tie and no two other ratios do.
@@ -43,8 +51,20 @@ inline bool operator<(const RankValue& a, const RankValue& b) {
 }
 
 // The value of sub-bulletin 1..5 (A..E) for one user: UploadK, DownloadK, Posts, Calls,
-// Posts / Calls (0 unless both are above 0).
-RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user);
+// Posts / Calls (0 unless both are above 0). Inline: the pass takes five of every user.
+inline RankValue StatisticValue(int sub_bulletin, const host::UserRecord& user) {
+  switch (sub_bulletin) {
+    case 1: return {user.UploadK, 1};
+    case 2: return {user.DownloadK, 1};
+    case 3: return {user.Posts, 1};
+    case 4: return {user.Calls, 1};
+    default:
+      // A user with posts but no calls has no ratio, nor has a negative count of a
+      // damaged 1.x record.
+      if (user.Calls <= 0 || user.Posts <= 0) return {0, 1};
+      return {user.Posts, user.Calls};
+  }
+}
 
 // Record number 0 marks an empty rank: ranking starts at record 2. The user's name is
 // kept by the table, in the slot the entry names, so that moving entries down the table

@@ -125,16 +125,19 @@ namespace {
 // neither. A success when prepared (or already as they should be).
 Result<void> PrepareBulletin(const config::ConfigRecord& config,
                              const host::HostDirectories& directories, const ListTexts& lists,
-                             int bulletin, console::FileReplacement& replacement) {
+                             const ListTexts& message_lists, int bulletin,
+                             console::FileReplacement& replacement) {
   if (Result<void> refused = CheckBulletinFileName(bulletin, config.FileName[bulletin - 1].Text());
       !refused) {
     return refused;
   }
-  const std::string ans_bytes = ComposeBulletin(config, bulletin, lists);
-  // The .MSG is made from the .ANS bytes, the same as reading the .ANS back.
+  // Both are put together from the lists, each in its own form: the .MSG bytes are the
+  // .ANS bytes converted, without a pass over the whole bulletin.
   const std::array<std::pair<BulletinFile, std::string>, 2> files = {{
-      {BulletinFileOf(directories, config, bulletin, ".ANS"), ans_bytes},
-      {BulletinFileOf(directories, config, bulletin, ".MSG"), ConvertToMessageText(ans_bytes)},
+      {BulletinFileOf(directories, config, bulletin, ".ANS"),
+       ComposeBulletin(config, bulletin, lists)},
+      {BulletinFileOf(directories, config, bulletin, ".MSG"),
+       ComposeMessageBulletin(config, bulletin, message_lists)},
   }};
   for (const auto& [file, bytes] : files) {
     std::string failed;
@@ -202,12 +205,28 @@ Result<void> WriteBulletins(const config::ConfigRecord& config,
   // Every bulletin is prepared before any is put in place, so that all their files reach
   // the disk with one wait.
   std::array<std::string, config::kBulletinCount> failed;
+  // Each set of lists is converted to its .MSG text once, however many bulletins hold it.
+  std::array<ListTexts, config::kBulletinCount> converted;
+  std::array<const ListTexts*, config::kBulletinCount> message_lists{};
+  for (std::size_t bulletin = 0; bulletin < message_lists.size(); ++bulletin) {
+    if (config.Active[bulletin] == 0) continue;
+    for (std::size_t earlier = 0; earlier < bulletin && message_lists[bulletin] == nullptr; ++earlier) {
+      if (message_lists[earlier] != nullptr && lists[earlier] == lists[bulletin]) {
+        message_lists[bulletin] = message_lists[earlier];
+      }
+    }
+    if (message_lists[bulletin] == nullptr) {
+      converted[bulletin] = ConvertToMessageLists(*lists[bulletin]);
+      message_lists[bulletin] = &converted[bulletin];
+    }
+  }
   replacement.MakeNewFilesReadable();  // the board shows them to every caller
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;
     if (Result<void> prepared =
-            PrepareBulletin(config, directories, *lists[bulletin - 1], bulletin, replacement);
+            PrepareBulletin(config, directories, *lists[bulletin - 1], *message_lists[bulletin - 1],
+                            bulletin, replacement);
         !prepared) {
       failed[bulletin - 1] = prepared.error().reason;
     }

@@ -22,10 +22,13 @@ void WriteColorSequence(std::string& out, std::uint8_t attribute) {
   out += (attribute & 0x08) != 0 ? '1' : '0';
   out += ';';
   if ((attribute & 0x80) != 0) out += "5;";
-  out += std::to_string(AnsiColorMap[attribute & 0x07]);
-  out += ';';
-  out += std::to_string(AnsiColorMap[(attribute >> 4) & 0x07] + 10);
-  out += 'm';
+  // Every code is two digits: 30 to 37, and 40 to 47 for the background.
+  const unsigned foreground = AnsiColorMap[attribute & 0x07];
+  const unsigned background = AnsiColorMap[(attribute >> 4) & 0x07] + 10u;
+  const char codes[] = {static_cast<char>('0' + foreground / 10), static_cast<char>('0' + foreground % 10),
+                        ';', static_cast<char>('0' + background / 10),
+                        static_cast<char>('0' + background % 10), 'm'};
+  out.append(codes, sizeof codes);
 }
 
 }  // namespace quilbex::output

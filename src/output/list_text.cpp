@@ -1,6 +1,10 @@
 // The text of the five lists, composed once per run.
 #include "output/list_text.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 #include "base/text_file.h"
 #include "output/color_sequence.h"
 #include "output/header_box.h"
@@ -13,6 +17,43 @@ constexpr int kRatioSubBulletin = 5;
 
 bool ShowsKilobytes(int sub_bulletin) { return sub_bulletin == 1 || sub_bulletin == 2; }
 
+void AppendNumber(std::string& out, std::int64_t number) {
+  char digits[24];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, written.ptr);
+}
+
+// The colour sequences of a list line's RANK, NAME, POINT and SCORE, the same on every
+// line of a run: written once per list.
+struct LineColors {
+  explicit LineColors(const config::ConfigRecord& config) {
+    WriteColorSequence(rank, config.RankColor);
+    WriteColorSequence(name, config.NameColor);
+    WriteColorSequence(point, config.PointColor);
+    WriteColorSequence(score, config.ScoreColor);
+  }
+  std::string rank, name, point, score;
+};
+
+// A rank's line, its value already written as the list shows it.
+void AppendListLine(std::string& out, const LineColors& colors, int rank,
+                    std::string_view value_text, std::string_view name) {
+  out += colors.rank;
+  // Two columns for ranks 1 to 99; from rank 100 on the line stands one column further right.
+  if (rank < 10) out += ' ';
+  AppendNumber(out, rank);
+  out += ". ";
+  out += colors.name;
+  out += name;
+  // The colour of the dots is written even when the name leaves no room for them.
+  out += colors.point;
+  if (name.size() < kNameFieldWidth) out.append(kNameFieldWidth - name.size(), '.');
+  out += colors.score;
+  out += ' ';
+  out += value_text;
+  out += "\r\n";
+}
+
 }  // namespace
 
 void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& value) {
@@ -21,32 +62,21 @@ void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& 
     std::int64_t hundredths =
         (200 * value.numerator + value.denominator) / (2 * value.denominator);
     std::int64_t cents = hundredths % 100;
-    out += std::to_string(hundredths / 100);
+    AppendNumber(out, hundredths / 100);
     out += '.';
     out += static_cast<char>('0' + cents / 10);
     out += static_cast<char>('0' + cents % 10);
     return;
   }
-  out += std::to_string(value.numerator / value.denominator);
+  AppendNumber(out, value.numerator / value.denominator);
   if (ShowsKilobytes(sub_bulletin)) out += 'K';
 }
 
 void WriteListLine(std::string& out, const config::ConfigRecord& config, int rank,
                    int sub_bulletin, const lists::RankEntry& entry, std::string_view name) {
-  WriteColorSequence(out, config.RankColor);
-  // Two columns for ranks 1 to 99; from rank 100 on the line stands one column further right.
-  if (rank < 10) out += ' ';
-  out += std::to_string(rank);
-  out += ". ";
-  WriteColorSequence(out, config.NameColor);
-  out += name;
-  // The colour of the dots is written even when the name leaves no room for them.
-  WriteColorSequence(out, config.PointColor);
-  if (name.size() < kNameFieldWidth) out.append(kNameFieldWidth - name.size(), '.');
-  WriteColorSequence(out, config.ScoreColor);
-  out += ' ';
-  WriteRankValue(out, sub_bulletin, entry.value);
-  out += "\r\n";
+  std::string value_text;
+  WriteRankValue(value_text, sub_bulletin, entry.value);
+  AppendListLine(out, LineColors(config), rank, value_text, name);
 }
 
 ListRows ComposeListRows(const config::ConfigRecord& config, int sub_bulletin,
@@ -93,11 +123,11 @@ std::string ListLineText(const ListRow& row) {
 std::string ComposeList(const config::ConfigRecord& config, const ListRows& list) {
   std::string out;
   WriteHeaderBox(out, config, list.sub_bulletin);
+  const LineColors colors(config);
+  out.reserve(out.size() + list.rows.size() * 96 + 8);
   for (const ListRow& row : list.rows) {
-    lists::RankEntry entry;
-    entry.value = row.value;
-    WriteListLine(out, config, row.rank, list.sub_bulletin, entry,
-                  row.name ? std::string_view(*row.name) : kNobodyName);
+    AppendListLine(out, colors, row.rank, row.value_text,
+                   row.name ? std::string_view(*row.name) : kNobodyName);
   }
   out += "\x1b[0m";
   return out;

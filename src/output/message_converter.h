@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "output/list_text.h"
+
 namespace quilbex::output {
 
 // One line without its escape sequences: each ESC "[" up to the first ASCII letter after
@@ -11,8 +13,15 @@ namespace quilbex::output {
 // An ESC "[" with no letter after it is removed up to the end of the line.
 std::string ConvertMessageLine(std::string line);
 
+// ConvertMessageLine of `line`, appended to `out`.
+void AppendMessageLine(std::string& out, std::string_view line);
+
 // Every line of a bulletin's .ANS bytes (read by the DOS text rule, at most 255
 // characters each) converted and ended by CR LF. No bytes give no bytes.
 std::string ConvertToMessageText(std::string_view ans_bytes);
+
+// The .MSG text of each list, converted once for every bulletin that holds it: a
+// bulletin's lines are its lists' lines, so its .MSG text is theirs.
+ListTexts ConvertToMessageLists(const ListTexts& lists);
 
 }  // namespace quilbex::output

@@ -274,6 +274,30 @@ TEST_F(RankUsersTest, ThreadsRankingAtOnceGiveTheOnePassTablesAndNames) {
   }
 }
 
+TEST(RankingThreadCountTest, OnePerUsableProcessorAndNeverMoreThanTheBlocksShare) {
+  struct Case {
+    const char* name;
+    std::uint32_t blocks;
+    unsigned processors;
+    unsigned expected;
+  };
+  const std::uint32_t enough = 64 * kMinBlocksPerRange;
+  const Case cases[] = {
+      {"one processor", enough, 1, 1},
+      {"two processors of many blocks", enough, 2, 2},
+      {"more processors than the threads that pay", enough, 64, kMaxRankingThreads},
+      {"no processor reported counts as one", enough, 0, 1},
+      {"a small file has one", kMinBlocksPerRange - 1, 8, 1},
+      {"no blocks at all", 0, 8, 1},
+      {"each thread gets its share of blocks", 3 * kMinBlocksPerRange, 8, 3},
+      {"just below a share for the fourth", 4 * kMinBlocksPerRange - 1, 8, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RankingThreadCount(c.blocks, c.processors), c.expected);
+  }
+}
+
 // Whichever table is merged into the other, ties go to the earlier record.
 TEST(MergeRankedTest, LaterRecordsGoBelowEqualValuesAndTheTableKeepsItsLength) {
   struct Case {

@@ -11,6 +11,7 @@
 
 #include "config/config_record.h"
 #include "dos_names/dos_path.h"
+#include "lists/ranking.h"
 #include "output/header_box.h"
 #include "output/list_text.h"
 #include "output/message_converter.h"
@@ -82,6 +83,36 @@ class BulletinComposerTest : public ::testing::Test {
   testing::ScratchDirectory scratch_;
   ListTexts lists_ = AllLists();
 };
+
+// The .MSG bytes are put together from each list's own .MSG text; they must be what the
+// converter makes of the whole .ANS bulletin, for every set of lists, every header style
+// and names that hold escape sequences, a lone LF and more than a line's room.
+TEST(ComposeMessageBulletinTest, IsTheAnsBulletinConverted) {
+  lists::RankTables tables;
+  const std::string names[] = {"PLAIN", kEsc + "[2JCLEAR", "LONE\nLF", std::string(240, 'W'),
+                               kEsc + "x" + kEsc + "[0m[1mTWO", "TAIL" + kEsc + "["};
+  for (std::size_t k = 0; k < tables.size(); ++k) {
+    std::uint32_t record = 2;
+    for (const std::string& name : names) {
+      lists::InsertRanked(tables[k], 10, {static_cast<std::int64_t>(100 - record), 1}, record, name);
+      ++record;
+    }
+  }
+  config::ConfigRecord config = config::CreateDefaultConfig();
+  config.ListLength.fill(8);
+  config.NameColor = 0x8A;  // blinking: a longer colour sequence
+  for (std::uint8_t style = 0; style <= 11; ++style) {
+    config.HeaderStyleNumber = style;
+    const ListTexts lists = ComposeLists(config, tables);
+    const ListTexts message_lists = ConvertToMessageLists(lists);
+    for (int contents = 0; contents < 32; ++contents) {
+      config.Contents[0] = static_cast<std::uint8_t>(contents << 1);
+      SCOPED_TRACE("style " + std::to_string(style) + ", contents " + std::to_string(contents));
+      EXPECT_EQ(ComposeMessageBulletin(config, 1, message_lists),
+                ConvertToMessageText(ComposeBulletin(config, 1, lists)));
+    }
+  }
+}
 
 TEST_F(BulletinComposerTest, OnlyActiveBulletinsAreWritten) {
   config::ConfigRecord config = NoBulletins();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quilbex::output {
 namespace {
@@ -40,6 +41,43 @@ TEST(MessageConverterTest, Lines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ConvertMessageLine(c.read), c.written);
+  }
+}
+
+// The rule as the board's converter states it: find the first ESC "[", remove it up to
+// the first ASCII letter (or the line's end), or turn the line into "@7" and what
+// follows ESC "[2J"; then search again from the start.
+std::string SearchedAgainFromTheStart(std::string line) {
+  auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  for (std::size_t p = line.find("\x1B["); p != std::string::npos; p = line.find("\x1B[")) {
+    std::size_t e = p + 1;
+    while (e < line.size() && !is_letter(line[e])) ++e;
+    if (e == line.size()) {
+      line.erase(p);
+    } else if (line.compare(p, e - p + 1, "\x1B[2J") == 0) {
+      line = "@7" + line.substr(e + 1);
+    } else {
+      line.erase(p, e - p + 1);
+    }
+  }
+  return line;
+}
+
+// Every line of up to seven characters made of ESC, "[", "2", "J", "j" and "x": lone
+// ESCs that meet a "[" once a sequence between them is gone, clear screens in any place,
+// sequences without a final letter.
+TEST(MessageConverterTest, OnePassIsTheLineSearchedAgainFromItsStart) {
+  const std::string alphabet = kEsc + "[2Jjx";
+  for (std::size_t length = 0; length <= 7; ++length) {
+    std::vector<std::size_t> digits(length, 0);
+    for (;;) {
+      std::string line;
+      for (std::size_t d : digits) line += alphabet[d];
+      ASSERT_EQ(ConvertMessageLine(line), SearchedAgainFromTheStart(line)) << ::testing::PrintToString(line);
+      std::size_t i = 0;
+      while (i < length && ++digits[i] == alphabet.size()) digits[i++] = 0;
+      if (i == length) break;
+    }
   }
 }
 
