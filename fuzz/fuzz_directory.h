@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 
 namespace quilbex::fuzzing {
 
@@ -23,6 +25,13 @@ inline const std::string& FuzzDirectory() {
     return name + "/";
   }();
   return directory;
+}
+
+// Writes `bytes` as the whole file at `path`; false when it cannot.
+inline bool WriteFuzzFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
 }
 
 }  // namespace quilbex::fuzzing

@@ -14,9 +14,9 @@
 
 namespace {
 
+using quilbex::Result;
 using quilbex::console::DriveVariableName;
 using quilbex::console::ResolveDosPath;
-using quilbex::console::ResolvedPath;
 
 // A small board to match names against: bbs/Data/USERS.DAT and bbs/renegade.dat. Kept
 // until the process ends, when it is removed.
@@ -84,22 +84,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return mapped;
   };
 
-  ResolvedPath resolved = ResolveDosPath(name, environment);
+  Result<std::string> resolved = ResolveDosPath(name, environment);
   if (!HasDrive(name)) {
-    if (!resolved.ok || resolved.path.empty()) std::abort();
+    if (!resolved || resolved->empty()) std::abort();
     return 0;
   }
   if (!mapped || mapped->empty()) {
-    if (resolved.ok) std::abort();
-    if (resolved.reason.find(DriveVariableName(name[0])) == std::string::npos) std::abort();
+    if (resolved) std::abort();
+    if (resolved.error().reason.find(DriveVariableName(name[0])) == std::string::npos) std::abort();
     return 0;
   }
-  if (!resolved.ok) std::abort();
+  if (!resolved) std::abort();
   // A relative drive directory is taken from the current directory.
   std::string base = *mapped;
   if (base == ".") base = std::filesystem::current_path().string();
   if (base.front() != '/') base = (std::filesystem::current_path() / base).string();
-  if (resolved.path.compare(0, base.size(), base) != 0) std::abort();
-  if (!StaysBelow(std::string_view(resolved.path).substr(base.size()))) std::abort();
+  if (resolved->compare(0, base.size(), base) != 0) std::abort();
+  if (!StaysBelow(std::string_view(*resolved).substr(base.size()))) std::abort();
   return 0;
 }

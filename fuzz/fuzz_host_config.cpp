@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t choice = data[0] % (std::size(kTellingSizes) + 1);
   if (choice > 0) file.resize(kTellingSizes[choice - 1], '\0');
   const std::string path = fuzzing::FuzzDirectory() + "RENEGADE.DAT";
-  Check(console::WriteFile(path, file).ok);
+  Check(fuzzing::WriteFuzzFile(path, file));
 
   config::ConfigRecord config = config::CreateDefaultConfig();
   // Found whatever the case of the name.
@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.HostConfigPath.Assign(stored);
   Check(config.HostConfigPath.Text() == stored);
   host::HostDirectories directories;
-  console::Outcome outcome = host::ReadHostConfig(config, directories);
+  Result<void> outcome = host::ReadHostConfig(config, directories);
   const host::BoardLayout& layout = host::LayoutForHostFileSize(file.size());
-  if (!outcome.ok) {
-    Check(outcome.message.find(stored) != std::string::npos);
+  if (!outcome) {
+    Check(outcome.error().reason.find(stored) != std::string::npos);
     return 0;
   }
   Check(directories.Layout == &layout);

@@ -7,10 +7,14 @@
 
 #include "console/console.h"
 #include "console/line_input.h"
+#include "support/recording_clock.h"
+#include "support/scripted_keyboard.h"
 
 namespace {
 
 using namespace quilbex::console;
+using quilbex::testing::RecordingClock;
+using quilbex::testing::ScriptedKeyboard;
 
 constexpr std::string_view kPrompt = "Enter the RANK  foreground [0-15] \xAF ";
 constexpr std::uint8_t kPromptAttribute = 9;

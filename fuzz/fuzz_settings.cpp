@@ -11,10 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace quilbex::settings;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   Settings settings;
-  quilbex::console::Outcome parsed = ParseSettings(text, "quilbex.toml", settings);
+  quilbex::Result<void> parsed = ParseSettings(text, "quilbex.toml", settings);
   if (!parsed) {
     // "quilbex.toml:" then a line number, ':', a column number, ':'.
-    std::string_view message = parsed.message;
+    std::string_view message = parsed.error().reason;
     if (message.rfind("quilbex.toml:", 0) != 0) std::abort();
     std::size_t at = 13;
     for (int field = 0; field < 2; ++field) {

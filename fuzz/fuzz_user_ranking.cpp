@@ -90,16 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (data[0] & 0x80) != 0 ? std::string(reinterpret_cast<const char*>(data + 6), size - 6)
                             : ExpandCompactUsers(layout, data + 6, size - 6);
   const std::string& directory = fuzzing::FuzzDirectory();
-  Check(console::WriteFile(directory + host::kUserFileName, file_bytes).ok);
+  Check(fuzzing::WriteFuzzFile(directory + host::kUserFileName, file_bytes));
 
   host::HostDirectories directories;
   directories.Layout = &layout;
   directories.DataDirectory.Assign(directory);
   host::UserFile file;
-  Check(file.Open(directories).ok);
+  Check(file.Open(directories).has_value());
   Check(file.RecordCount() == file_bytes.size() / layout.UserRecordSize);
   lists::RankTables tables;
-  Check(RankUsers(file, config, tables).ok);
+  Check(RankUsers(file, config, tables).has_value());
 
   // Every rankable user, each record decoded from a copy of exactly its own size so a
   // read outside the record is caught.

@@ -11,7 +11,7 @@ namespace quilbex::config {
 namespace {
 std::string ResolvedConfigPath() {
   // A name without a drive always resolves; an existing quilbex.cfg is found too.
-  return console::ResolveDosPath(kConfigFileName).path;
+  return console::ResolveDosPath(kConfigFileName).value();
 }
 }  // namespace
 
@@ -19,28 +19,28 @@ LoadResult LoadConfig(ConfigRecord& record) {
   LoadResult result;
   result.path = ResolvedConfigPath();
   console::InputFile file;
-  console::FileResult opened = file.Open(result.path);
+  Result<void> opened = file.Open(result.path);
   // Only nothing at all at the name is a first start: a link that leads nowhere or a
   // special file is the sysop's, and defaults saved there would replace it.
-  switch (opened.fault) {
-    case console::FileFault::kMissing:
+  switch (opened ? Fault::kOther : opened.error().fault) {
+    case Fault::kMissing:
       result.status = LoadStatus::kMissing;
       return result;
-    case console::FileFault::kBrokenLink:
-    case console::FileFault::kNotAFile:
-      result.status = opened.fault == console::FileFault::kBrokenLink ? LoadStatus::kBrokenLink
+    case Fault::kBrokenLink:
+    case Fault::kNotAFile:
+      result.status = opened.error().fault == Fault::kBrokenLink ? LoadStatus::kBrokenLink
                                                                        : LoadStatus::kNotAFile;
-      result.reason = opened.reason;
+      result.reason = opened.error().reason;
       return result;
     default:
       break;
   }
   std::size_t got = 0;
   ConfigRecordBytes bytes{};
-  console::FileResult read = opened ? file.Read(bytes.data(), bytes.size(), got) : opened;
+  Result<void> read = opened ? file.Read(bytes.data(), bytes.size(), got) : opened;
   if (!read) {
     result.status = LoadStatus::kUnreadable;
-    result.reason = read.reason;
+    result.reason = read.error().reason;
     return result;
   }
   if (got < kConfigRecordSize) {
@@ -53,7 +53,7 @@ LoadResult LoadConfig(ConfigRecord& record) {
   return result;
 }
 
-console::FileResult SaveConfig(const ConfigRecord& record) {
+Result<void> SaveConfig(const ConfigRecord& record) {
   ConfigRecordBytes bytes = EncodeConfigRecord(record);
   return console::WriteFileAtomically(
       ResolvedConfigPath(),

@@ -33,7 +33,7 @@ LoadResult LoadConfig(ConfigRecord& record);
 
 // Writes the record as the whole file, under a temporary name first, so a failed save
 // leaves the old file whole.
-console::FileResult SaveConfig(const ConfigRecord& record);
+Result<void> SaveConfig(const ConfigRecord& record);
 
 // What the user sees when a load did not give a record nor found a first start.
 std::string DescribeLoadFailure(const LoadResult& result);

@@ -60,7 +60,9 @@ bool HasCtrl(std::uint32_t modifiers) {
   return (modifiers & (kLeftCtrl | kRightCtrl)) != 0 && !IsAltGr(modifiers);
 }
 
-std::string ScanKey(std::uint8_t scan_code) { return Key(scan_code); }
+std::string ScanKey(std::uint8_t scan_code) {
+  return std::string{'\0', static_cast<char>(scan_code)};
+}
 
 std::optional<std::string> FunctionKeyBytes(const ConsoleKeyEvent& event) {
   const FunctionKey* key = std::find_if(std::begin(kFunctionKeys), std::end(kFunctionKeys),

@@ -78,20 +78,4 @@ Cell Screen::At(int column, int row) const { return cells_[IndexOf(column, row)]
 
 void Screen::Put(int column, int row, Cell cell) { cells_[IndexOf(column, row)] = cell; }
 
-std::string Screen::RowText(int row) const { return Text(row, 1, kColumns); }
-
-std::string Screen::Text(int row, int first_column, int last_column) const {
-  std::string text;
-  for (int column = first_column; column <= last_column; ++column) {
-    text.push_back(static_cast<char>(At(column, row).character));
-  }
-  return text;
-}
-
-int Screen::TakeBells() {
-  int pending = bells_ - bells_taken_;
-  bells_taken_ = bells_;
-  return pending;
-}
-
 }  // namespace quilbex::console

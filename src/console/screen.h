@@ -47,14 +47,9 @@ class Screen {
   int Column() const { return column_; }
   int Row() const { return row_; }
 
-  // The characters of one row (80 bytes), for tests and messages.
-  std::string RowText(int row) const;
-  // The characters of columns first..last of a row.
-  std::string Text(int row, int first_column, int last_column) const;
 
-  // Bells written so far; the terminal presenter takes them to sound them.
+  // Bells written so far; a presenter sounds those it has not sounded yet.
   int BellCount() const { return bells_; }
-  int TakeBells();
 
  private:
   void ScrollUp();
@@ -64,7 +59,6 @@ class Screen {
   int row_ = 1;
   std::uint8_t attribute_ = 0x07;
   int bells_ = 0;
-  int bells_taken_ = 0;
 };
 
 }  // namespace quilbex::console

@@ -18,9 +18,11 @@
 #include <iterator>
 #include <string>
 
+#include "base/exit_code.h"
 #include "console/key_decoder.h"
 #include "console/terminal_presenter.h"
 #include "process/interruption.h"
+#include "process/interruption_posix.h"
 #include "process/stream_use.h"
 
 namespace quilbex::console {
@@ -30,7 +32,6 @@ namespace {
 constexpr int kStandardInput = 0;
 constexpr int kStandardOutput = 1;
 using control::kCtrlC;
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Shared with the signal handler, which may only read plain data and make
 // async-signal-safe calls: what to undo on the terminal.
@@ -61,6 +62,16 @@ void RestoreTerminal() {
   }
 }
 
+// Linux marks a signal the terminal raised SI_KERNEL; POSIX only says that a signal sent
+// by a process has a code of at most zero.
+bool FromTheKernel(const siginfo_t& info) {
+#if defined(SI_KERNEL)
+  return info.si_code == SI_KERNEL;
+#else
+  return info.si_code > 0;
+#endif
+}
+
 extern "C" void EndOnSignal(int signal_number, siginfo_t* info, void*) {
   // The splash of a generation run goes first, so the run's last words stand alone and
   // the shell's prompt comes after them, not in the middle of the splash.
@@ -69,9 +80,9 @@ extern "C" void EndOnSignal(int signal_number, siginfo_t* info, void*) {
   if (splash_shown) WriteToTerminal("\x1b[H\x1b[2J");
   // The terminal sends SIGINT from the kernel when Ctrl-C is pressed: a user break, as
   // Ctrl-C at a key read. A SIGINT sent by kill() (a scheduler, a sysop) is a signal.
-  const bool from_keyboard = signal_number == SIGINT && info != nullptr && info->si_code == SI_KERNEL;
+  const bool from_keyboard = signal_number == SIGINT && info != nullptr && FromTheKernel(*info);
   CleanUpInterruptedRun(signal_number, from_keyboard);
-  ::_exit(from_keyboard ? 255 : 128 + signal_number);
+  ::_exit(from_keyboard ? ProcessExitCode(ExitCode::kBreak) : ExitCodeOfSignal(signal_number));
 }
 
 extern "C" void RestoreTerminalAtExit() { RestoreTerminal(); }

@@ -3,6 +3,8 @@
 // every way out, Ctrl-C and Ctrl-Break (SetConsoleCtrlHandler) included.
 #include "console/terminal.h"
 
+#include "base/exit_code.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -68,13 +70,11 @@ void RestoreConsole() {
 // user who logs off gets that event too.
 BOOL WINAPI EndOnControlEvent(DWORD event) {
   switch (event) {
-    case CTRL_C_EVENT:
-      LeaveAfterInterruption(SIGINT, true, 255);
+    case CTRL_C_EVENT: LeaveAfterInterruption(SIGINT, true, ProcessExitCode(ExitCode::kBreak));
     case CTRL_BREAK_EVENT:
-      LeaveAfterInterruption(SIGBREAK, true, 255);
+      LeaveAfterInterruption(SIGBREAK, true, ProcessExitCode(ExitCode::kBreak));
     case CTRL_CLOSE_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      LeaveAfterInterruption(SIGTERM, false, 128 + 1);
+    case CTRL_SHUTDOWN_EVENT: LeaveAfterInterruption(SIGTERM, false, ExitCodeOfSignal(1));
     case CTRL_LOGOFF_EVENT:
       return TRUE;
     default:

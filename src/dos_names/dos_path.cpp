@@ -4,14 +4,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/ascii.h"
 #include "dos_names/dos_path_native.h"
 #include "dos_names/native_name.h"
 
 namespace quilbex::console {
 
 namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 std::string Join(const std::string& directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
@@ -75,7 +74,8 @@ std::string DriveVariableName(char letter) {
   return std::string("QUILBEX_DRIVE_") + UpperAscii(letter);
 }
 
-ResolvedPath ResolveDosPath(std::string_view dos_name, const EnvironmentLookup& environment) {
+Result<std::string> ResolveDosPath(std::string_view dos_name,
+                                   const EnvironmentLookup& environment) {
   std::string base;  // "" is the current directory
   std::string_view rest = dos_name;
   bool has_drive = dos_name.size() >= 2 && dos_name[1] == ':' &&
@@ -86,7 +86,8 @@ ResolvedPath ResolveDosPath(std::string_view dos_name, const EnvironmentLookup& 
   if (mapped && !mapped->empty()) {
     base = AbsoluteDirectory(*mapped);
     rest = dos_name.substr(2);
-  } else if (std::optional<ResolvedPath> native = ResolveUnmappedName(dos_name, has_drive, base)) {
+  } else if (std::optional<Result<std::string>> native =
+                 ResolveUnmappedName(dos_name, has_drive, base)) {
     return *native;
   } else if (base.empty()) {
     base = AbsoluteDirectory("");
@@ -115,7 +116,7 @@ ResolvedPath ResolveDosPath(std::string_view dos_name, const EnvironmentLookup& 
   if (ends_in_separator && path.back() != '/' && path.back() != NativeSeparator()) {
     path += NativeSeparator();
   }
-  return {true, path, {}};
+  return path;
 }
 
 }  // namespace quilbex::console

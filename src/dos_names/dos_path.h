@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace quilbex::console {
 
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
@@ -13,23 +15,17 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const std::st
 // The process environment.
 std::optional<std::string> LookUpSystemEnvironment(const std::string& name);
 
-struct ResolvedPath {
-  bool ok = true;
-  // The absolute host path to use. A DOS byte of 128 or more is spelt in UTF-8 (0x82 is
-  // é), but for an existing POSIX entry spelt in the raw bytes, which keeps them.
-  std::string path;
-  std::string reason;  // why not, when !ok (an unmapped drive)
-};
-
 // A drive letter X: maps to the directory in QUILBEX_DRIVE_X; backslashes and slashes
 // separate components; the name's bytes are code page 437; each component that does not
 // exist as written is matched case-insensitively (the exact name wins), and one that matches nothing keeps the
 // name as written, so a new file takes the name the program gave it. ".." at the top of
 // a drive stays at its top, as on DOS. A name without a drive is relative to the current
 // directory. The path given is absolute (a relative drive directory too), so that every
-// message names a file the sysop can find from anywhere.
-ResolvedPath ResolveDosPath(std::string_view dos_name,
-                            const EnvironmentLookup& environment = LookUpSystemEnvironment);
+// message names a file the sysop can find from anywhere. A DOS byte of 128 or more is
+// spelt in UTF-8 (0x82 is é), but for an existing POSIX entry spelt in the raw bytes,
+// which keeps them. Fails, with the reason, for an unmapped drive.
+Result<std::string> ResolveDosPath(std::string_view dos_name,
+                                   const EnvironmentLookup& environment = LookUpSystemEnvironment);
 
 // A host path as the program's own code page 437 text, for its screens and messages: a
 // UTF-8 path is read as UTF-8 (a character that code page 437 lacks becomes '?'), one

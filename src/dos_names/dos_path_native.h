@@ -33,7 +33,7 @@ std::optional<std::string> FindEntryIgnoringCase(const std::string& directory,
 // A name whose drive is not mapped by its variable, or that has no drive: the host's own
 // answer, or nothing when the name is resolved component by component from `base`
 // (set here; left empty for the current directory).
-std::optional<ResolvedPath> ResolveUnmappedName(std::string_view dos_name, bool has_drive,
-                                                std::string& base);
+std::optional<Result<std::string>> ResolveUnmappedName(std::string_view dos_name, bool has_drive,
+                                                       std::string& base);
 
 }  // namespace quilbex::console

@@ -5,14 +5,13 @@
 
 #include <cstdlib>
 
+#include "base/ascii.h"
 #include "dos_names/dos_path_native.h"
 #include "dos_names/native_name.h"
 
 namespace quilbex::console {
 
 namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -58,14 +57,13 @@ std::optional<std::string> FindEntryIgnoringCase(const std::string& directory,
   return found;
 }
 
-std::optional<ResolvedPath> ResolveUnmappedName(std::string_view dos_name, bool has_drive,
-                                                std::string& base) {
+std::optional<Result<std::string>> ResolveUnmappedName(std::string_view dos_name, bool has_drive,
+                                                       std::string& base) {
   if (has_drive) {
     const std::string variable = DriveVariableName(dos_name[0]);
-    return ResolvedPath{false, {},
-                        "drive " + std::string(1, UpperAscii(dos_name[0])) +
-                            ": is not mapped; set " + variable +
-                            " to the directory that stands for it"};
+    return Result<std::string>(quilbex::Failure("drive " + std::string(1, UpperAscii(dos_name[0])) +
+                                                ": is not mapped; set " + variable +
+                                                " to the directory that stands for it"));
   }
   if (!dos_name.empty() && (dos_name[0] == '/' || dos_name[0] == '\\')) base = "/";
   return std::nullopt;

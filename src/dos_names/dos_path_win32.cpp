@@ -66,8 +66,9 @@ std::optional<std::string> FindEntryIgnoringCase(const std::string& directory,
 
 // As the board stores it (its code page 437 bytes as the characters they show), made
 // absolute so that a message names the whole path.
-std::optional<ResolvedPath> ResolveUnmappedName(std::string_view dos_name, bool, std::string&) {
-  return ResolvedPath{true, AbsoluteDirectory(DosNameToUtf8(dos_name)), {}};
+std::optional<Result<std::string>> ResolveUnmappedName(std::string_view dos_name, bool,
+                                                       std::string&) {
+  return Result<std::string>(AbsoluteDirectory(DosNameToUtf8(dos_name)));
 }
 
 }  // namespace quilbex::console

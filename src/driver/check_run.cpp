@@ -26,8 +26,9 @@ void NoteDrive(CheckState& state, const std::string& dos_name) {
 
 // "C:\RENEGADE\DATA\ (/srv/bbs/RENEGADE/DATA/)", or the name and why it cannot be found.
 std::string DescribeResolved(const std::string& dos_name) {
-  console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
-  return dos_name + (resolved.ok ? " (" + resolved.path + ")" : " (" + resolved.reason + ")");
+  Result<std::string> resolved = console::ResolveDosPath(dos_name);
+  return dos_name + (resolved.has_value() ? " (" + resolved.value() + ")"
+                                          : " (" + resolved.error().reason + ")");
 }
 
 void CheckWhere(CheckState& state, CheckReport& report) {
@@ -39,8 +40,8 @@ void CheckWhere(CheckState& state, CheckReport& report) {
 
 void CheckHostFile(CheckState& state, CheckReport& report) {
   NoteDrive(state, state.config.HostConfigPath.Text());
-  if (console::Outcome read = host::ReadHostConfig(state.config, state.directories); !read) {
-    report.Problem(read.message);
+  if (Result<void> read = host::ReadHostConfig(state.config, state.directories); !read) {
+    report.Problem(read.error().reason);
     return;
   }
   state.host_read = true;
@@ -59,8 +60,8 @@ void CheckHostFile(CheckState& state, CheckReport& report) {
 void CheckUsers(CheckState& state, CheckReport& report) {
   if (!state.host_read) return;
   host::UserFile file;
-  if (console::Outcome opened = file.Open(state.directories); !opened) {
-    report.Problem(opened.message);
+  if (Result<void> opened = file.Open(state.directories); !opened) {
+    report.Problem(opened.error().reason);
     return;
   }
   // Read through to the end, as a run reads it: a file that cannot be read shows here.
@@ -73,7 +74,7 @@ void CheckUsers(CheckState& state, CheckReport& report) {
     if (!host::DecodeUserCounts(file.layout(), record).IsDeleted()) ++ranked;
   }
   if (!reader.outcome()) {
-    report.Problem(reader.outcome().message);
+    report.Problem(reader.outcome().error().reason);
     return;
   }
   report.Fact("Users: " + file.stored_path() + " (" + file.resolved_path() + "), " +
@@ -84,20 +85,20 @@ void CheckUsers(CheckState& state, CheckReport& report) {
 // One bulletin file: whether this user can put it in place, and what stands there now.
 void CheckBulletinFile(const std::string& dos_name, int bulletin, CheckReport& report) {
   const std::string what = "Bulletin " + std::to_string(bulletin) + " file " + dos_name;
-  console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
-  if (!resolved.ok) {
-    report.Problem(what + ": " + resolved.reason);
+  Result<std::string> resolved = console::ResolveDosPath(dos_name);
+  if (!resolved.has_value()) {
+    report.Problem(what + ": " + resolved.error().reason);
     return;
   }
-  const std::string named = what + " (" + resolved.path + ")";
+  const std::string named = what + " (" + resolved.value() + ")";
   console::ReplacementCheck found;
-  if (console::FileResult may = console::CheckReplacement(resolved.path, found); !may) {
-    const bool refused = may.fault == console::FileFault::kNotAFile ||
-                         may.fault == console::FileFault::kBrokenLink;
-    report.Problem(named + (refused ? " " : " cannot be written: ") + may.reason);
+  if (Result<void> may = console::CheckReplacement(resolved.value(), found); !may) {
+    const bool refused = may.error().fault == Fault::kNotAFile ||
+                         may.error().fault == Fault::kBrokenLink;
+    report.Problem(named + (refused ? " " : " cannot be written: ") + may.error().reason);
     return;
   }
-  const std::string link = found.target != resolved.path ? ", a link to " + found.target : "";
+  const std::string link = found.target != resolved.value() ? ", a link to " + found.target : "";
   if (!found.exists) {
     report.Fact(named + link + ": not there yet, can be created");
     return;
@@ -117,9 +118,8 @@ void CheckBulletins(CheckState& state, CheckReport& report) {
     report.Fact("No bulletin is active: a nightly run writes none.");
     return;
   }
-  if (std::string refused = output::CheckBulletinDirectory(state.directories);
-      !refused.empty()) {
-    report.Problem(refused);
+  if (Result<void> refused = output::CheckBulletinDirectory(state.directories); !refused) {
+    report.Problem(refused.error().reason);
     return;
   }
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
@@ -127,10 +127,10 @@ void CheckBulletins(CheckState& state, CheckReport& report) {
       report.Fact("Bulletin " + std::to_string(bulletin) + ": not active");
       continue;
     }
-    if (std::string refused = output::CheckBulletinFileName(
-            bulletin, state.config.FileName[bulletin - 1].Text());
-        !refused.empty()) {
-      report.Problem(refused);
+    if (Result<void> refused =
+            output::CheckBulletinFileName(bulletin, state.config.FileName[bulletin - 1].Text());
+        !refused) {
+      report.Problem(refused.error().reason);
       continue;
     }
     for (const char* extension : {".ANS", ".MSG"}) {
@@ -158,16 +158,16 @@ void CheckDrives(CheckState& state, CheckReport& report) {
 // would meet it (exclusions matched, each period's baseline, the history on hand).
 void CheckSettings(CheckState& state, CheckReport& report) {
   settings::Settings settings;
-  if (console::Outcome loaded = settings::LoadSettings(settings); !loaded) {
-    report.Problem(loaded.message);
+  if (Result<void> loaded = settings::LoadSettings(settings); !loaded) {
+    report.Problem(loaded.error().reason);
     return;
   }
   if (settings.present && !state.host_read) return;
   std::vector<std::string> lines;
-  console::Outcome told = lists::SettingsReportLines(
+  Result<void> told = lists::SettingsReportLines(
       settings, state.config, state.directories, history::Day{console::LocalToday()}, lines);
   for (const std::string& line : lines) report.Fact(line);
-  if (!told) report.Problem(told.message);
+  if (!told) report.Problem(told.error().reason);
 }
 
 // In the order of the report.
@@ -177,8 +177,8 @@ constexpr CheckSection kCheckSections[] = {
 
 }  // namespace
 
-int RunCheck(const config::ConfigRecord& config, const std::string& config_path,
-             std::ostream& out) {
+ExitCode RunCheck(const config::ConfigRecord& config, const std::string& config_path,
+                  std::ostream& out) {
   CheckState state{config, config_path, false, {}, {}};
   CheckReport report;
   for (CheckSection section : kCheckSections) section(state, report);
@@ -186,11 +186,11 @@ int RunCheck(const config::ConfigRecord& config, const std::string& config_path,
   if (report.problems() == 0) {
     out << "No problem found: a nightly run here, as this user and with this environment, "
            "would work.\n";
-    return 0;
+    return ExitCode::kDone;
   }
   out << report.problems() << (report.problems() == 1 ? " problem" : " problems")
       << ": a nightly run here would fail (exit code 2).\n";
-  return 2;
+  return ExitCode::kFailed;
 }
 
 }  // namespace quilbex::driver

@@ -2,6 +2,8 @@
 // short of writing, as the user who runs it. It creates and changes nothing.
 #pragma once
 
+#include "base/exit_code.h"
+
 #include <ostream>
 #include <set>
 #include <string>
@@ -43,7 +45,7 @@ struct CheckState {
 using CheckSection = void (*)(CheckState& state, CheckReport& report);
 
 // Writes the report to `out`; 0 when a nightly run here would work, 2 when it would fail.
-int RunCheck(const config::ConfigRecord& config, const std::string& config_path,
-             std::ostream& out);
+ExitCode RunCheck(const config::ConfigRecord& config, const std::string& config_path,
+                  std::ostream& out);
 
 }  // namespace quilbex::driver

@@ -1,6 +1,8 @@
 // The command line.
 #include "driver/command_line.h"
 
+#include "base/ascii.h"
+
 namespace quilbex::driver {
 
 namespace {
@@ -43,7 +45,7 @@ Mode DispatchCommandLine(std::string_view first_argument) {
   char letter = 0;
   if (first_argument.size() >= 2) {
     letter = first_argument[1];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    letter = console::UpperAscii(letter);
   }
   if (letter == 'C') return Mode::kConfiguration;
   if (letter == '?' || letter == 'H') return Mode::kHelp;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "host/host_config.h"
@@ -68,11 +68,11 @@ int ShowFailure(console::Console& console, const std::string& message) {
 }
 
 // Takes the lock of every directory the run writes, its own besides, in the order of
-// where their paths lead (two runs then never wait for each other in a ring); "" when all
-// are held. Each is locked by the path as given, so that its links are followed only as
+// where their paths lead (two runs then never wait for each other in a ring); a success when
+// all are held. Each is locked by the path as given, so that its links are followed only as
 // far as the run may follow them.
-std::string LockDirectories(const std::vector<std::string>& directories,
-                            std::vector<std::unique_ptr<console::DirectoryLock>>& locks) {
+Result<void> LockDirectories(const std::vector<std::string>& directories,
+                             std::vector<std::unique_ptr<console::DirectoryLock>>& locks) {
   std::vector<std::pair<std::string, std::string>> ordered;  // where it leads, as given
   for (const std::string& directory : directories) {
     ordered.emplace_back(console::AbsolutePath(directory), directory);
@@ -84,18 +84,21 @@ std::string LockDirectories(const std::vector<std::string>& directories,
   for (const auto& [leads_to, directory] : ordered) {
     const std::string absolute = console::PathInMessage(leads_to);
     auto lock = std::make_unique<console::DirectoryLock>();
-    console::FileResult locked = lock->Acquire(directory, kDirectoryLockWait);
+    Result<void> locked = lock->Acquire(directory, kDirectoryLockWait);
     // A generation run writes nothing into its own directory: one that takes no files
     // (and so holds no lock file yet) is no fault, and the bulletin directory's lock
     // still keeps two runs apart.
-    if (locked.fault == console::FileFault::kCannotCreate && directory == ".") continue;
-    if (locked.fault == console::FileFault::kLockTimedOut) {
-      return "another Quilbex run has held the lock on " + absolute + " for " +
-             std::to_string(kDirectoryLockWait.count()) +
-             " s; nothing was written. If no run is working there, look for one that is "
-             "stuck (a process named quilbex) and end it";
+    if (FailedWith(locked, Fault::kCannotCreate) && directory == ".") continue;
+    if (FailedWith(locked, Fault::kLockTimedOut)) {
+      return quilbex::Failure(
+          "another Quilbex run has held the lock on " + absolute + " for " +
+          std::to_string(kDirectoryLockWait.count()) +
+          " s; nothing was written. If no run is working there, look for one that is "
+          "stuck (a process named quilbex) and end it");
     }
-    if (!locked) return "cannot lock " + absolute + ": " + locked.reason + "; nothing was written";
+    if (!locked)
+      return quilbex::Failure("cannot lock " + absolute + ": " + locked.error().reason +
+                              "; nothing was written");
     locks.push_back(std::move(lock));
   }
   return {};
@@ -128,20 +131,20 @@ ComposedLists ComposeWithTitles(
 
 // A run with quilbex.toml: users kept off the lists, period lists counted from their
 // baselines in the same pass over USERS.DAT, and today's snapshot recorded.
-console::Outcome RunWithSettings(const config::ConfigRecord& config,
+Result<void> RunWithSettings(const config::ConfigRecord& config,
                                  const settings::Settings& settings,
                                  const host::HostDirectories& directories, history::Day today,
                                  const std::string& web_directory) {
   host::UserFile file;
-  if (console::Outcome opened = file.Open(directories); !opened) return opened;
+  if (Result<void> opened = file.Open(directories); !opened) return opened;
   std::vector<history::HistoryDay> days;
   if (settings.KeepsHistory()) {
-    if (console::Outcome listed = history::ListHistory(history::kHistoryDirectory, days); !listed) {
+    if (Result<void> listed = history::ListHistory(history::kHistoryDirectory, days); !listed) {
       return listed;
     }
   }
   lists::RunRankings rankings;
-  if (console::Outcome planned = lists::PlanRankings(settings, config, days, today,
+  if (Result<void> planned = lists::PlanRankings(settings, config, days, today,
                                                      history::kHistoryDirectory, rankings);
       !planned) {
     return planned;
@@ -158,13 +161,13 @@ console::Outcome RunWithSettings(const config::ConfigRecord& config,
   // one that cannot be written does not keep the bulletins from being written.
   console::FileReplacement replacement;
   history::SnapshotWriter snapshot;
-  console::Outcome recorded = console::Outcome::Success();
+  Result<void> recorded = Result<void>{};
   if (settings.KeepsHistory()) {
     recorded = snapshot.Open(history::kHistoryDirectory, today, file.RecordCount(), &replacement);
     if (recorded) plan.snapshot = &snapshot;
   }
   std::vector<lists::RankTables> tables;
-  if (console::Outcome ranked = lists::RankUsers(file, config, plan, tables); !ranked) return ranked;
+  if (Result<void> ranked = lists::RankUsers(file, config, plan, tables); !ranked) return ranked;
 
   std::deque<ComposedLists> composed;
   output::BulletinLists each{};
@@ -183,14 +186,14 @@ console::Outcome RunWithSettings(const config::ConfigRecord& config,
   }
   if (plan.snapshot != nullptr) recorded = snapshot.Prepare();
   std::vector<console::FileReplacement::Failure> snapshot_failures;
-  console::Outcome written =
+  Result<void> written =
       output::WriteBulletins(config, directories, each, replacement, snapshot_failures);
   // The web pages are made from the same lists as the bulletins, and written even when a
   // bulletin could not be.
   for (const ComposedLists& lists : composed) {
-    console::Outcome web = web::WriteWebPages(lists.titled, web_directory, lists.texts, lists.rows);
+    Result<void> web = web::WriteWebPages(lists.titled, web_directory, lists.texts, lists.rows);
     if (!web) {
-      written = written ? web : console::Outcome::Failure(written.message + "; " + web.message);
+      written = written ? web : quilbex::Failure(written.error().reason + "; " + web.error().reason);
     }
   }
   if (!settings.KeepsHistory()) return written;
@@ -201,15 +204,15 @@ console::Outcome RunWithSettings(const config::ConfigRecord& config,
                                      rankings.earliest_baseline_day, settings.keep_days);
   }
   if (!written && !recorded) {
-    return console::Outcome::Failure(written.message + "; " + recorded.message);
+    return quilbex::Failure(written.error().reason + "; " + recorded.error().reason);
   }
   return written ? recorded : written;
 }
 
 }  // namespace
 
-int RunGeneration(const config::ConfigRecord& config, console::Console& console,
-                  std::ostream& errors, const RunOptions& options) {
+ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& console,
+                       std::ostream& errors, const RunOptions& options) {
   // A signal from here on, the splash included, removes this run's temporary files and
   // says which bulletins were already replaced.
   console::BeginReportingInterruptions();
@@ -220,7 +223,7 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   host::HostDirectories directories;
   // A mistake in quilbex.toml stops the run before anything is read or written.
   settings::Settings settings;
-  console::Outcome outcome = settings::LoadSettings(settings);
+  Result<void> outcome = settings::LoadSettings(settings);
   if (outcome) outcome = host::ReadHostConfig(config, directories);
   // Two runs that write one directory would mix their bulletins: the second waits here,
   // whether it was started in the same directory or in another that names the same
@@ -228,11 +231,10 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   std::vector<std::unique_ptr<console::DirectoryLock>> locks;
   if (outcome) {
     std::vector<std::string> written = {"."};
-    console::ResolvedPath bulletins = console::ResolveDosPath(directories.BulletinDirectory.Text());
-    if (bulletins.ok && console::FileExists(bulletins.path)) written.push_back(bulletins.path);
-    if (std::string refused = LockDirectories(written, locks); !refused.empty()) {
-      outcome = console::Outcome::Failure(refused);
-    }
+    Result<std::string> bulletins = console::ResolveDosPath(directories.BulletinDirectory.Text());
+    if (bulletins.has_value() && console::FileExists(bulletins.value()))
+      written.push_back(bulletins.value());
+    outcome = LockDirectories(written, locks);
   }
   // [web] directory of quilbex.toml, when the run is given none.
   const std::string web_directory = !options.web_directory.empty() || !settings.web_directory
@@ -251,10 +253,10 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
       const output::ListRowsTable lists = output::ComposeListRowsTable(config, tables);
       const output::ListTexts texts = output::ComposeLists(config, lists);
       outcome = output::WriteBulletins(config, directories, texts);
-      console::Outcome web = web::WriteWebPages(config, web_directory, texts, lists);
+      Result<void> web = web::WriteWebPages(config, web_directory, texts, lists);
       if (!web) {
         outcome = outcome ? web
-                          : console::Outcome::Failure(outcome.message + "; " + web.message);
+                          : quilbex::Failure(outcome.error().reason + "; " + web.error().reason);
       }
     }
   }
@@ -263,9 +265,9 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   if (outcome) {
     ShowCompletion(console);
   } else {
-    final_row = ShowFailure(console, outcome.message);
+    final_row = ShowFailure(console, outcome.error().reason);
     if (console.messages_to_errors()) {
-      for (const std::string& line : SplitLines(outcome.message)) {
+      for (const std::string& line : SplitLines(outcome.error().reason)) {
         errors << "Quilbex: " << line << "\n";
       }
     }
@@ -276,7 +278,7 @@ int RunGeneration(const config::ConfigRecord& config, console::Console& console,
   if (console.interactive()) console.WaitMs(kFinalPauseMs);
   console::EndReportingInterruptions();
   console.MoveTo(1, final_row);
-  return outcome ? 0 : 2;
+  return outcome ? ExitCode::kDone : ExitCode::kFailed;
 }
 
 }  // namespace quilbex::driver

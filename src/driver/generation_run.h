@@ -1,6 +1,8 @@
 // The generation run: splash, host record, the five lists, the bulletins, the end.
 #pragma once
 
+#include "base/exit_code.h"
+
 #include <chrono>
 #include <optional>
 #include <ostream>
@@ -36,7 +38,7 @@ struct RunOptions {
 
 // Returns the exit code: 0, or 2 when a stage failed (the message then stands on row 17,
 // and goes to `errors` too when nobody sees the screen).
-int RunGeneration(const config::ConfigRecord& config, console::Console& console,
-                  std::ostream& errors, const RunOptions& options = {});
+ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& console,
+                       std::ostream& errors, const RunOptions& options = {});
 
 }  // namespace quilbex::driver

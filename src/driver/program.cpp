@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "base/outcome.h"
+#include "base/exit_code.h"
+#include "base/result.h"
 #include "config/command_name.h"
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
@@ -30,39 +31,37 @@ namespace {
 constexpr std::uint8_t kBreakAttribute = 0x07;
 
 // One configuration session per directory, so a second one cannot undo the first's save.
-// False, with the message given, when another session is open here, or when none can be
-// opened and `required`.
-bool OpenSession(console::SessionLock& session, std::ostream& errors, bool required = true) {
-  if (session.held()) return true;
-  console::FileResult taken = session.Acquire(".");
-  if (taken) return true;
-  if (!required && taken.fault != console::FileFault::kLockHeld) return true;
+// Fails, with the message for the sysop, when another session is open here, or when none
+// can be opened and `required`.
+Result<void> OpenSession(console::SessionLock& session, bool required = true) {
+  if (session.held()) return {};
+  Result<void> taken = session.Acquire(".");
+  if (taken) return {};
+  if (!required && taken.error().fault != Fault::kLockHeld) return {};
   const std::string directory = console::PathInMessage(console::AbsolutePath("."));
-  if (taken.fault == console::FileFault::kLockHeld) {
-    errors << "Quilbex: a configuration session is already open in " << directory
-           << " (another " << config::ConfigurationCommand() << " there, " << taken.reason
-           << "); leave it with Q first, then run " << config::ConfigurationCommand()
-           << " again. Nothing was changed.\n";
-  } else {
-    errors << "Quilbex: cannot open a configuration session in " << directory << ": "
-           << taken.reason << ".\n";
+  if (taken.error().fault == Fault::kLockHeld) {
+    return quilbex::Failure("a configuration session is already open in " + directory +
+                            " (another " + config::ConfigurationCommand() + " there, " +
+                            taken.error().reason + "); leave it with Q first, then run " +
+                            config::ConfigurationCommand() + " again. Nothing was changed.");
   }
-  return false;
+  return quilbex::Failure("cannot open a configuration session in " + directory + ": " +
+                          taken.error().reason + ".");
 }
 
-int EnterConfigurationMode(config::ConfigRecord& config, console::Console& console,
-                           console::SessionLock& session, std::ostream& errors) {
+ExitCode EnterConfigurationMode(config::ConfigRecord& config, console::Console& console,
+                                console::SessionLock& session, std::ostream& errors) {
   if (!console.interactive()) {
     errors << "Quilbex: configuration mode needs a terminal; run " << config::ConfigurationCommand()
            << " in one.\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   if (!console.keys_from_terminal()) {
     errors << "Quilbex: configuration mode reads its keys from a terminal, and standard "
               "input is not one; run "
            << config::ConfigurationCommand()
            << " in a terminal without redirecting its input.\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   console::TerminalSize size = console.size();
   if (size.columns < console::kColumns || size.rows < console::kRows) {
@@ -71,9 +70,12 @@ int EnterConfigurationMode(config::ConfigRecord& config, console::Console& conso
            << size.columns << " columns and " << size.rows
            << " rows. Make the window at least 80x25 and run " << config::ConfigurationCommand()
            << " again.\n";
-    return 2;
+    return ExitCode::kFailed;
   }
-  if (!OpenSession(session, errors)) return 2;
+  if (Result<void> opened = OpenSession(session); !opened) {
+    errors << "Quilbex: " << opened.error().reason << "\n";
+    return ExitCode::kFailed;
+  }
   try {
     return menus::RunMainMenu(config, console);
   } catch (const console::UserBreak&) {
@@ -191,17 +193,17 @@ std::string UsageText() {
 
 namespace {
 
-int RunMode(const std::vector<std::string>& arguments, console::Console& console,
-            std::ostream& out, std::ostream& errors) {
+ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& console,
+                 std::ostream& out, std::ostream& errors) {
   const Mode mode = DispatchCommandLine(FirstArgument(arguments));
   // Asked before QUILBEX.CFG is looked at: help and the version change no file.
   if (mode == Mode::kHelp) {
     out << UsageText();
-    return 0;
+    return ExitCode::kDone;
   }
   if (mode == Mode::kVersion) {
     out << VersionText();
-    return 0;
+    return ExitCode::kDone;
   }
   // Reads QUILBEX.CFG but never makes one: a look at the bulletins changes no file.
   if (mode == Mode::kShow) return ShowBulletins(SecondArgument(arguments), out, errors);
@@ -209,12 +211,12 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
   if (mode == Mode::kGeneration) console::ReportInterruptionsBeforeWork();
   // Started as root, the board's work is done with its owner's rights, before any of its
   // files is opened. The check writes nothing and answers for the user who runs it.
-  if (console::Outcome taken = mode == Mode::kCheck ? console::Outcome::Success()
+  if (Result<void> taken = mode == Mode::kCheck ? Result<void>{}
                                                     : console::TakeRightsOfBoardOwner(".");
       !taken) {
     errors << "Quilbex: cannot work on the board in " << console::AbsolutePath(".") << ": "
-           << taken.message << "; nothing was done.\n";
-    return 2;
+           << taken.error().reason << "; nothing was done.\n";
+    return ExitCode::kFailed;
   }
 
   console::SessionLock session;
@@ -230,22 +232,25 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
             << ": a nightly run started here would do nothing. Start the check (and the "
                "job) in the board's directory, or run "
             << config::ConfigurationCommand() << " here on a terminal.\n";
-        return 2;
+        return ExitCode::kFailed;
       }
       if (!console.interactive()) {
         ReportFirstStartWithoutTerminal(loaded.path, errors);
-        return 2;
+        return ExitCode::kFailed;
       }
       // A first start goes to configuration mode whatever the command line says. Where no
       // session can be opened, the save of the defaults says why the directory takes no
       // files; configuration mode then asks for the session again.
-      if (!OpenSession(session, errors, false)) return 2;
+      if (Result<void> opened = OpenSession(session, false); !opened) {
+        errors << "Quilbex: " << opened.error().reason << "\n";
+        return ExitCode::kFailed;
+      }
       config = config::CreateDefaultConfig();
-      if (console::FileResult saved = config::SaveConfig(config); !saved) {
+      if (Result<void> saved = config::SaveConfig(config); !saved) {
         errors << "Quilbex: cannot write " << config::kConfigFileName << " ("
                << console::PathInMessage(loaded.path)
-               << "): " << saved.reason << ".\n";
-        return 2;
+               << "): " << saved.error().reason << ".\n";
+        return ExitCode::kFailed;
       }
       return EnterConfigurationMode(config, console, session, errors);
     }
@@ -254,7 +259,7 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
     case config::LoadStatus::kNotAFile:
     case config::LoadStatus::kBrokenLink:
       errors << "Quilbex: " << config::DescribeLoadFailure(loaded) << "\n";
-      return 2;
+      return ExitCode::kFailed;
   }
 
   switch (mode) {
@@ -262,18 +267,15 @@ int RunMode(const std::vector<std::string>& arguments, console::Console& console
       return EnterConfigurationMode(config, console, session, errors);
     case Mode::kHelp:
     case Mode::kVersion:
-    case Mode::kShow:
-      return 0;  // answered above
-    case Mode::kRejectOption:
-      out << kOptionNotRecognized;
-      return 1;
+    case Mode::kShow: return ExitCode::kDone;  // answered above
+    case Mode::kRejectOption: out << kOptionNotRecognized; return ExitCode::kOptionNotRecognized;
     case Mode::kGeneration:
       // The run reads quilbex.toml itself, [web] directory included.
       return RunGeneration(config, console, errors, RunOptions{});
     case Mode::kCheck:
       return RunCheck(config, loaded.path, out);
   }
-  return 0;
+  return ExitCode::kDone;
 }
 
 // A bulletin or QUILBEX.CFG is only ever replaced whole, so what was not yet replaced
@@ -291,15 +293,15 @@ int RunProgram(const std::vector<std::string>& arguments, console::Console& cons
   // Every way out comes back here, so main() restores the terminal and nothing ends in
   // std::terminate with the keyboard still raw.
   try {
-    return RunMode(arguments, console, out, errors);
+    return ProcessExitCode(RunMode(arguments, console, out, errors));
   } catch (const console::UserBreak&) {
-    return 255;
+    return ProcessExitCode(ExitCode::kBreak);
   } catch (const std::exception& fault) {
     ReportInternalFault(fault.what(), errors);
   } catch (...) {
     ReportInternalFault("unknown", errors);
   }
-  return 2;
+  return ProcessExitCode(ExitCode::kFailed);
 }
 
 }  // namespace quilbex::driver

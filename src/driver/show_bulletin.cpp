@@ -1,12 +1,12 @@
 // quilbex --show: a bulletin on a UTF-8 terminal, or the list of the active bulletins.
 #include "driver/show_bulletin.h"
 
+#include "base/ascii.h"
 #include "base/cp437.h"
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "host/host_config.h"
-#include "menus/upper_case.h"
 
 namespace quilbex::driver {
 
@@ -31,7 +31,7 @@ std::string TerminalName(std::string_view cp437) { return AnsToTerminalText(cp43
 
 // Names match as DOS matches them: "a" to "z" as "A" to "Z".
 bool SameName(std::string_view a, std::string_view b) {
-  return menus::UpperCase(a) == menus::UpperCase(b);
+  return console::UpperAscii(a) == console::UpperAscii(b);
 }
 
 std::string Letters(const config::ConfigRecord& config, int bulletin) {
@@ -53,21 +53,22 @@ std::string DosName(const config::ConfigRecord& config, const host::HostDirector
 
 void ListFile(const std::string& dos_name, std::ostream& out) {
   out << "  " << TerminalName(dos_name);
-  const console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
-  if (!resolved.ok) {
-    out << ": " << resolved.reason << "\n";
+  const Result<std::string> resolved = console::ResolveDosPath(dos_name);
+  if (!resolved.has_value()) {
+    out << ": " << resolved.error().reason << "\n";
     return;
   }
   std::string date;
-  console::FileResult dated = console::FileDateText(resolved.path, date);
-  out << " (" << resolved.path << ")  "
-      << (dated ? date : dated.fault == console::FileFault::kMissing ? "not written yet"
-                                                                       : dated.reason)
+  Result<void> dated = console::FileDateText(resolved.value(), date);
+  out << " (" << resolved.value() << ")  "
+      << (dated                                    ? date
+          : dated.error().fault == Fault::kMissing ? "not written yet"
+                                                   : dated.error().reason)
       << "\n";
 }
 
-int ListActiveBulletins(const config::ConfigRecord& config,
-                        const host::HostDirectories& directories, std::ostream& out) {
+ExitCode ListActiveBulletins(const config::ConfigRecord& config,
+                             const host::HostDirectories& directories, std::ostream& out) {
   bool any = false;
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     if (config.Active[bulletin - 1] == 0) continue;
@@ -82,7 +83,7 @@ int ListActiveBulletins(const config::ConfigRecord& config,
   } else {
     out << "quilbex --show NAME prints one in colour (less -R to page it).\n";
   }
-  return 0;
+  return ExitCode::kDone;
 }
 
 // Bulletin 1..5 named `name`, an active one before an inactive one; 0 when none is.
@@ -138,7 +139,7 @@ std::string AnsToTerminalText(std::string_view ans_bytes) {
   return text;
 }
 
-int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& errors) {
+ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream& errors) {
   config::ConfigRecord config;
   const config::LoadResult loaded = config::LoadConfig(config);
   if (loaded.status == config::LoadStatus::kMissing) {
@@ -146,16 +147,16 @@ int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& erro
            << console::PathInMessage(console::AbsolutePath("."))
            << "; run quilbex --show in the directory that holds the board's "
            << config::kConfigFileName << ".\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   if (loaded.status != config::LoadStatus::kLoaded) {
     errors << "Quilbex: " << config::DescribeLoadFailure(loaded) << "\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   host::HostDirectories directories;
-  if (console::Outcome read = host::ReadHostConfig(config, directories); !read) {
-    errors << "Quilbex: " << read.message << "\n";
-    return 2;
+  if (Result<void> read = host::ReadHostConfig(config, directories); !read) {
+    errors << "Quilbex: " << read.error().reason << "\n";
+    return ExitCode::kFailed;
   }
   if (name.empty()) return ListActiveBulletins(config, directories, out);
 
@@ -164,27 +165,28 @@ int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& erro
     errors << "Quilbex: no bulletin in " << config::kConfigFileName << " is named "
            << console::PathInMessage(name) << "; " << ActiveNames(config)
            << " (quilbex --show lists them).\n";
-    return 2;
+    return ExitCode::kFailed;
   }
   const std::string dos_name = DosName(config, directories, bulletin, ".ANS");
-  const console::ResolvedPath resolved = console::ResolveDosPath(dos_name);
-  if (!resolved.ok) {
-    errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << ": " << resolved.reason
-           << "\n";
-    return 2;
+  const Result<std::string> resolved = console::ResolveDosPath(dos_name);
+  if (!resolved.has_value()) {
+    errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << ": "
+           << resolved.error().reason << "\n";
+    return ExitCode::kFailed;
   }
-  std::string ans_bytes;
-  if (console::FileResult read = console::ReadFileBytes(resolved.path, ans_bytes); !read) {
+  Result<std::string> read = console::ReadFileBytes(resolved.value());
+  if (!read) {
     errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << " ("
-           << console::PathInMessage(resolved.path) << ") cannot be read: " << read.reason
-           << (read.fault == console::FileFault::kMissing
+           << console::PathInMessage(resolved.value())
+           << ") cannot be read: " << read.error().reason
+           << (read.error().fault == Fault::kMissing
                    ? "; a generation run (quilbex with no option) writes it"
                    : "")
            << ".\n";
-    return 2;
+    return ExitCode::kFailed;
   }
-  out << AnsToTerminalText(ans_bytes);
-  return 0;
+  out << AnsToTerminalText(*read);
+  return ExitCode::kDone;
 }
 
 }  // namespace quilbex::driver

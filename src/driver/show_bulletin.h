@@ -3,6 +3,8 @@
 // board's host file and the bulletin, and writes no file.
 #pragma once
 
+#include "base/exit_code.h"
+
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,6 +21,6 @@ std::string AnsToTerminalText(std::string_view ans_bytes);
 // does not matter, ".ANS" may follow). What is shown goes to `out` in UTF-8; a message
 // goes to `errors` as code page 437 text, as every message does. Returns the exit code:
 // 0, or 2 with a message.
-int ShowBulletins(const std::string& name, std::ostream& out, std::ostream& errors);
+ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream& errors);
 
 }  // namespace quilbex::driver

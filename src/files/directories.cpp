@@ -10,44 +10,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
-FileResult StandingThere(const std::string& path, const fs::file_status& status) {
-  if (fs::is_directory(status)) return FileResult::Success();
+Result<void> StandingThere(const std::string& path, const fs::file_status& status) {
+  if (fs::is_directory(status)) return Result<void>{};
   (void)path;
   const char* what = fs::is_symlink(status) ? "a link" : "not a directory";
-  return FileResult::Failure("is " + std::string(what) +
+  return quilbex::Failure("is " + std::string(what) +
                                  "; it was left as it is. Move it away, or make it a directory",
-                             FileFault::kNotAFile);
+                             Fault::kNotAFile);
 }
 
 }  // namespace
 
-FileResult MakeDirectoryIfMissing(const std::string& path) {
+Result<void> MakeDirectoryIfMissing(const std::string& path) {
   std::error_code error;
   fs::file_status status = fs::symlink_status(path, error);
   if (status.type() == fs::file_type::not_found) {
-    if (fs::create_directory(path, error) || !error) return FileResult::Success();
+    if (fs::create_directory(path, error) || !error) return Result<void>{};
     // Another run may have made it a moment ago.
     status = fs::symlink_status(path, error);
-    if (status.type() == fs::file_type::not_found) return FileResult::Failure(error.message());
+    if (status.type() == fs::file_type::not_found) return quilbex::Failure(error.message());
   }
   return StandingThere(path, status);
 }
 
-FileResult ListDirectory(const std::string& path, std::vector<std::string>& names) {
+Result<void> ListDirectory(const std::string& path, std::vector<std::string>& names) {
   names.clear();
   std::error_code error;
   const fs::file_status status = fs::symlink_status(path, error);
   if (status.type() == fs::file_type::not_found) {
-    return FileResult::Failure("No such file or directory", FileFault::kMissing);
+    return quilbex::Failure("No such file or directory", Fault::kMissing);
   }
-  if (FileResult there = StandingThere(path, status); !there) return there;
+  if (Result<void> there = StandingThere(path, status); !there) return there;
   for (fs::directory_iterator entry(path, error), end; !error && entry != end; entry.increment(error)) {
     // As UTF-8 on every host: a name the Windows code page cannot spell is no reason to fail.
     const std::u8string name = entry->path().filename().u8string();
     names.emplace_back(name.begin(), name.end());
   }
-  if (error) return FileResult::Failure(error.message());
-  return FileResult::Success();
+  if (error) return quilbex::Failure(error.message());
+  return Result<void>{};
 }
 
 }  // namespace quilbex::console

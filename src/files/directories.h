@@ -12,9 +12,9 @@ namespace quilbex::console {
 // whoever runs). A directory already there is fine; a link, even to a directory, or
 // anything else is refused (kNotAFile, "is a link; it was left as it is...") and left as
 // it is: what is kept there must not land somewhere the link points.
-FileResult MakeDirectoryIfMissing(const std::string& path);
+Result<void> MakeDirectoryIfMissing(const std::string& path);
 
 // The names in directory `path`, in no order; a missing directory (kMissing) has none.
-FileResult ListDirectory(const std::string& path, std::vector<std::string>& names);
+Result<void> ListDirectory(const std::string& path, std::vector<std::string>& names);
 
 }  // namespace quilbex::console

@@ -1,5 +1,5 @@
 // The parts of files.h that are the same on every host: the temporary files' names,
-// moving an open file, reading a whole one, replacing one, and letting go of a lock.
+// reading a whole one, replacing one, and letting go of a lock.
 #include "files/files.h"
 
 #include <cstring>
@@ -39,49 +39,27 @@ bool IsTemporaryName(std::string_view name) {
   return true;
 }
 
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(other.fd_),
-      position_bytes_(other.position_bytes_),
-      size_at_open_bytes_(other.size_at_open_bytes_) {
-  other.fd_ = -1;
-}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = other.fd_;
-    position_bytes_ = other.position_bytes_;
-    size_at_open_bytes_ = other.size_at_open_bytes_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-InputFile::~InputFile() { Close(); }
-
-FileResult ReadFileBytes(const std::string& path, std::string& bytes) {
-  bytes.clear();
+Result<std::string> ReadFileBytes(const std::string& path) {
   InputFile file;
-  if (FileResult opened = file.Open(path); !opened) return opened;
-  std::uint64_t size_bytes = 0;
-  if (FileResult sized = file.Size(size_bytes); !sized) return sized;
+  if (Result<void> opened = file.Open(path); !opened) return opened.error();
+  Result<std::uint64_t> size_bytes = file.Size();
+  if (!size_bytes) return size_bytes.error();
   // The read itself stops at the size the file had at the open.
-  bytes.resize(static_cast<std::size_t>(size_bytes));
+  std::string bytes(static_cast<std::size_t>(*size_bytes), '\0');
   std::size_t got = 0;
-  FileResult read = file.Read(bytes.data(), bytes.size(), got);
-  bytes.resize(read ? got : 0);
-  return read;
+  if (Result<void> read = file.Read(bytes.data(), bytes.size(), got); !read) return read.error();
+  bytes.resize(got);
+  return bytes;
 }
 
-FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes) {
   FileReplacement replacement;
-  bool unchanged = false;
-  if (FileResult prepared = replacement.Prepare(0, path, bytes, unchanged); !prepared) {
+  if (Result<void> prepared = replacement.Prepare(0, path, bytes); !prepared) {
     return prepared;
   }
   std::vector<FileReplacement::Failure> failures = replacement.Commit();
-  if (!failures.empty()) return FileResult::Failure(failures.front().reason);
-  return FileResult::Success();
+  if (!failures.empty()) return quilbex::Failure(failures.front().reason);
+  return Result<void>{};
 }
 
 DirectoryLock::~DirectoryLock() { Release(); }

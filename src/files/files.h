@@ -4,39 +4,27 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace quilbex::console {
 
-// What kind of failure a file operation met, where a caller must tell them apart.
-enum class FileFault {
-  kNone,
-  kOther,         // the OS reason says it all
-  kMissing,       // nothing stands at the name
-  kBrokenLink,    // a symbolic link that leads nowhere or loops
-  kNotAFile,      // a FIFO, device, socket or directory where a file was expected
-  kLockTimedOut,  // another process held a lock for the whole bound
-  kLockHeld,      // another process holds a lock that is not waited for
-  kCannotCreate,  // the directory takes no new file from this user (rights, read-only)
+// The reason of the last failed system call: errno on POSIX, GetLastError() on Windows.
+Error LastSystemError();
+
+// An open file as the host holds it (a descriptor on POSIX, a HANDLE on Windows): each
+// platform side defines it, and nothing above the files looks inside.
+struct NativeFile;
+struct NativeFileCloser {
+  void operator()(NativeFile* file) const;
 };
+using NativeFileHandle = std::unique_ptr<NativeFile, NativeFileCloser>;
 
-struct FileResult {
-  bool ok = true;
-  std::string reason;  // the OS reason when !ok, e.g. "No such file or directory"
-  FileFault fault = FileFault::kNone;
-
-  static FileResult Success() { return {}; }
-  static FileResult Failure(std::string why, FileFault fault = FileFault::kOther) {
-    return {false, std::move(why), fault};
-  }
-  // The reason of the last failed system call.
-  static FileResult FromErrno();
-  explicit operator bool() const { return ok; }
-};
-
-// A regular file opened for reading: sizes, seeks and plain reads. Closed when destroyed.
+// A regular file opened for reading: its size and plain reads. Closed when destroyed.
 // Reads never go past the size the file had when it was opened, so a file that keeps
 // growing cannot make a read run on.
 class InputFile {
@@ -44,36 +32,34 @@ class InputFile {
   InputFile() = default;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
-  InputFile(InputFile&& other) noexcept;
-  InputFile& operator=(InputFile&& other) noexcept;
-  ~InputFile();
+  InputFile(InputFile&& other) noexcept = default;
+  InputFile& operator=(InputFile&& other) noexcept = default;
+  ~InputFile() = default;
 
   // Opens without waiting (a FIFO with no writer does not block) and without taking a
   // terminal; anything but a regular file is refused with kNotAFile and a reason such as
   // "is a FIFO, not a file"; a link that leads nowhere fails with kBrokenLink and names
   // its target; a missing file fails with kMissing.
-  FileResult Open(const std::string& path);
-  bool IsOpen() const { return fd_ >= 0; }
+  Result<void> Open(const std::string& path);
   // Size in bytes at the time of the call.
-  FileResult Size(std::uint64_t& size_bytes) const;
-  FileResult Seek(std::uint64_t offset_bytes);
+  Result<std::uint64_t> Size() const;
   // Reads up to `count` bytes at the current position; `got` is less only at the end
   // (the end as it was at the open, or earlier when the file shrank).
-  FileResult Read(void* buffer, std::size_t count, std::size_t& got);
+  Result<void> Read(void* buffer, std::size_t count, std::size_t& got);
   // Reads up to `count` bytes from `offset` without moving the position, so several
   // threads may read one file at once; `got` is less only at the end.
-  FileResult ReadAt(void* buffer, std::size_t count, std::uint64_t offset, std::size_t& got) const;
-  void Close();
+  Result<void> ReadAt(void* buffer, std::size_t count, std::uint64_t offset, std::size_t& got) const;
+  void Close() { file_.reset(); }
 
  private:
-  int fd_ = -1;
+  NativeFileHandle file_;
   std::uint64_t position_bytes_ = 0;
   std::uint64_t size_at_open_bytes_ = 0;
 };
 
 // Reads a whole (small) regular file, as long as it was when opened: a bulletin read
 // back.
-FileResult ReadFileBytes(const std::string& path, std::string& bytes);
+Result<std::string> ReadFileBytes(const std::string& path);
 
 // Files replaced together, in groups that change all at once or not at all (a bulletin's
 // .ANS and .MSG): where the file system can exchange two names, a group whose second file
@@ -93,9 +79,8 @@ class FileReplacement {
   ~FileReplacement();
 
   // Prepares `path` to hold `bytes`, in `group`. A file that already holds exactly these
-  // bytes is left alone, date included (`unchanged` is then true).
-  FileResult Prepare(int group, const std::string& path, std::string_view bytes,
-                     bool& unchanged);
+  // bytes is left alone, date included.
+  Result<void> Prepare(int group, const std::string& path, std::string_view bytes);
   // Drops what was prepared for `group`: its old files stay as they are.
   void Abandon(int group);
   // Files made where none stood are for every reader of the board (bulletins shown to
@@ -131,28 +116,25 @@ struct ReplacementCheck {
 // Succeeds when the file can be created or replaced; otherwise says why, as Prepare
 // would: what stands there instead of a file, a missing directory (kMissing), or the
 // rights that are missing.
-FileResult CheckReplacement(const std::string& path, ReplacementCheck& found);
+Result<void> CheckReplacement(const std::string& path, ReplacementCheck& found);
 
 // The user this process runs as, by name where known ("bbs (uid 1001)").
 std::string RunningUserName();
 
 // One file replaced whole, as FileReplacement does it: a failed write leaves the old file
 // whole and removes the temporary file.
-FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
+Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Writes `bytes` to a file made anew at `path` (whatever stood at the name
-// is removed first, never written through); until EraseFile, a signal removes it.
-FileResult WriteFile(const std::string& path, std::string_view bytes);
-
-FileResult EraseFile(const std::string& path);
+// Removes the entry at `path` (a link itself, not what it leads to).
+Result<void> EraseFile(const std::string& path);
 bool FileExists(const std::string& path);
 
 // Fine when `path` names a directory (links followed); fails with kMissing ("does not
 // exist") or kNotAFile ("is a FIFO, not a directory") otherwise, or with the OS reason.
-FileResult CheckDirectory(const std::string& path);
+Result<void> CheckDirectory(const std::string& path);
 
 // When the file at `path` was last changed, in local time: "2026-12-24 20:41".
-FileResult FileDateText(const std::string& path, std::string& date_text);
+Result<void> FileDateText(const std::string& path, std::string& date_text);
 
 // `path` made absolute, links in it followed where they lead; `path` itself when that
 // cannot be done (for messages: the directory a lock or a session is about).
@@ -167,11 +149,11 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
   ~DirectoryLock();
-  FileResult Acquire(const std::string& directory, std::chrono::milliseconds wait_bound);
+  Result<void> Acquire(const std::string& directory, std::chrono::milliseconds wait_bound);
   void Release();
 
  private:
-  int fd_ = -1;
+  NativeFileHandle lock_;
   int cleanup_slot_ = -1;  // where the lock file itself is removed by an interruption, if so
 };
 

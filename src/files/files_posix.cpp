@@ -30,17 +30,17 @@ namespace quilbex::console {
 
 namespace {
 
-FileResult WriteAll(int fd, std::string_view bytes) {
+Result<void> WriteAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return FileResult::FromErrno();
+      return LastSystemError();
     }
     done += static_cast<std::size_t>(written);
   }
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -137,58 +137,60 @@ std::string ReadLinkTarget(const std::string& path) {
 }
 
 // "is a FIFO, not a file", or "is a link to /dev/zero, a character device, not a file".
-FileResult DescribeNotAFile(const std::string& path, mode_t mode) {
+Result<void> DescribeNotAFile(const std::string& path, mode_t mode) {
   std::string target = ReadLinkTarget(path);
   std::string what = target.empty() ? std::string("is ") : "is a link to " + target + ", ";
-  return FileResult::Failure(what + DescribeKind(mode) + ", not a file", FileFault::kNotAFile);
+  return quilbex::Failure(what + DescribeKind(mode) + ", not a file", Fault::kNotAFile);
 }
 
 // What stands at `path` (`mode`) when it is no file, for a file that is to be replaced.
-FileResult RefuseToReplace(const std::string& path, mode_t mode) {
-  FileResult refused = DescribeNotAFile(path, mode);
-  refused.reason += "; it was left as it is";
+Result<void> RefuseToReplace(const std::string& path, mode_t mode) {
+  Result<void> refused = DescribeNotAFile(path, mode);
+  refused.error().reason += "; it was left as it is";
   return refused;
 }
 
 }  // namespace
 
-FileResult FileResult::FromErrno() { return Failure(std::strerror(errno)); }
+Error LastSystemError() { return quilbex::Failure(std::strerror(errno)); }
 
-FileResult InputFile::Open(const std::string& path) {
+struct NativeFile {
+  int fd;
+};
+
+void NativeFileCloser::operator()(NativeFile* file) const {
+  ::close(file->fd);
+  delete file;
+}
+
+Result<void> InputFile::Open(const std::string& path) {
   Close();
   WalkedPath walked;
-  if (FileResult found = WalkPath(path, walked); !found) return found;
-  if (!walked.exists) return FileResult::Failure(std::strerror(ENOENT), FileFault::kMissing);
+  if (Result<void> found = WalkPath(path, walked); !found) return found;
+  if (!walked.exists) return quilbex::Failure(std::strerror(ENOENT), Fault::kMissing);
   // A device is never opened (the open of some devices acts: a tape rewinds).
   if (!S_ISREG(walked.info.st_mode)) return DescribeNotAFile(path, walked.info.st_mode);
-  if (FileResult opened = OpenRegularFile(walked, O_RDONLY, fd_); !opened) {
-    if (errno == EACCES) opened.reason += " (as " + WorkingUser() + ")";
+  int fd = -1;
+  if (Result<void> opened = OpenRegularFile(walked, O_RDONLY, fd); !opened) {
+    if (errno == EACCES) opened.error().reason += " (as " + WorkingUser() + ")";
     return opened;
   }
+  file_.reset(new NativeFile{fd});
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) {
-    FileResult failed = FileResult::FromErrno();
+  if (::fstat(fd, &info) != 0) {
+    Result<void> failed = LastSystemError();
     Close();
     return failed;
   }
   position_bytes_ = 0;
   size_at_open_bytes_ = static_cast<std::uint64_t>(info.st_size);
-  return FileResult::Success();
+  return Result<void>{};
 }
 
-FileResult InputFile::Size(std::uint64_t& size_bytes) const {
+Result<std::uint64_t> InputFile::Size() const {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) return FileResult::FromErrno();
-  size_bytes = static_cast<std::uint64_t>(info.st_size);
-  return FileResult::Success();
-}
-
-FileResult InputFile::Seek(std::uint64_t offset_bytes) {
-  if (::lseek(fd_, static_cast<off_t>(offset_bytes), SEEK_SET) < 0) {
-    return FileResult::FromErrno();
-  }
-  position_bytes_ = offset_bytes;
-  return FileResult::Success();
+  if (::fstat(file_->fd, &info) != 0) return LastSystemError();
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 namespace {
@@ -197,7 +199,7 @@ namespace {
 // held at the open from where the read starts) are read, the file ends or a read fails; an
 // interrupted read is tried again.
 template <typename ReadSome>
-FileResult ReadUntilFull(void* buffer, std::size_t count, std::uint64_t left_bytes,
+Result<void> ReadUntilFull(void* buffer, std::size_t count, std::uint64_t left_bytes,
                          std::size_t& got, ReadSome read_some) {
   got = 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_bytes));
@@ -206,12 +208,12 @@ FileResult ReadUntilFull(void* buffer, std::size_t count, std::uint64_t left_byt
     ssize_t n = read_some(bytes + got, count - got, got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return FileResult::FromErrno();
+      return LastSystemError();
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes) {
@@ -220,26 +222,21 @@ std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes
 
 }  // namespace
 
-FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
-  FileResult read = ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, position_bytes_), got,
+Result<void> InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+  Result<void> read = ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, position_bytes_), got,
                                   [this](char* at, std::size_t wanted, std::size_t) {
-                                    return ::read(fd_, at, wanted);
+                                    return ::read(file_->fd, at, wanted);
                                   });
   position_bytes_ += got;
   return read;
 }
 
-FileResult InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
+Result<void> InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
                              std::size_t& got) const {
   return ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, offset), got,
                        [this, offset](char* at, std::size_t wanted, std::size_t done) {
-                         return ::pread(fd_, at, wanted, static_cast<off_t>(offset + done));
+                         return ::pread(file_->fd, at, wanted, static_cast<off_t>(offset + done));
                        });
-}
-
-void InputFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
 }
 
 struct FileReplacement::Prepared {
@@ -284,7 +281,7 @@ void DropTemporary(FileReplacement::Prepared& file) {
 // A new temporary file beside `file.path`, made with O_EXCL | O_NOFOLLOW (never through
 // anything that stands at the name) and locked, so that no later run's sweep takes it.
 // Whatever fails after it was made removes it again.
-FileResult CreateTemporary(FileReplacement::Prepared& file, const std::string& directory) {
+Result<void> CreateTemporary(FileReplacement::Prepared& file, const std::string& directory) {
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     file.temporary_name = TemporaryNameIn("", static_cast<std::uint64_t>(::getpid()));
     file.temporary = directory + "/" + file.temporary_name;
@@ -313,9 +310,9 @@ FileResult CreateTemporary(FileReplacement::Prepared& file, const std::string& d
       DropTemporary(file);
       file.temporary.clear();
       if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
-        return FileResult::Failure("the file system of " + directory + " does not lock files");
+        return quilbex::Failure("the file system of " + directory + " does not lock files");
       }
-      return FileResult::Failure(std::string("cannot lock a new file there: ") +
+      return quilbex::Failure(std::string("cannot lock a new file there: ") +
                                  std::strerror(error));
     }
     struct stat info {};
@@ -323,10 +320,10 @@ FileResult CreateTemporary(FileReplacement::Prepared& file, const std::string& d
       const int error = errno;
       DropTemporary(file);
       file.temporary.clear();
-      return FileResult::Failure(std::string("cannot look at a new file there: ") +
+      return quilbex::Failure(std::string("cannot look at a new file there: ") +
                                  std::strerror(error));
     }
-    if (info.st_nlink > 0) return FileResult::Success();
+    if (info.st_nlink > 0) return Result<void>{};
     // Another run's sweep removed it before the lock: our claim on it goes.
     ::close(file.fd);
     file.fd = -1;
@@ -334,35 +331,62 @@ FileResult CreateTemporary(FileReplacement::Prepared& file, const std::string& d
     file.slot = -1;
   }
   file.temporary.clear();
-  return FileResult::Failure(std::strerror(EEXIST));
+  return quilbex::Failure(std::strerror(EEXIST));
 }
 
-FileResult WriteAllAt(int fd, std::string_view bytes) {
+Result<void> WriteAllAt(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t written =
         ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return FileResult::FromErrno();
+    if (written < 0) return LastSystemError();
     done += static_cast<std::size_t>(written);
   }
   if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) {
-    return FileResult::FromErrno();
+    return LastSystemError();
   }
-  return FileResult::Success();
+  return Result<void>{};
+}
+
+// Takes the disk blocks for `size_bytes` without changing the file's size, so that a full
+// disk shows now and not half-way through the rewrite. Only Linux can do that; elsewhere
+// the rewrite itself meets a full disk and the old bytes are put back.
+bool ReserveBlocks(int fd, std::size_t size_bytes) {
+#if defined(FALLOC_FL_KEEP_SIZE)
+  return size_bytes == 0 ||
+         ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size_bytes)) == 0 ||
+         errno == EOPNOTSUPP;
+#else
+  (void)fd;
+  (void)size_bytes;
+  return true;
+#endif
+}
+
+// Starts the write-back of every temporary file, so that the syncs after it overlap their
+// waits. Only Linux can be told; elsewhere each fsync starts and waits on its own.
+void StartWriteBack(const std::vector<FileReplacement::Prepared>& prepared) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+  for (const FileReplacement::Prepared& file : prepared) {
+    if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+#else
+  (void)prepared;
+#endif
 }
 
 // Opens a file of several hard links for a rewrite in place at the commit, with room for
 // the new bytes taken now, so that the rewrite does not run out of disk half-way; its old
 // bytes are kept to be put back when the rest of its group fails.
-FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& info,
+Result<void> OpenForRewrite(FileReplacement::Prepared& file, const struct stat& info,
                           std::string_view bytes) {
-  if (FileResult opened = OpenRegularFileAt(file.directory_fd, file.name, O_RDWR, file.fd);
+  if (Result<void> opened = OpenRegularFileAt(file.directory_fd, file.name, O_RDWR, file.fd);
       !opened) {
     return opened;
   }
   struct stat opened {};
-  if (::fstat(file.fd, &opened) != 0) return FileResult::FromErrno();
+  if (::fstat(file.fd, &opened) != 0) return LastSystemError();
   if (!SameFile(opened, info)) return RefuseToReplace(file.path, opened.st_mode);
   file.old_bytes.assign(static_cast<std::size_t>(opened.st_size), '\0');
   std::size_t got = 0;
@@ -370,18 +394,14 @@ FileResult OpenForRewrite(FileReplacement::Prepared& file, const struct stat& in
     ssize_t n = ::pread(file.fd, file.old_bytes.data() + got, file.old_bytes.size() - got,
                         static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FileResult::FromErrno();
+    if (n < 0) return LastSystemError();
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   file.old_bytes.resize(got);
-  if (!bytes.empty() &&
-      ::fallocate(file.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
-      errno != EOPNOTSUPP) {
-    return FileResult::FromErrno();
-  }
+  if (!ReserveBlocks(file.fd, bytes.size())) return LastSystemError();
   file.bytes = std::string(bytes);
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 // renameat2 with `flags` in one directory; -1 and errno EINVAL where the host has none.
@@ -406,10 +426,10 @@ bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error
 // Puts one prepared file in place. An old file is exchanged with the new one, so that it
 // can be put back until the whole group is in; where the file system cannot exchange, it
 // is renamed over as before.
-FileResult Place(FileReplacement::Prepared& file) {
+Result<void> Place(FileReplacement::Prepared& file) {
   using Placed = FileReplacement::Prepared::Placed;
   if (file.temporary.empty()) {
-    FileResult rewritten = WriteAllAt(file.fd, file.bytes);
+    Result<void> rewritten = WriteAllAt(file.fd, file.bytes);
     // A rewrite that failed half-way gets its old bytes back.
     if (!rewritten) WriteAllAt(file.fd, file.old_bytes);
     if (rewritten) file.placed = Placed::kRewritten;
@@ -419,21 +439,21 @@ FileResult Place(FileReplacement::Prepared& file) {
   if (file.existed) {
     if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_EXCHANGE) == 0) {
       file.placed = Placed::kExchanged;
-      return FileResult::Success();
+      return Result<void>{};
     }
-    if (!Unsupported(errno) && errno != ENOENT) return FileResult::FromErrno();
+    if (!Unsupported(errno) && errno != ENOENT) return LastSystemError();
   } else {
     if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_NOREPLACE) == 0) {
       file.placed = Placed::kCreated;
-      return FileResult::Success();
+      return Result<void>{};
     }
-    if (!Unsupported(errno) && errno != EEXIST) return FileResult::FromErrno();
+    if (!Unsupported(errno) && errno != EEXIST) return LastSystemError();
   }
   if (::renameat(file.directory_fd, from, file.directory_fd, file.name.c_str()) != 0) {
-    return FileResult::FromErrno();
+    return LastSystemError();
   }
   file.placed = Placed::kRenamed;
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 // Takes back what Place did; false where that cannot be done.
@@ -489,7 +509,7 @@ std::string JoinNames(const std::vector<std::string>& names) {
 std::vector<FileReplacement::Failure> PutGroupInPlace(
     std::vector<FileReplacement::Prepared*>& files) {
   std::size_t placed = 0;
-  FileResult failed;
+  Result<void> failed;
   for (; placed < files.size(); ++placed) {
     failed = Place(*files[placed]);
     if (!failed) break;
@@ -511,7 +531,7 @@ std::vector<FileReplacement::Failure> PutGroupInPlace(
       Keep(*file);
     }
   }
-  FileReplacement::Failure failure{files[placed]->group, files[placed]->path, failed.reason};
+  FileReplacement::Failure failure{files[placed]->group, files[placed]->path, failed.error().reason};
   if (files.size() > 1 && replaced.empty()) {
     failure.reason += "; " + JoinNames(kept_old) + (kept_old.size() > 1 ? " were" : " was") +
                       " left as they were";
@@ -532,12 +552,10 @@ FileReplacement::~FileReplacement() {
   for (Prepared& file : prepared_) Discard(file);
 }
 
-FileResult FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes,
-                                    bool& unchanged) {
-  unchanged = false;
+Result<void> FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes) {
   WalkedPath walked;
-  if (FileResult found = WalkPath(path, walked); !found) {
-    found.reason += "; it was left as it is";
+  if (Result<void> found = WalkPath(path, walked); !found) {
+    found.error().reason += "; it was left as it is";
     return found;
   }
   Prepared file;
@@ -552,13 +570,13 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   if (FirstVisit(swept_directories_, directory, same)) SweepLeftovers(file.directory_fd);
   const struct stat old_info = walked.info;
   file.existed = walked.exists;
-  FileResult result;
+  Result<void> result;
   if (file.existed && !S_ISREG(old_info.st_mode)) {
     result = RefuseToReplace(path, old_info.st_mode);
   } else if (file.existed && HoldsBytes(file.directory_fd, file.name, old_info, bytes)) {
-    unchanged = true;  // its date tells the board's callers whether something is new
+    // Left as it is: its date tells the board's callers whether something is new.
     Discard(file);
-    return FileResult::Success();
+    return Result<void>{};
   } else if (file.existed && old_info.st_nlink > 1) {
     result = OpenForRewrite(file, old_info, bytes);
   } else {
@@ -580,16 +598,16 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
     }
     if (result && (file.existed || new_files_readable_) &&
         ::fchown(file.fd, owner, group_id) != 0 && errno != EPERM) {
-      result = FileResult::FromErrno();
+      result = LastSystemError();
     }
-    if (result && ::fchmod(file.fd, mode) != 0) result = FileResult::FromErrno();
+    if (result && ::fchmod(file.fd, mode) != 0) result = LastSystemError();
   }
   if (!result) {
     Discard(file);
     return result;
   }
   prepared_.push_back(std::move(file));
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 void FileReplacement::Abandon(int group) { DropGroup(prepared_, group, Discard); }
@@ -600,42 +618,19 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
   // each sync waits for write-back already under way (the waits overlap), the first
   // commits what all of them changed, and the others find it done. The whole costs about
   // one wait.
-  for (const Prepared& file : prepared_) {
-    if (!file.temporary.empty()) ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  }
-  std::vector<FileResult> durable(prepared_.size());
+  StartWriteBack(prepared_);
+  std::vector<Result<void>> durable(prepared_.size());
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
     if (!prepared_[i].temporary.empty() && ::fsync(prepared_[i].fd) != 0) {
-      durable[i] = FileResult::FromErrno();
+      durable[i] = LastSystemError();
     }
   }
   return PutEachGroupInPlace(prepared_, durable, Discard, PutGroupInPlace);
 }
 
-FileResult WriteFile(const std::string& path, std::string_view bytes) {
-  // Whatever stands at the name (a link, a FIFO, another user's file) goes first, and the
-  // file is made anew: nothing is ever written through it.
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return RefuseToReplace(path, info.st_mode);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FileResult::FromErrno();
-  }
-  int fd = -1;
-  {
-    SignalsHeld held;  // a list file is this run's own: a signal removes it
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) RememberTemporaryFile(path);
-  }
-  if (fd < 0) return FileResult::FromErrno();
-  FileResult result = WriteAll(fd, bytes);
-  if (::close(fd) != 0 && result) result = FileResult::FromErrno();
-  return result;
-}
-
-FileResult EraseFile(const std::string& path) {
-  ForgetTemporaryFile(path);
-  if (::unlink(path.c_str()) != 0) return FileResult::FromErrno();
-  return FileResult::Success();
+Result<void> EraseFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return LastSystemError();
+  return {};
 }
 
 bool FileExists(const std::string& path) {
@@ -643,29 +638,29 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-FileResult CheckDirectory(const std::string& path) {
+Result<void> CheckDirectory(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return FileResult::Failure("does not exist", FileFault::kMissing);
-    return FileResult::FromErrno();
+    if (errno == ENOENT) return quilbex::Failure("does not exist", Fault::kMissing);
+    return LastSystemError();
   }
-  if (S_ISDIR(info.st_mode)) return FileResult::Success();
+  if (S_ISDIR(info.st_mode)) return Result<void>{};
   const char* kind = S_ISREG(info.st_mode) ? "a file" : DescribeKind(info.st_mode);
-  return FileResult::Failure(std::string("is ") + kind + ", not a directory", FileFault::kNotAFile);
+  return quilbex::Failure(std::string("is ") + kind + ", not a directory", Fault::kNotAFile);
 }
 
-FileResult FileDateText(const std::string& path, std::string& date_text) {
+Result<void> FileDateText(const std::string& path, std::string& date_text) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return FileResult::Failure("does not exist", FileFault::kMissing);
-    return FileResult::FromErrno();
+    if (errno == ENOENT) return quilbex::Failure("does not exist", Fault::kMissing);
+    return LastSystemError();
   }
   struct tm local {};
-  if (::localtime_r(&info.st_mtime, &local) == nullptr) return FileResult::FromErrno();
+  if (::localtime_r(&info.st_mtime, &local) == nullptr) return LastSystemError();
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
   date_text = text;
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -680,19 +675,18 @@ std::string AbsolutePath(const std::string& path) {
   return std::string(current) + "/" + path;
 }
 
-FileResult DirectoryLock::Acquire(const std::string& directory,
+Result<void> DirectoryLock::Acquire(const std::string& directory,
                                   std::chrono::milliseconds wait_bound) {
   Release();
-  if (FileResult opened = OpenLockFile(directory, fd_); !opened) return opened;
-  FileResult taken = TakeLock(fd_, AbsolutePath(directory), LockRole::kRun, wait_bound);
+  int fd = -1;
+  if (Result<void> opened = OpenLockFile(directory, fd); !opened) return opened;
+  lock_.reset(new NativeFile{fd});
+  Result<void> taken = TakeLock(fd, AbsolutePath(directory), LockRole::kRun, wait_bound);
   if (!taken) Release();
   return taken;
 }
 
-void DirectoryLock::Release() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void DirectoryLock::Release() { lock_.reset(); }
 
 namespace {
 
@@ -703,10 +697,10 @@ bool MayAccess(const std::string& path, int rights) {
 }  // namespace
 
 // Walks the path as Prepare does, so the answer follows the same link and kind rules.
-FileResult CheckReplacement(const std::string& path, ReplacementCheck& found) {
+Result<void> CheckReplacement(const std::string& path, ReplacementCheck& found) {
   found = ReplacementCheck{};
   WalkedPath walked;
-  if (FileResult reached = WalkPath(path, walked); !reached) return reached;
+  if (Result<void> reached = WalkPath(path, walked); !reached) return reached;
   found.target = walked.Path();
   found.exists = walked.exists;
   const std::string directory = walked.directory.empty() ? "." : walked.directory;
@@ -723,11 +717,11 @@ FileResult CheckReplacement(const std::string& path, ReplacementCheck& found) {
   // exchanged with it, which needs the directory.
   if (found.exists && info.st_nlink > 1) {
     if (!MayAccess(found.target, W_OK)) {
-      return FileResult::Failure("it has " + std::to_string(info.st_nlink) +
+      return quilbex::Failure("it has " + std::to_string(info.st_nlink) +
                                  " hard links, so it is rewritten in place, and this user "
                                  "may not write it");
     }
-    return FileResult::Success();
+    return Result<void>{};
   }
   if (!MayAccess(directory, W_OK | X_OK)) {
     return CannotCreateIn(walked.directory_fd, directory, EACCES);
@@ -737,10 +731,10 @@ FileResult CheckReplacement(const std::string& path, ReplacementCheck& found) {
   if (found.exists && ::fstat(walked.directory_fd, &directory_info) == 0 &&
       (directory_info.st_mode & S_ISVTX) != 0 && me != 0 && info.st_uid != me &&
       directory_info.st_uid != me) {
-    return FileResult::Failure(directory + " is sticky (mode +t) and the file belongs to " +
+    return quilbex::Failure(directory + " is sticky (mode +t) and the file belongs to " +
                                DescribeUser(info.st_uid) + ": only its owner may replace it");
   }
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 std::string RunningUserName() {

@@ -61,13 +61,13 @@ void DropGroup(std::vector<Prepared>& prepared, int group, Discard discard) {
 // Every file is gone from `prepared` afterwards.
 template <typename Prepared, typename Discard, typename PutGroup>
 std::vector<FileReplacement::Failure> PutEachGroupInPlace(std::vector<Prepared>& prepared,
-                                                          const std::vector<FileResult>& durable,
+                                                          const std::vector<Result<void>>& durable,
                                                           Discard discard, PutGroup put_group) {
   std::vector<FileReplacement::Failure> failures;
   std::vector<int> failed_groups;
   for (std::size_t i = 0; i < prepared.size(); ++i) {
     if (durable[i]) continue;
-    failures.push_back({prepared[i].group, prepared[i].path, durable[i].reason});
+    failures.push_back({prepared[i].group, prepared[i].path, durable[i].error().reason});
     failed_groups.push_back(prepared[i].group);
   }
   std::vector<int> groups;
@@ -98,13 +98,13 @@ std::vector<FileReplacement::Failure> PutEachGroupInPlace(std::vector<Prepared>&
 // `put_in_place`.
 template <typename Prepared, typename Discard, typename PutInPlace>
 std::vector<FileReplacement::Failure> PutGroupsInPlace(std::vector<Prepared>& prepared,
-                                                       const std::vector<FileResult>& durable,
+                                                       const std::vector<Result<void>>& durable,
                                                        Discard discard, PutInPlace put_in_place) {
   return PutEachGroupInPlace(prepared, durable, discard, [&](std::vector<Prepared*>& members) {
     std::vector<FileReplacement::Failure> failures;
     for (Prepared* file : members) {
-      if (FileResult put = put_in_place(*file); !put)
-        failures.push_back({file->group, file->path, put.reason});
+      if (Result<void> put = put_in_place(*file); !put)
+        failures.push_back({file->group, file->path, put.error().reason});
     }
     return failures;
   });

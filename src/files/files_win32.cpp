@@ -3,8 +3,6 @@
 // of it is read, and whatever a file name leads to is looked at before it is replaced.
 #include "files/files.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ascii.h"
 #include "dos_names/native_name.h"
 #include "files/files_shared.h"
 #include "process/interruption.h"
@@ -91,10 +90,9 @@ std::string SystemMessage(DWORD code) {
   return message + " (Windows error " + std::to_string(code) + ")";
 }
 
-FileResult SystemFailure(DWORD error);
-FileResult LastError() { return SystemFailure(::GetLastError()); }
+Result<void> SystemFailure(DWORD error);
+Result<void> LastError() { return SystemFailure(::GetLastError()); }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // The digit of COM1 or LPT1 as Windows reads it: 0-9, and the superscripts ¹ ² ³ (in
 // UTF-8, or the code page 437 byte of ², 0xFD), which it takes for the same ports.
@@ -127,15 +125,15 @@ bool IsDeviceName(const std::string& path) {
 }
 
 // "is a device, not a file", as the POSIX side words it.
-FileResult NotAFile(const std::string& what) {
-  return FileResult::Failure("is " + what + ", not a file", FileFault::kNotAFile);
+Result<void> NotAFile(const std::string& what) {
+  return quilbex::Failure("is " + what + ", not a file", Fault::kNotAFile);
 }
 
-FileResult SystemFailure(DWORD error) {
-  return FileResult::Failure(SystemMessage(error), error == ERROR_FILE_NOT_FOUND ||
+Result<void> SystemFailure(DWORD error) {
+  return quilbex::Failure(SystemMessage(error), error == ERROR_FILE_NOT_FOUND ||
                                                            error == ERROR_PATH_NOT_FOUND
-                                                       ? FileFault::kMissing
-                                                       : FileFault::kOther);
+                                                       ? Fault::kMissing
+                                                       : Fault::kOther);
 }
 
 class Handle {
@@ -171,7 +169,7 @@ class Handle {
 // What a handle opened without following links stands for.
 enum class Kind { kFile, kSymbolicLink };
 
-FileResult KindOf(HANDLE handle, Kind& kind) {
+Result<void> KindOf(HANDLE handle, Kind& kind) {
   switch (::GetFileType(handle)) {
     case FILE_TYPE_DISK: break;
     case FILE_TYPE_CHAR: return NotAFile("a device");
@@ -197,7 +195,7 @@ FileResult KindOf(HANDLE handle, Kind& kind) {
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && kind == Kind::kFile) {
     return NotAFile("a directory");
   }
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 HANDLE OpenName(const std::string& path, DWORD access, bool follow_links) {
@@ -209,31 +207,31 @@ HANDLE OpenName(const std::string& path, DWORD access, bool follow_links) {
 }
 
 // Opens what the link at `path` leads to, which must be a regular file.
-FileResult OpenLinkTarget(const std::string& path, DWORD access, Handle& handle) {
+Result<void> OpenLinkTarget(const std::string& path, DWORD access, Handle& handle) {
   Handle followed(OpenName(path, access, true));
   if (!followed.valid()) {
-    return FileResult::Failure("is a link whose target cannot be opened: " +
+    return quilbex::Failure("is a link whose target cannot be opened: " +
                                    SystemMessage(::GetLastError()),
-                               FileFault::kBrokenLink);
+                               Fault::kBrokenLink);
   }
   Kind kind = Kind::kFile;
-  if (FileResult checked = KindOf(followed.get(), kind); !checked) return checked;
+  if (Result<void> checked = KindOf(followed.get(), kind); !checked) return checked;
   if (kind != Kind::kFile) return NotAFile("a link that leads to a link");
   handle = Handle(followed.release());
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 // Opens `path` for `access` when it is a regular file, or a plain symbolic link to one
 // (followed once); anything else is refused before a byte of it is read.
-FileResult OpenRegularFile(const std::string& path, DWORD access, Handle& handle) {
+Result<void> OpenRegularFile(const std::string& path, DWORD access, Handle& handle) {
   if (IsDeviceName(path)) return NotAFile("a device name");
   Handle unfollowed(OpenName(path, access, false));
   if (!unfollowed.valid()) return LastError();
   Kind kind = Kind::kFile;
-  if (FileResult checked = KindOf(unfollowed.get(), kind); !checked) return checked;
+  if (Result<void> checked = KindOf(unfollowed.get(), kind); !checked) return checked;
   if (kind == Kind::kFile) {
     handle = Handle(unfollowed.release());
-    return FileResult::Success();
+    return Result<void>{};
   }
   return OpenLinkTarget(path, access, handle);
 }
@@ -260,31 +258,31 @@ std::string FinalPathOf(HANDLE handle) {
 // it leads to gets the new bytes. Wine shows a POSIX symbolic link as the plain file it
 // leads to, so the place is taken from the opened file itself rather than from what the
 // name looks like. Whatever else stands there is refused and left alone.
-FileResult ReplacementTarget(const std::string& path, std::string& target, bool& exists) {
+Result<void> ReplacementTarget(const std::string& path, std::string& target, bool& exists) {
   target = path;
   exists = false;
   if (IsDeviceName(path)) return NotAFile("a device name");
   Handle unfollowed(OpenName(path, FILE_READ_ATTRIBUTES, false));
   if (!unfollowed.valid()) {
     DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return FileResult::Success();
+    if (error == ERROR_FILE_NOT_FOUND) return Result<void>{};
     return SystemFailure(error);
   }
   Kind kind = Kind::kFile;
-  if (FileResult checked = KindOf(unfollowed.get(), kind); !checked) return checked;
+  if (Result<void> checked = KindOf(unfollowed.get(), kind); !checked) return checked;
   exists = true;
   Handle followed;
-  if (FileResult opened = OpenLinkTarget(path, FILE_READ_ATTRIBUTES, followed); !opened) {
+  if (Result<void> opened = OpenLinkTarget(path, FILE_READ_ATTRIBUTES, followed); !opened) {
     return opened;
   }
   target = FinalPathOf(followed.get());
   // Some redirectors, shared folders of virtual machines and RAM disks cannot say it: the
   // name as opened then stands for the file.
   if (target.empty()) target = path;
-  return FileResult::Success();
+  return Result<void>{};
 }
 
-FileResult WriteAll(HANDLE handle, std::string_view bytes) {
+Result<void> WriteAll(HANDLE handle, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
@@ -292,7 +290,7 @@ FileResult WriteAll(HANDLE handle, std::string_view bytes) {
     if (!::WriteFile(handle, bytes.data() + done, chunk, &written, nullptr)) return LastError();
     done += written;
   }
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 // The directory part of `path`, with its last separator ("" for the current directory).
@@ -388,7 +386,7 @@ DWORD SharingErrorOfRemoval(const std::wstring& target) {
 // One try at putting the temporary file in place of `target`. ReplaceFileW keeps the old
 // file's attributes, owner and access rights on the new one. `error` is the system's code
 // on a failure.
-FileResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& target, bool exists,
+Result<void> MoveIntoPlace(const std::wstring& temporary, const std::wstring& target, bool exists,
                          bool& temporary_holds_only_copy, DWORD& error) {
   temporary_holds_only_copy = false;
   BOOL done = FALSE;
@@ -408,26 +406,18 @@ FileResult MoveIntoPlace(const std::wstring& temporary, const std::wstring& targ
     done = ::MoveFileExW(temporary.c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
-  if (done) return FileResult::Success();
+  if (done) return Result<void>{};
   error = ::GetLastError();
   if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
     // The old file is gone and the new bytes are still under the temporary name.
     if (::MoveFileExW(temporary.c_str(), target.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return FileResult::Success();
+      return Result<void>{};
     }
     error = ::GetLastError();
     temporary_holds_only_copy = true;
   }
   return SystemFailure(error);
-}
-
-HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
-
-int AdoptHandle(HANDLE handle, int flags) {
-  int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
-  if (fd < 0) ::CloseHandle(handle);
-  return fd;
 }
 
 bool SameFile(HANDLE a, HANDLE b) {
@@ -441,34 +431,33 @@ bool SameFile(HANDLE a, HANDLE b) {
 
 }  // namespace
 
-FileResult FileResult::FromErrno() { return LastError(); }
+Error LastSystemError() { return LastError().error(); }
 
-FileResult InputFile::Open(const std::string& path) {
+struct NativeFile {
+  HANDLE handle;
+};
+
+void NativeFileCloser::operator()(NativeFile* file) const {
+  ::CloseHandle(file->handle);
+  delete file;
+}
+
+Result<void> InputFile::Open(const std::string& path) {
   Close();
   Handle handle;
-  if (FileResult opened = OpenRegularFile(path, GENERIC_READ, handle); !opened) return opened;
+  if (Result<void> opened = OpenRegularFile(path, GENERIC_READ, handle); !opened) return opened;
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(handle.get(), &size)) return LastError();
-  fd_ = AdoptHandle(handle.release(), _O_RDONLY | _O_BINARY);
-  if (fd_ < 0) return FileResult::Failure("too many open files");
+  file_.reset(new NativeFile{handle.release()});
   position_bytes_ = 0;
   size_at_open_bytes_ = static_cast<std::uint64_t>(size.QuadPart);
-  return FileResult::Success();
+  return Result<void>{};
 }
 
-FileResult InputFile::Size(std::uint64_t& size_bytes) const {
+Result<std::uint64_t> InputFile::Size() const {
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(HandleOf(fd_), &size)) return LastError();
-  size_bytes = static_cast<std::uint64_t>(size.QuadPart);
-  return FileResult::Success();
-}
-
-FileResult InputFile::Seek(std::uint64_t offset_bytes) {
-  LARGE_INTEGER offset{};
-  offset.QuadPart = static_cast<LONGLONG>(offset_bytes);
-  if (!::SetFilePointerEx(HandleOf(fd_), offset, nullptr, FILE_BEGIN)) return LastError();
-  position_bytes_ = offset_bytes;
-  return FileResult::Success();
+  if (!::GetFileSizeEx(file_->handle, &size)) return LastError().error();
+  return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 namespace {
@@ -476,7 +465,7 @@ namespace {
 // Reads from `offset` until `count` bytes are in, `left_bytes` (what the file held at the
 // open from there on) are read, the file ends or a read fails. Each read names its offset,
 // so the handle's own position never counts and reads of several threads do not mix.
-FileResult ReadFrom(HANDLE handle, void* buffer, std::size_t count, std::uint64_t offset,
+Result<void> ReadFrom(HANDLE handle, void* buffer, std::size_t count, std::uint64_t offset,
                     std::uint64_t left_bytes, std::size_t& got) {
   got = 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_bytes));
@@ -495,7 +484,7 @@ FileResult ReadFrom(HANDLE handle, void* buffer, std::size_t count, std::uint64_
     if (n == 0) break;
     got += n;
   }
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes) {
@@ -504,22 +493,17 @@ std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes
 
 }  // namespace
 
-FileResult InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
-  FileResult read = ReadFrom(HandleOf(fd_), buffer, count, position_bytes_,
+Result<void> InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+  Result<void> read = ReadFrom(file_->handle, buffer, count, position_bytes_,
                              BytesLeftFrom(size_at_open_bytes_, position_bytes_), got);
   position_bytes_ += got;
   return read;
 }
 
-FileResult InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
+Result<void> InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
                              std::size_t& got) const {
-  return ReadFrom(HandleOf(fd_), buffer, count, offset, BytesLeftFrom(size_at_open_bytes_, offset),
+  return ReadFrom(file_->handle, buffer, count, offset, BytesLeftFrom(size_at_open_bytes_, offset),
                   got);
-}
-
-void InputFile::Close() {
-  if (fd_ >= 0) ::_close(fd_);
-  fd_ = -1;
 }
 
 struct FileReplacement::Prepared {
@@ -548,7 +532,7 @@ void Discard(FileReplacement::Prepared& file) {
 // A new temporary file beside `file.path`, made with CREATE_NEW (never through anything
 // that stands at the name) and claimed, so that no later run's sweep takes it. It is
 // shared for deletion, so that an interruption can remove it while it is open.
-FileResult CreateTemporary(FileReplacement::Prepared& file) {
+Result<void> CreateTemporary(FileReplacement::Prepared& file) {
   const std::string prefix = DirectoryPrefixOf(file.path);
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     file.temporary = TemporaryNameIn(prefix, ::GetCurrentProcessId());
@@ -567,7 +551,7 @@ FileResult CreateTemporary(FileReplacement::Prepared& file) {
       file.temporary.clear();
       return SystemFailure(error);
     }
-    if (LockClaim(file.handle) && !DeletePending(file.handle)) return FileResult::Success();
+    if (LockClaim(file.handle) && !DeletePending(file.handle)) return Result<void>{};
     // Another run's sweep holds it or removed it: it goes, and so does our claim on it.
     ::CloseHandle(file.handle);
     file.handle = INVALID_HANDLE_VALUE;
@@ -603,9 +587,9 @@ bool HoldsBytes(const std::string& path, std::string_view bytes) {
 
 // Opens a file of several hard links for a rewrite in place at the commit, with room for
 // the new bytes taken now, so that the rewrite does not run out of disk half-way.
-FileResult OpenForRewrite(FileReplacement::Prepared& file, std::string_view bytes) {
+Result<void> OpenForRewrite(FileReplacement::Prepared& file, std::string_view bytes) {
   Handle opened;
-  if (FileResult checked = OpenRegularFile(file.path, GENERIC_WRITE, opened); !checked) {
+  if (Result<void> checked = OpenRegularFile(file.path, GENERIC_WRITE, opened); !checked) {
     return checked;
   }
   if (!bytes.empty()) {
@@ -619,37 +603,37 @@ FileResult OpenForRewrite(FileReplacement::Prepared& file, std::string_view byte
   }
   file.handle = opened.release();
   file.bytes = std::string(bytes);
-  return FileResult::Success();
+  return Result<void>{};
 }
 
-FileResult RewriteInPlace(const FileReplacement::Prepared& file) {
+Result<void> RewriteInPlace(const FileReplacement::Prepared& file) {
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(file.handle, start, nullptr, FILE_BEGIN)) return LastError();
-  if (FileResult written = WriteAll(file.handle, file.bytes); !written) return written;
+  if (Result<void> written = WriteAll(file.handle, file.bytes); !written) return written;
   if (!::SetEndOfFile(file.handle) || !::FlushFileBuffers(file.handle)) return LastError();
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 // The old file rewritten with the new bytes, whole on the disk already, through a handle
 // that shares everything: a caller's reader that shares writing keeps reading, as a second
 // hard link would. Fails with the reader's sharing violation when it does not share it.
-FileResult RewriteHeldFile(const FileReplacement::Prepared& file) {
+Result<void> RewriteHeldFile(const FileReplacement::Prepared& file) {
   Handle held;
-  if (FileResult opened = OpenRegularFile(file.path, GENERIC_WRITE, held); !opened) return opened;
+  if (Result<void> opened = OpenRegularFile(file.path, GENERIC_WRITE, held); !opened) return opened;
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(held.get(), start, nullptr, FILE_BEGIN)) return LastError();
-  if (FileResult written = WriteAll(held.get(), file.bytes); !written) return written;
+  if (Result<void> written = WriteAll(held.get(), file.bytes); !written) return written;
   if (!::SetEndOfFile(held.get()) || !::FlushFileBuffers(held.get())) return LastError();
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 // One try at putting a prepared file in place: moved over the old one, or rewritten in
 // place. Called with interruptions held, so the file and its note in the report change
 // together. `passing` when what stopped it may pass (a reader holding the old file, a
 // scanner looking at it): the file is then kept prepared, to be tried again.
-FileResult TryPutInPlace(FileReplacement::Prepared& file, DWORD& passing) {
+Result<void> TryPutInPlace(FileReplacement::Prepared& file, DWORD& passing) {
   passing = ERROR_SUCCESS;
-  FileResult result;
+  Result<void> result;
   if (file.temporary.empty()) {
     result = RewriteInPlace(file);
   } else {
@@ -664,12 +648,12 @@ FileResult TryPutInPlace(FileReplacement::Prepared& file, DWORD& passing) {
                            file.exists, temporary_holds_only_copy, error);
     bool rewritten = false;
     if (!result && !temporary_holds_only_copy && IsSharingError(error)) {
-      rewritten = RewriteHeldFile(file).ok;
+      rewritten = RewriteHeldFile(file).has_value();
       if (!rewritten) {
         passing = error;
         return result;
       }
-      result = FileResult::Success();
+      result = Result<void>{};
     } else if (!result && !temporary_holds_only_copy && error == ERROR_ACCESS_DENIED) {
       passing = error;
       return result;
@@ -707,7 +691,7 @@ void PutHeldFilesInPlace(std::vector<FileReplacement::Prepared>& held,
     const auto waited = std::chrono::steady_clock::now() - start;
     for (auto file = held.begin(); file != held.end();) {
       DWORD passing = ERROR_SUCCESS;
-      FileResult put;
+      Result<void> put;
       {
         SignalsHeld signals;
         put = TryPutInPlace(*file, passing);
@@ -723,7 +707,7 @@ void PutHeldFilesInPlace(std::vector<FileReplacement::Prepared>& held,
         continue;
       }
       if (passing != ERROR_SUCCESS) {
-        put.reason += reader ? "; another program (a caller reading it?) held it open for " +
+        put.error().reason += reader ? "; another program (a caller reading it?) held it open for " +
                                    std::to_string(kReaderWait.count()) +
                                    " s, and it keeps its old contents"
                              : ReadOnlyHint(file->path) + "; it keeps its old contents";
@@ -731,16 +715,16 @@ void PutHeldFilesInPlace(std::vector<FileReplacement::Prepared>& held,
         file->temporary.clear();
         Discard(*file);
       }
-      failures.push_back({file->group, file->path, put.reason});
+      failures.push_back({file->group, file->path, put.error().reason});
       file = held.erase(file);
     }
   }
 }
 
 // "; it was left as it is" after what stands at a name that is no file.
-FileResult LeftAsItIs(FileResult refused) {
-  if (refused.fault == FileFault::kNotAFile || refused.fault == FileFault::kBrokenLink) {
-    refused.reason += "; it was left as it is";
+Result<void> LeftAsItIs(Result<void> refused) {
+  if (refused.error().fault == Fault::kNotAFile || refused.error().fault == Fault::kBrokenLink) {
+    refused.error().reason += "; it was left as it is";
   }
   return refused;
 }
@@ -753,12 +737,10 @@ FileReplacement::~FileReplacement() {
   for (Prepared& file : prepared_) Discard(file);
 }
 
-FileResult FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes,
-                                    bool& unchanged) {
-  unchanged = false;
+Result<void> FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes) {
   Prepared file;
   file.group = group;
-  if (FileResult target = ReplacementTarget(path, file.path, file.exists); !target) {
+  if (Result<void> target = ReplacementTarget(path, file.path, file.exists); !target) {
     return LeftAsItIs(target);
   }
   DropEarlierPreparation(prepared_, file.path, Discard, SamePath);
@@ -767,19 +749,19 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
   DWORD links = 1;
   if (file.exists) {
     Handle old_file;
-    if (FileResult opened = OpenRegularFile(file.path, FILE_READ_ATTRIBUTES, old_file); !opened) {
+    if (Result<void> opened = OpenRegularFile(file.path, FILE_READ_ATTRIBUTES, old_file); !opened) {
       return LeftAsItIs(opened);
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(old_file.get(), &info)) links = info.nNumberOfLinks;
     if (HoldsBytes(file.path, bytes)) {
-      unchanged = true;  // its date tells the board's callers whether something is new
-      return FileResult::Success();
+      // Left as it is: its date tells the board's callers whether something is new.
+      return Result<void>{};
     }
   }
   // ReplaceFileW gives the new file the old one's attributes, owner and access rights at
   // the commit; a new file takes the directory's, as one that the board makes.
-  FileResult result = file.exists && links > 1 ? OpenForRewrite(file, bytes) : CreateTemporary(file);
+  Result<void> result = file.exists && links > 1 ? OpenForRewrite(file, bytes) : CreateTemporary(file);
   if (result && !file.temporary.empty()) {
     result = WriteAll(file.handle, bytes);
     // Kept for a rewrite in place, should a caller's reader hold the old file at the commit.
@@ -790,7 +772,7 @@ FileResult FileReplacement::Prepare(int group, const std::string& path, std::str
     return result;
   }
   prepared_.push_back(std::move(file));
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 void FileReplacement::Abandon(int group) { DropGroup(prepared_, group, Discard); }
@@ -817,7 +799,7 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
     }
     for (std::thread& flush : flushes) flush.join();
   }
-  std::vector<FileResult> durable(prepared_.size());
+  std::vector<Result<void>> durable(prepared_.size());
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
     if (flush_errors[i] != ERROR_SUCCESS) durable[i] = SystemFailure(flush_errors[i]);
   }
@@ -825,71 +807,45 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
   std::vector<Prepared> held;
   auto put_in_place = [&held](Prepared& file) {
     DWORD passing = ERROR_SUCCESS;
-    FileResult put = TryPutInPlace(file, passing);
+    Result<void> put = TryPutInPlace(file, passing);
     if (put || passing == ERROR_SUCCESS) return put;
     held.push_back(std::move(file));
     file = Prepared{};
-    return FileResult::Success();
+    return Result<void>{};
   };
   std::vector<Failure> failures = PutGroupsInPlace(prepared_, durable, Discard, put_in_place);
   PutHeldFilesInPlace(held, failures);
   return failures;
 }
 
-FileResult WriteFile(const std::string& path, std::string_view bytes) {
-  if (IsDeviceName(path)) return NotAFile("a device name");
-  // Whatever stands at the name (a link, another user's file) goes; the file is made anew,
-  // so no link is followed and no old file's bytes or rights are kept.
-  const std::wstring name = WidePath(path);
-  if (!::DeleteFileW(name.c_str()) && ::GetLastError() == ERROR_ACCESS_DENIED) {
-    // A read-only leftover: Windows will not remove it until it is writable.
-    DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      ::SetFileAttributesW(name.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-      ::DeleteFileW(name.c_str());
-    }
-  }
-  Handle file;
-  {
-    SignalsHeld held;  // a list file is this run's own: an interruption removes it
-    file = Handle(::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.valid()) RememberTemporaryFile(path);
-  }
-  if (!file.valid()) return LastError();
-  return WriteAll(file.get(), bytes);
-}
-
-FileResult EraseFile(const std::string& path) {
-  ForgetTemporaryFile(path);
+Result<void> EraseFile(const std::string& path) {
   if (!::DeleteFileW(WidePath(path).c_str())) return LastError();
-  return FileResult::Success();
+  return {};
 }
 
 bool FileExists(const std::string& path) {
   return ::GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-FileResult CheckDirectory(const std::string& path) {
+Result<void> CheckDirectory(const std::string& path) {
   DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      return FileResult::Failure("does not exist", FileFault::kMissing);
+      return quilbex::Failure("does not exist", Fault::kMissing);
     }
     return SystemFailure(error);
   }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileResult::Success();
-  return FileResult::Failure("is a file, not a directory", FileFault::kNotAFile);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Result<void>{};
+  return quilbex::Failure("is a file, not a directory", Fault::kNotAFile);
 }
 
-FileResult FileDateText(const std::string& path, std::string& date_text) {
+Result<void> FileDateText(const std::string& path, std::string& date_text) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
     DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      return FileResult::Failure("does not exist", FileFault::kMissing);
+      return quilbex::Failure("does not exist", Fault::kMissing);
     }
     return SystemFailure(error);
   }
@@ -903,7 +859,7 @@ FileResult FileDateText(const std::string& path, std::string& date_text) {
   std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", time.wYear, time.wMonth,
                 time.wDay, time.wHour, time.wMinute);
   date_text = text;
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -937,7 +893,7 @@ void ClearReadOnly(HANDLE handle) {
 
 }  // namespace
 
-FileResult DirectoryLock::Acquire(const std::string& directory,
+Result<void> DirectoryLock::Acquire(const std::string& directory,
                                   std::chrono::milliseconds wait_bound) {
   using Clock = std::chrono::steady_clock;
   constexpr std::chrono::milliseconds kPollInterval{50};
@@ -972,13 +928,13 @@ FileResult DirectoryLock::Acquire(const std::string& directory,
         continue;
       }
       if (busy) {
-        return FileResult::Failure("held by another process for the whole wait",
-                                   FileFault::kLockTimedOut);
+        return quilbex::Failure("held by another process for the whole wait",
+                                   Fault::kLockTimedOut);
       }
       return SystemFailure(error);
     }
     Kind kind = Kind::kFile;
-    if (FileResult checked = KindOf(lock.get(), kind); !checked) return checked;
+    if (Result<void> checked = KindOf(lock.get(), kind); !checked) return checked;
     if (kind != Kind::kFile) return NotAFile("a link");
     ClearReadOnly(lock.get());  // so that its holder can remove it
     for (;;) {
@@ -992,8 +948,8 @@ FileResult DirectoryLock::Acquire(const std::string& directory,
       }
       Clock::time_point now = Clock::now();
       if (now >= deadline) {
-        return FileResult::Failure("held by another process for the whole wait",
-                                   FileFault::kLockTimedOut);
+        return quilbex::Failure("held by another process for the whole wait",
+                                   Fault::kLockTimedOut);
       }
       std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));
     }
@@ -1003,48 +959,46 @@ FileResult DirectoryLock::Acquire(const std::string& directory,
                    standard.DeletePending;
     Handle at_name(OpenName(path, FILE_READ_ATTRIBUTES, false));
     if (removed || !at_name.valid() || !SameFile(lock.get(), at_name.get())) continue;
-    fd_ = AdoptHandle(lock.release(), _O_RDWR | _O_BINARY);
-    if (fd_ < 0) return FileResult::Failure("too many open files");
+    lock_.reset(new NativeFile{lock.release()});
     // Ctrl-C ends the process without this object's release: the lock file goes then too.
     cleanup_slot_ = RememberTemporaryFile(path);
-    return FileResult::Success();
+    return Result<void>{};
   }
 }
 
 void DirectoryLock::Release() {
   ForgetTemporaryFile(cleanup_slot_);
   cleanup_slot_ = -1;
-  if (fd_ < 0) return;
+  if (!lock_) return;
   FILE_DISPOSITION_INFO remove{};
   remove.DeleteFile = TRUE;
-  ::SetFileInformationByHandle(HandleOf(fd_), FileDispositionInfo, &remove, sizeof remove);
-  ::_close(fd_);  // the lock goes with the handle
-  fd_ = -1;
+  ::SetFileInformationByHandle(lock_->handle, FileDispositionInfo, &remove, sizeof remove);
+  lock_.reset();  // the lock goes with the handle
 }
 
-FileResult CheckReplacement(const std::string& path, ReplacementCheck& found) {
+Result<void> CheckReplacement(const std::string& path, ReplacementCheck& found) {
   found = ReplacementCheck{};
-  if (FileResult target = ReplacementTarget(path, found.target, found.exists); !target) {
+  if (Result<void> target = ReplacementTarget(path, found.target, found.exists); !target) {
     return LeftAsItIs(target);
   }
   const std::string prefix = DirectoryPrefixOf(found.target);
   const std::string directory = prefix.empty() ? std::string(".") : prefix;
   DWORD directory_attributes = ::GetFileAttributesW(WidePath(directory).c_str());
   if (directory_attributes == INVALID_FILE_ATTRIBUTES) {
-    return FileResult::Failure("its directory " + directory + " does not exist",
-                               FileFault::kMissing);
+    return quilbex::Failure("its directory " + directory + " does not exist",
+                               Fault::kMissing);
   }
   if ((directory_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return FileResult::Failure(directory + " is a file, not a directory");
+    return quilbex::Failure(directory + " is a file, not a directory");
   }
   if (found.exists) {
     DWORD attributes = ::GetFileAttributesW(WidePath(found.target).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      return FileResult::Failure("it is read-only");
+      return quilbex::Failure("it is read-only");
     }
   }
   // Access rights on Windows are found only by trying; the run itself says what it met.
-  return FileResult::Success();
+  return Result<void>{};
 }
 
 std::string RunningUserName() {

@@ -18,12 +18,12 @@ enum class LockRole { kRun = 0, kSession = 1 };
 // Opens the lock file of `directory`, made with no rights for others when missing; fails
 // with a reason naming the file when others may open it (it must belong to the run's user
 // or the directory's owner, with no rights for group or others).
-FileResult OpenLockFile(const std::string& directory, int& fd);
+Result<void> OpenLockFile(const std::string& directory, int& fd);
 
 // Takes `role`'s lock on the open lock file `fd` of `directory`, waiting at most
 // `wait_bound` (not at all for zero); held until `fd` is closed. Fails with kLockTimedOut
 // after the wait, kLockHeld when there was none.
-FileResult TakeLock(int fd, const std::string& directory, LockRole role,
+Result<void> TakeLock(int fd, const std::string& directory, LockRole role,
                     std::chrono::milliseconds wait_bound);
 
 }  // namespace quilbex::console

@@ -29,23 +29,23 @@ constexpr int kSetLock = F_SETLK;
 // Opens the lock file in the directory open at `directory_fd`, made with no rights for
 // others when it is missing; an existing one must be a regular file of the run's user
 // that nobody else may open.
-FileResult OpenLockFileIn(int directory_fd, const std::string& directory, int& fd) {
+Result<void> OpenLockFileIn(int directory_fd, const std::string& directory, int& fd) {
   const std::string path = directory + "/" + kLockFileName;
   fd = ::openat(directory_fd, kLockFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                 0600);
-  if (fd >= 0) return FileResult::Success();
+  if (fd >= 0) return Result<void>{};
   if (errno != EEXIST) return CannotCreateIn(directory_fd, directory, errno);
   WalkedPath walked;
   walked.directory_fd = ::dup(directory_fd);
   walked.name = kLockFileName;
-  if (FileResult opened = OpenRegularFile(walked, O_RDWR, fd); !opened) {
+  if (Result<void> opened = OpenRegularFile(walked, O_RDWR, fd); !opened) {
     // Only who may write the board may open it: no advice for anyone else.
     if (errno == EACCES) {
-      return FileResult::Failure("its lock file " + path + " cannot be opened as " + WorkingUser() +
-                                 ": " + opened.reason +
+      return quilbex::Failure("its lock file " + path + " cannot be opened as " + WorkingUser() +
+                                 ": " + opened.error().reason +
                                  "; only the board's owner can lock the board");
     }
-    return FileResult::Failure("its lock file " + path + " cannot be opened: " + opened.reason +
+    return quilbex::Failure("its lock file " + path + " cannot be opened: " + opened.error().reason +
                                "; remove it, and the next run makes it anew");
   }
   // The run's user's, or that of the directory's owner, who may write the board anyway.
@@ -54,13 +54,13 @@ FileResult OpenLockFileIn(int directory_fd, const std::string& directory, int& f
   if (::fstat(fd, &info) == 0 && ::fstat(directory_fd, &directory_info) == 0 &&
       (info.st_uid == ::geteuid() || info.st_uid == directory_info.st_uid) &&
       (info.st_mode & 077) == 0) {
-    return FileResult::Success();
+    return Result<void>{};
   }
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
   ::close(fd);
   fd = -1;
-  return FileResult::Failure(
+  return quilbex::Failure(
       "its lock file " + path + " (" + DescribeOwnership(info.st_uid, info.st_gid) + " " + mode +
       ") may be opened by others, so they could hold it; remove it, and the next run "
       "makes it anew");
@@ -81,24 +81,24 @@ int TryLock(int fd, LockRole role) {
 
 }  // namespace
 
-FileResult OpenLockFile(const std::string& directory, int& fd) {
+Result<void> OpenLockFile(const std::string& directory, int& fd) {
   fd = -1;
   int directory_fd = -1;
   std::string reached;
-  if (FileResult opened = OpenDirectory(directory, directory_fd, reached); !opened) return opened;
-  FileResult opened = OpenLockFileIn(directory_fd, reached, fd);
+  if (Result<void> opened = OpenDirectory(directory, directory_fd, reached); !opened) return opened;
+  Result<void> opened = OpenLockFileIn(directory_fd, reached, fd);
   ::close(directory_fd);
   return opened;
 }
 
-FileResult TakeLock(int fd, const std::string& directory, LockRole role,
+Result<void> TakeLock(int fd, const std::string& directory, LockRole role,
                     std::chrono::milliseconds wait_bound) {
   using Clock = std::chrono::steady_clock;
   constexpr std::chrono::milliseconds kPollInterval{50};
   const Clock::time_point deadline = Clock::now() + wait_bound;
   for (;;) {
     const int error = TryLock(fd, role);
-    if (error == 0) return FileResult::Success();
+    if (error == 0) return Result<void>{};
     if (error == EAGAIN || error == EACCES) {
       const Clock::time_point now = Clock::now();
       if (now < deadline) {
@@ -106,14 +106,14 @@ FileResult TakeLock(int fd, const std::string& directory, LockRole role,
         continue;
       }
       if (wait_bound.count() == 0)
-        return FileResult::Failure("held by another process", FileFault::kLockHeld);
-      return FileResult::Failure("held by another process for the whole wait",
-                                 FileFault::kLockTimedOut);
+        return quilbex::Failure("held by another process", Fault::kLockHeld);
+      return quilbex::Failure("held by another process for the whole wait",
+                                 Fault::kLockTimedOut);
     }
     if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
-      return FileResult::Failure("the file system of " + directory + " does not lock files");
+      return quilbex::Failure("the file system of " + directory + " does not lock files");
     }
-    return FileResult::Failure(std::strerror(error));
+    return quilbex::Failure(std::strerror(error));
   }
 }
 

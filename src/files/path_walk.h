@@ -37,18 +37,18 @@ class WalkedPath {
 // missing last name is no failure (`exists` is false); a missing directory, a link that
 // leads nowhere or loops, or one that may not be followed is (kBrokenLink), with a reason
 // that names the link.
-FileResult WalkPath(const std::string& path, WalkedPath& walked);
+Result<void> WalkPath(const std::string& path, WalkedPath& walked);
 
 // Opens `walked`'s file with `flags` (O_RDONLY or O_RDWR) without ever opening anything but
 // a regular file: on Linux the name is taken first without opening what it names, its kind
 // checked, and then that very file opened. A FIFO, device, socket or directory fails with
 // kNotAFile.
-FileResult OpenRegularFile(const WalkedPath& walked, int flags, int& fd);
+Result<void> OpenRegularFile(const WalkedPath& walked, int flags, int& fd);
 // The same for `name` in the directory open at `directory_fd`.
-FileResult OpenRegularFileAt(int directory_fd, const std::string& name, int flags, int& fd);
+Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int flags, int& fd);
 
 // Opens the directory `path` for listing and locking, walked as WalkPath walks.
-FileResult OpenDirectory(const std::string& path, int& fd, std::string& reached);
+Result<void> OpenDirectory(const std::string& path, int& fd, std::string& reached);
 
 }  // namespace quilbex::console
 
@@ -58,6 +58,6 @@ namespace quilbex::console {
 // "Permission denied: cannot create files in /srv/bbs/misc (root:root 0755) as user bbs"
 // where permission
 // was lacking, the OS reason otherwise.
-FileResult CannotCreateIn(int directory_fd, const std::string& directory, int error);
+Result<void> CannotCreateIn(int directory_fd, const std::string& directory, int error);
 
 }  // namespace quilbex::console

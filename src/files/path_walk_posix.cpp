@@ -63,13 +63,13 @@ std::string ReadLinkAt(int directory_fd, const std::string& name) {
 }
 
 // Something that is not the file looked at stood at the name when it was opened.
-FileResult NoLongerAFile() {
-  return FileResult::Failure("was replaced by something that is not a file while it was opened",
-                             FileFault::kNotAFile);
+Result<void> NoLongerAFile() {
+  return quilbex::Failure("was replaced by something that is not a file while it was opened",
+                             Fault::kNotAFile);
 }
 
-FileResult Refuse(const std::string& why) {
-  return FileResult::Failure(why, FileFault::kBrokenLink);
+Result<void> Refuse(const std::string& why) {
+  return quilbex::Failure(why, Fault::kBrokenLink);
 }
 
 }  // namespace
@@ -102,14 +102,14 @@ WalkedPath::~WalkedPath() {
 
 std::string WalkedPath::Path() const { return Join(directory, name); }
 
-FileResult WalkPath(const std::string& path, WalkedPath& walked) {
+Result<void> WalkPath(const std::string& path, WalkedPath& walked) {
   walked = WalkedPath{};
   std::deque<std::string> names = SplitNames(path);
   if (names.empty()) names.push_back(".");
   const bool absolute = !path.empty() && path.front() == '/';
   walked.directory = absolute ? "/" : "";
   walked.directory_fd = ::open(absolute ? "/" : ".", kNameOnly | O_DIRECTORY | O_CLOEXEC);
-  if (walked.directory_fd < 0) return FileResult::FromErrno();
+  if (walked.directory_fd < 0) return LastSystemError();
   int links = 0;
   bool given_name = true;  // still on the names the caller gave, no link taken yet
   while (!names.empty()) {
@@ -121,10 +121,10 @@ FileResult WalkPath(const std::string& path, WalkedPath& walked) {
     if (::fstatat(walked.directory_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT && last) {
         walked.name = name;
-        return FileResult::Success();
+        return Result<void>{};
       }
-      FileResult failed = FileResult::FromErrno();
-      if (errno == ENOENT) failed.fault = FileFault::kMissing;
+      Result<void> failed = LastSystemError();
+      if (errno == ENOENT) failed.error().fault = Fault::kMissing;
       return failed;
     }
     if (S_ISLNK(info.st_mode)) {
@@ -137,7 +137,7 @@ FileResult WalkPath(const std::string& path, WalkedPath& walked) {
       if (::fstatat(walked.directory_fd, name.c_str(), &target_info, 0) != 0) {
         if (errno == ELOOP) return Refuse(what + " that loops back on itself");
         if (errno == ENOENT) return Refuse(what + ", which does not exist");
-        return FileResult::FromErrno();
+        return LastSystemError();
       }
       // Root follows only links that could not have been planted to reach another's file.
       if (HoldsRootRights() && info.st_uid != 0 && info.st_uid != target_info.st_uid) {
@@ -152,7 +152,7 @@ FileResult WalkPath(const std::string& path, WalkedPath& walked) {
       if (names.empty()) names.push_back(".");
       if (!target.empty() && target.front() == '/') {
         int root = ::open("/", kNameOnly | O_DIRECTORY | O_CLOEXEC);
-        if (root < 0) return FileResult::FromErrno();
+        if (root < 0) return LastSystemError();
         ::close(walked.directory_fd);
         walked.directory_fd = root;
         walked.directory = "/";
@@ -164,24 +164,24 @@ FileResult WalkPath(const std::string& path, WalkedPath& walked) {
       walked.name = name;
       walked.exists = true;
       walked.info = info;
-      return FileResult::Success();
+      return Result<void>{};
     }
     // O_NOFOLLOW: a directory swapped for a link since the look above is not entered.
     int next = ::openat(walked.directory_fd, name.c_str(),
                         kNameOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) return FileResult::FromErrno();
+    if (next < 0) return LastSystemError();
     ::close(walked.directory_fd);
     walked.directory_fd = next;
     walked.directory = name == ".." ? Parent(walked.directory) : Join(walked.directory, name);
   }
-  return FileResult::Success();
+  return Result<void>{};
 }
 
-FileResult OpenRegularFile(const WalkedPath& walked, int flags, int& fd) {
+Result<void> OpenRegularFile(const WalkedPath& walked, int flags, int& fd) {
   return OpenRegularFileAt(walked.directory_fd, walked.name, flags, fd);
 }
 
-FileResult OpenRegularFileAt(int directory_fd, const std::string& name, int flags, int& fd) {
+Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int flags, int& fd) {
   fd = -1;
   constexpr int kNeverBlock = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   struct stat named {};
@@ -189,7 +189,7 @@ FileResult OpenRegularFileAt(int directory_fd, const std::string& name, int flag
   // The name is held first and its kind looked at; only a regular file is then opened,
   // through the very file held, so nothing swapped in at the name is opened instead.
   int held = ::openat(directory_fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (held < 0) return FileResult::FromErrno();
+  if (held < 0) return LastSystemError();
   if (::fstat(held, &named) != 0 || !S_ISREG(named.st_mode)) {
     ::close(held);
     return NoLongerAFile();
@@ -201,12 +201,12 @@ FileResult OpenRegularFileAt(int directory_fd, const std::string& name, int flag
   ::close(held);
   if (fd < 0 && error != ENOENT) {
     errno = error;
-    return FileResult::FromErrno();
+    return LastSystemError();
   }
 #endif
   // Without /proc: opened by name, then checked to be the file looked at.
   if (fd < 0) fd = ::openat(directory_fd, name.c_str(), flags | kNeverBlock);
-  if (fd < 0) return FileResult::FromErrno();
+  if (fd < 0) return LastSystemError();
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
       (named.st_ino != 0 && (opened.st_ino != named.st_ino || opened.st_dev != named.st_dev))) {
@@ -217,38 +217,38 @@ FileResult OpenRegularFileAt(int directory_fd, const std::string& name, int flag
   // A regular file never blocks; the flag only served the open.
   int status = ::fcntl(fd, F_GETFL);
   if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  return FileResult::Success();
+  return Result<void>{};
 }
 
-FileResult OpenDirectory(const std::string& path, int& fd, std::string& reached) {
+Result<void> OpenDirectory(const std::string& path, int& fd, std::string& reached) {
   fd = -1;
   WalkedPath walked;
-  if (FileResult found = WalkPath(path, walked); !found) return found;
+  if (Result<void> found = WalkPath(path, walked); !found) return found;
   reached = walked.Path();
-  if (!walked.exists) return FileResult::Failure(std::strerror(ENOENT), FileFault::kMissing);
-  if (!S_ISDIR(walked.info.st_mode)) return FileResult::Failure(std::strerror(ENOTDIR));
+  if (!walked.exists) return quilbex::Failure(std::strerror(ENOENT), Fault::kMissing);
+  if (!S_ISDIR(walked.info.st_mode)) return quilbex::Failure(std::strerror(ENOTDIR));
   fd = ::openat(walked.directory_fd, walked.name.c_str(),
                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return FileResult::FromErrno();
-  return FileResult::Success();
+  if (fd < 0) return LastSystemError();
+  return Result<void>{};
 }
 
 }  // namespace quilbex::console
 
 namespace quilbex::console {
 
-FileResult CannotCreateIn(int directory_fd, const std::string& directory, int error) {
+Result<void> CannotCreateIn(int directory_fd, const std::string& directory, int error) {
   struct stat info {};
-  if (error == EROFS) return FileResult::Failure(std::strerror(error), FileFault::kCannotCreate);
+  if (error == EROFS) return quilbex::Failure(std::strerror(error), Fault::kCannotCreate);
   if ((error != EACCES && error != EPERM) || ::fstat(directory_fd, &info) != 0) {
-    return FileResult::Failure(std::strerror(error));
+    return quilbex::Failure(std::strerror(error));
   }
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-  return FileResult::Failure(std::string(std::strerror(error)) + ": cannot create files in " +
+  return quilbex::Failure(std::string(std::strerror(error)) + ": cannot create files in " +
                                  directory + " (" + DescribeOwnership(info.st_uid, info.st_gid) +
                                  " " + mode + ") as " + WorkingUser(),
-                             FileFault::kCannotCreate);
+                             Fault::kCannotCreate);
 }
 
 }  // namespace quilbex::console

@@ -3,6 +3,7 @@
 // directory lock of a generation run, which therefore never waits for a session.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "files/files.h"
@@ -20,12 +21,16 @@ class SessionLock {
 
   // Takes the lock on `directory` at once, or fails with kLockHeld while another process
   // holds it (the reason names that process where the system tells it); never waits.
-  FileResult Acquire(const std::string& directory);
-  bool held() const { return fd_ >= 0; }
-  void Release();
+  Result<void> Acquire(const std::string& directory);
+  bool held() const { return held_ != nullptr; }
+  void Release() { held_.reset(); }
 
  private:
-  int fd_ = -1;
+  struct Held;  // what the host holds the lock by: each platform side defines it
+  struct HeldCloser {
+    void operator()(Held* held) const;
+  };
+  std::unique_ptr<Held, HeldCloser> held_;
 };
 
 }  // namespace quilbex::console

@@ -36,16 +36,29 @@ std::string DescribeHolder(int fd) {
 
 }  // namespace
 
-SessionLock::~SessionLock() { Release(); }
+// The lock file, open, its second byte locked.
+struct SessionLock::Held {
+  int fd;
+};
 
-FileResult SessionLock::Acquire(const std::string& directory) {
+void SessionLock::HeldCloser::operator()(Held* held) const {
+  if (::ftruncate(held->fd, 0) != 0) {
+    // Only the message of a later refused session would name a gone process.
+  }
+  ::close(held->fd);
+  delete held;
+}
+
+SessionLock::~SessionLock() = default;
+
+Result<void> SessionLock::Acquire(const std::string& directory) {
   Release();
   int fd = -1;
-  if (FileResult opened = OpenLockFile(directory, fd); !opened) return opened;
-  FileResult taken =
+  if (Result<void> opened = OpenLockFile(directory, fd); !opened) return opened;
+  Result<void> taken =
       TakeLock(fd, AbsolutePath(directory), LockRole::kSession, std::chrono::milliseconds{0});
   if (!taken) {
-    if (taken.fault == FileFault::kLockHeld) taken.reason = DescribeHolder(fd);
+    if (taken.error().fault == Fault::kLockHeld) taken.error().reason = DescribeHolder(fd);
     ::close(fd);
     return taken;
   }
@@ -54,18 +67,8 @@ FileResult SessionLock::Acquire(const std::string& directory) {
     ssize_t written = ::pwrite(fd, holder.data(), holder.size(), 0);
     (void)written;  // only for the message of a refused session
   }
-  fd_ = fd;
-  return FileResult::Success();
-}
-
-void SessionLock::Release() {
-  if (fd_ >= 0) {
-    if (::ftruncate(fd_, 0) != 0) {
-      // Only the message of a later refused session would name a gone process.
-    }
-    ::close(fd_);
-  }
-  fd_ = -1;
+  held_.reset(new Held{fd});
+  return Result<void>{};
 }
 
 }  // namespace quilbex::console

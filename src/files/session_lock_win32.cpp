@@ -10,10 +10,7 @@
 
 #include <windows.h>
 
-#include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -24,15 +21,6 @@ namespace quilbex::console {
 
 namespace {
 
-// Kernel handles fit in 32 bits on 64-bit Windows (so 32-bit programs can share them),
-// which lets the pipe's handle stand in the descriptor the header keeps.
-int HandleAsNumber(HANDLE handle) {
-  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
-}
-HANDLE NumberAsHandle(int number) {
-  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(number));
-}
-
 std::wstring Wide(const std::string& text) {
   std::u16string wide = NameToUtf16(text);
   return std::wstring(wide.begin(), wide.end());
@@ -41,15 +29,6 @@ std::wstring Wide(const std::string& text) {
 std::string Narrow(const std::wstring& text) {
   return Utf16ToUtf8(std::u16string(text.begin(), text.end()));
 }
-
-// The thread that lets askers connect, one after the other, for each pipe held.
-struct Listener {
-  HANDLE pipe = INVALID_HANDLE_VALUE;
-  HANDLE stop = nullptr;
-  std::thread thread;
-};
-std::mutex g_listeners_mutex;
-std::map<int, std::unique_ptr<Listener>> g_listeners;
 
 // Waits for an asker, lets it go once it has connected (it only reads the holder's
 // process), and waits for the next, until told to stop.
@@ -130,20 +109,35 @@ std::string DescribeHolder(const std::wstring& name) {
 
 }  // namespace
 
-SessionLock::~SessionLock() { Release(); }
+// The pipe held, and the thread that lets askers connect to it, one after the other.
+struct SessionLock::Held {
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  HANDLE stop = nullptr;
+  std::thread thread;
+};
 
-FileResult SessionLock::Acquire(const std::string& directory) {
+void SessionLock::HeldCloser::operator()(Held* held) const {
+  if (held->stop != nullptr) ::SetEvent(held->stop);
+  if (held->thread.joinable()) held->thread.join();
+  if (held->stop != nullptr) ::CloseHandle(held->stop);
+  ::CloseHandle(held->pipe);
+  delete held;
+}
+
+SessionLock::~SessionLock() = default;
+
+Result<void> SessionLock::Acquire(const std::string& directory) {
   Release();
   HANDLE opened = ::CreateFileW(Wide(directory).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return FileResult::FromErrno();
+  if (opened == INVALID_HANDLE_VALUE) return LastSystemError();
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = ::GetFileInformationByHandle(opened, &info) != 0;
   ::CloseHandle(opened);
-  if (!known) return FileResult::FromErrno();
+  if (!known) return LastSystemError();
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return FileResult::Failure("is not a directory");
+    return quilbex::Failure("is not a directory");
   }
   const std::wstring name = L"\\\\.\\pipe\\quilbex-configuration-session-" +
                             std::to_wstring(info.dwVolumeSerialNumber) + L"-" +
@@ -157,45 +151,22 @@ FileResult SessionLock::Acquire(const std::string& directory) {
     // Windows says ERROR_ACCESS_DENIED for a first instance that exists, Wine
     // ERROR_PIPE_BUSY; another user's pipe may deny even the asking.
     if (error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY) {
-      return FileResult::Failure(DescribeHolder(name), FileFault::kLockHeld);
+      return quilbex::Failure(DescribeHolder(name), Fault::kLockHeld);
     }
     ::SetLastError(error);
-    return FileResult::FromErrno();
+    return LastSystemError();
   }
-  auto listener = std::make_unique<Listener>();
-  listener->pipe = pipe;
-  listener->stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (listener->stop != nullptr) {
+  held_.reset(new Held);
+  held_->pipe = pipe;
+  held_->stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (held_->stop != nullptr) {
     try {
-      listener->thread = std::thread(Listen, pipe, listener->stop);
+      held_->thread = std::thread(Listen, pipe, held_->stop);
     } catch (const std::system_error&) {
       // No thread to spare: the lock holds all the same, its holder is just not named.
     }
   }
-  fd_ = HandleAsNumber(pipe);
-  std::lock_guard<std::mutex> guard(g_listeners_mutex);
-  g_listeners[fd_] = std::move(listener);
-  return FileResult::Success();
-}
-
-void SessionLock::Release() {
-  if (fd_ < 0) return;
-  std::unique_ptr<Listener> listener;
-  {
-    std::lock_guard<std::mutex> guard(g_listeners_mutex);
-    auto found = g_listeners.find(fd_);
-    if (found != g_listeners.end()) {
-      listener = std::move(found->second);
-      g_listeners.erase(found);
-    }
-  }
-  if (listener) {
-    if (listener->stop != nullptr) ::SetEvent(listener->stop);
-    if (listener->thread.joinable()) listener->thread.join();
-    if (listener->stop != nullptr) ::CloseHandle(listener->stop);
-  }
-  ::CloseHandle(NumberAsHandle(fd_));
-  fd_ = -1;
+  return Result<void>{};
 }
 
 }  // namespace quilbex::console

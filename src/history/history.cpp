@@ -31,9 +31,9 @@ std::string Where(const std::string& path) {
 }
 
 // "History directory /board/quilbex-history is a link; ..." or "...: Permission denied".
-std::string DescribeDirectory(const std::string& directory, const console::FileResult& failed) {
+std::string DescribeDirectory(const std::string& directory, const Result<void>& failed) {
   return "History directory " + Where(directory) +
-         (failed.fault == console::FileFault::kNotAFile ? " " : ": ") + failed.reason;
+         (failed.error().fault == Fault::kNotAFile ? " " : ": ") + failed.error().reason;
 }
 
 std::optional<Day> DayOfSnapshotName(std::string_view file_name) {
@@ -63,18 +63,18 @@ std::string DescribeDay(Day day) {
 
 std::string SnapshotName(Day day) { return DescribeDay(day) + kSnapshotExtension; }
 
-console::Outcome ListHistory(const std::string& directory, std::vector<HistoryDay>& days) {
+Result<void> ListHistory(const std::string& directory, std::vector<HistoryDay>& days) {
   days.clear();
   std::vector<std::string> names;
-  console::FileResult listed = console::ListDirectory(directory, names);
-  if (listed.fault == console::FileFault::kMissing) return console::Outcome::Success();
-  if (!listed) return console::Outcome::Failure(DescribeDirectory(directory, listed));
+  Result<void> listed = console::ListDirectory(directory, names);
+  if (FailedWith(listed, Fault::kMissing)) return Result<void>{};
+  if (!listed) return quilbex::Failure(DescribeDirectory(directory, listed));
   for (const std::string& name : names) {
     if (std::optional<Day> day = DayOfSnapshotName(name)) days.push_back({*day, name});
   }
   std::sort(days.begin(), days.end(),
             [](const HistoryDay& a, const HistoryDay& b) { return a.day < b.day; });
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
 Day BaselineDay(const settings::Period& period, Day today) {
@@ -146,12 +146,12 @@ std::string NewSnapshotBytes(Day today, std::uint32_t record_count) {
   return bytes;
 }
 
-console::Outcome SnapshotWriter::Open(const std::string& directory, Day today,
+Result<void> SnapshotWriter::Open(const std::string& directory, Day today,
                                       std::uint32_t record_count,
                                       console::FileReplacement* shared) {
   if (shared != nullptr) replacement_ = shared;
-  if (console::FileResult made = console::MakeDirectoryIfMissing(directory); !made) {
-    return console::Outcome::Failure(DescribeDirectory(directory, made) +
+  if (Result<void> made = console::MakeDirectoryIfMissing(directory); !made) {
+    return quilbex::Failure(DescribeDirectory(directory, made) +
                                      "; today's snapshot was not written");
   }
   path_ = directory + "/" + SnapshotName(today);
@@ -162,7 +162,7 @@ console::Outcome SnapshotWriter::Open(const std::string& directory, Day today,
   EncodeSnapshotHeader(HeaderOf(today, record_count), bytes_.get());
   const std::size_t unranked = std::min(record_count, host::kFirstRankedRecord);
   std::fill_n(bytes_.get() + kSnapshotHeaderSize, unranked * kSnapshotRecordSize, std::uint8_t{0});
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
 void SnapshotWriter::Write(std::uint32_t first_record, const std::uint8_t* records,
@@ -171,49 +171,48 @@ void SnapshotWriter::Write(std::uint32_t first_record, const std::uint8_t* recor
               bytes_.get() + kSnapshotHeaderSize + std::size_t{first_record} * kSnapshotRecordSize);
 }
 
-console::Outcome SnapshotWriter::Prepare() {
-  bool unchanged = false;
-  console::FileResult prepared = replacement_->Prepare(
+Result<void> SnapshotWriter::Prepare() {
+  Result<void> prepared = replacement_->Prepare(
       kReplacementGroup, path_,
-      std::string_view(reinterpret_cast<const char*>(bytes_.get()), size_bytes_), unchanged);
+      std::string_view(reinterpret_cast<const char*>(bytes_.get()), size_bytes_));
   bytes_.reset();
-  if (!prepared) return Failed(prepared.reason);
-  return console::Outcome::Success();
+  if (!prepared) return Failed(prepared.error().reason);
+  return Result<void>{};
 }
 
-console::Outcome SnapshotWriter::Commit() {
-  if (console::Outcome prepared = Prepare(); !prepared) return prepared;
+Result<void> SnapshotWriter::Commit() {
+  if (Result<void> prepared = Prepare(); !prepared) return prepared;
   return Committed(replacement_->Commit());
 }
 
-console::Outcome SnapshotWriter::Committed(
+Result<void> SnapshotWriter::Committed(
     const std::vector<console::FileReplacement::Failure>& failures) const {
   for (const console::FileReplacement::Failure& failure : failures) {
     if (failure.group == kReplacementGroup) return Failed(failure.reason);
   }
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
-console::Outcome SnapshotWriter::Failed(const std::string& reason) const {
-  return console::Outcome::Failure("Snapshot " + Where(path_) + " cannot be written: " + reason +
+Result<void> SnapshotWriter::Failed(const std::string& reason) const {
+  return quilbex::Failure("Snapshot " + Where(path_) + " cannot be written: " + reason +
                                    "; the older snapshots were kept");
 }
 
-console::Outcome PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
+Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
                               std::optional<int> keep_days) {
   std::vector<HistoryDay> days;
-  if (console::Outcome listed = ListHistory(directory, days); !listed) return listed;
+  if (Result<void> listed = ListHistory(directory, days); !listed) return listed;
   for (const HistoryDay& day : SnapshotsToRemove(days, today, earliest_baseline_day, keep_days)) {
     const std::string old_path = directory + "/" + day.file_name;
-    if (console::FileResult erased = console::EraseFile(old_path); !erased) {
-      return console::Outcome::Failure("Snapshot " + Where(old_path) + " cannot be removed: " +
-                                       erased.reason);
+    if (Result<void> erased = console::EraseFile(old_path); !erased) {
+      return quilbex::Failure("Snapshot " + Where(old_path) + " cannot be removed: " +
+                                       erased.error().reason);
     }
   }
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
-console::Outcome RecordSnapshot(const std::string& directory, Day today,
+Result<void> RecordSnapshot(const std::string& directory, Day today,
                                 std::string_view snapshot_bytes, Day earliest_baseline_day,
                                 std::optional<int> keep_days) {
   SnapshotHeader header;
@@ -221,10 +220,10 @@ console::Outcome RecordSnapshot(const std::string& directory, Day today,
   if (snapshot_bytes.size() < kSnapshotHeaderSize ||
       !DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(snapshot_bytes.data()), header,
                             why)) {
-    return console::Outcome::Failure("not a snapshot: " + why);
+    return quilbex::Failure("not a snapshot: " + why);
   }
   SnapshotWriter writer;
-  console::Outcome outcome = writer.Open(directory, today, header.RecordCount);
+  Result<void> outcome = writer.Open(directory, today, header.RecordCount);
   if (outcome) {
     writer.Write(0, reinterpret_cast<const std::uint8_t*>(snapshot_bytes.data()) + kSnapshotHeaderSize,
                  header.RecordCount);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "files/files.h"
 #include "history/snapshot.h"
 #include "settings/settings.h"
@@ -34,7 +34,7 @@ std::string DescribeDay(Day day);  // "2026-01-05"
 
 // The snapshots in `directory`, oldest first; a missing directory holds none. Other
 // files there are not looked at.
-console::Outcome ListHistory(const std::string& directory, std::vector<HistoryDay>& days);
+Result<void> ListHistory(const std::string& directory, std::vector<HistoryDay>& days);
 
 // The last day whose snapshot lies at or before the start of `period` on `today`: for
 // "N days" the day N days ago; for "week" the Sunday before this week's Monday, for
@@ -75,19 +75,19 @@ class SnapshotWriter {
   // Makes `directory` when it is missing (a link or a file there is refused). The
   // snapshot goes into `shared` when given, to be committed with the bulletins (one wait
   // for the disk), otherwise into a replacement of its own.
-  console::Outcome Open(const std::string& directory, Day today, std::uint32_t record_count,
+  Result<void> Open(const std::string& directory, Day today, std::uint32_t record_count,
                         console::FileReplacement* shared = nullptr);
   // Records `first_record` on, `count` of them; threads may write other records at once.
   void Write(std::uint32_t first_record, const std::uint8_t* records, std::uint32_t count) const;
   // Writes the snapshot under its temporary name and lets go of the memory.
-  console::Outcome Prepare();
+  Result<void> Prepare();
   // Prepare, then the commit of its own replacement.
-  console::Outcome Commit();
+  Result<void> Commit();
   // After a shared commit: what became of the snapshot, from the commit's failures.
-  console::Outcome Committed(const std::vector<console::FileReplacement::Failure>& failures) const;
+  Result<void> Committed(const std::vector<console::FileReplacement::Failure>& failures) const;
 
  private:
-  console::Outcome Failed(const std::string& reason) const;
+  Result<void> Failed(const std::string& reason) const;
 
   console::FileReplacement own_;
   console::FileReplacement* replacement_ = &own_;
@@ -97,11 +97,11 @@ class SnapshotWriter {
 };
 
 // Removes the snapshots of `directory` that SnapshotsToRemove names.
-console::Outcome PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
+Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
                               std::optional<int> keep_days);
 
 // Today's whole snapshot, `snapshot_bytes`, through a SnapshotWriter, then PruneHistory.
-console::Outcome RecordSnapshot(const std::string& directory, Day today,
+Result<void> RecordSnapshot(const std::string& directory, Day today,
                                 std::string_view snapshot_bytes, Day earliest_baseline_day,
                                 std::optional<int> keep_days);
 

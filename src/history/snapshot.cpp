@@ -87,42 +87,48 @@ SnapshotRecord DecodeSnapshotRecord(const std::uint8_t* bytes) {
           static_cast<std::int32_t>(Get32(bytes, kCallsOffset)), Get32(bytes, kNameHashOffset)};
 }
 
-console::Outcome SnapshotFile::Open(const std::string& path) {
+Result<void> SnapshotFile::Open(const std::string& path) {
   // Messages name the file where the sysop finds it.
   path_ = console::AbsolutePath(path);
   const std::string remedy = "; remove it, and the lists count from the snapshot before it";
-  console::FileResult opened = file_.Open(path);
+  Result<void> opened = file_.Open(path);
   std::uint64_t size_bytes = 0;
-  if (opened) opened = file_.Size(size_bytes);
-  if (!opened) return console::Outcome::Failure("Snapshot " + path_ + " cannot be read: " + opened.reason);
+  if (opened) {
+    Result<std::uint64_t> sized = file_.Size();
+    if (sized)
+      size_bytes = *sized;
+    else
+      opened = sized.error();
+  }
+  if (!opened) return quilbex::Failure("Snapshot " + path_ + " cannot be read: " + opened.error().reason);
   std::array<std::uint8_t, kSnapshotHeaderSize> bytes{};
   std::size_t got = 0;
-  if (console::FileResult read = file_.ReadAt(bytes.data(), bytes.size(), 0, got); !read) {
-    return console::Outcome::Failure("Snapshot " + path_ + " cannot be read: " + read.reason);
+  if (Result<void> read = file_.ReadAt(bytes.data(), bytes.size(), 0, got); !read) {
+    return quilbex::Failure("Snapshot " + path_ + " cannot be read: " + read.error().reason);
   }
   std::string why = "is cut short";
   if (got < bytes.size() || !DecodeSnapshotHeader(bytes.data(), header_, why) ||
       size_bytes < kSnapshotHeaderSize + std::uint64_t{header_.RecordCount} * kSnapshotRecordSize) {
-    return console::Outcome::Failure("Snapshot " + path_ + " " + why + remedy);
+    return quilbex::Failure("Snapshot " + path_ + " " + why + remedy);
   }
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
-console::Outcome SnapshotFile::ReadRecords(std::uint32_t first, std::uint32_t count,
+Result<void> SnapshotFile::ReadRecords(std::uint32_t first, std::uint32_t count,
                                            std::uint8_t* buffer, std::uint32_t& got) const {
   got = 0;
-  if (first >= header_.RecordCount) return console::Outcome::Success();
+  if (first >= header_.RecordCount) return Result<void>{};
   const std::uint32_t wanted = std::min(count, header_.RecordCount - first);
   std::size_t got_bytes = 0;
-  console::FileResult read = file_.ReadAt(
+  Result<void> read = file_.ReadAt(
       buffer, std::size_t{wanted} * kSnapshotRecordSize,
       kSnapshotHeaderSize + std::uint64_t{first} * kSnapshotRecordSize, got_bytes);
-  if (!read) return console::Outcome::Failure("Snapshot " + path_ + " cannot be read: " + read.reason);
+  if (!read) return quilbex::Failure("Snapshot " + path_ + " cannot be read: " + read.error().reason);
   got = static_cast<std::uint32_t>(got_bytes / kSnapshotRecordSize);
   if (got < wanted) {
-    return console::Outcome::Failure("Snapshot " + path_ + " became shorter while it was read");
+    return quilbex::Failure("Snapshot " + path_ + " became shorter while it was read");
   }
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
 }  // namespace quilbex::history

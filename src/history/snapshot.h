@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "files/files.h"
-#include "base/outcome.h"
+#include "base/result.h"
 
 namespace quilbex::history {
 
@@ -65,7 +65,7 @@ SnapshotRecord DecodeSnapshotRecord(const std::uint8_t* bytes);
 class SnapshotFile {
  public:
   // Fails, naming the file, when it cannot be read, is no snapshot or is cut short.
-  console::Outcome Open(const std::string& path);
+  Result<void> Open(const std::string& path);
 
   const SnapshotHeader& header() const { return header_; }
   std::uint32_t RecordCount() const { return header_.RecordCount; }
@@ -73,7 +73,7 @@ class SnapshotFile {
 
   // Reads up to `count` records from record `first` (records past the end are not
   // read): `got` records of kSnapshotRecordSize bytes. Several threads may read at once.
-  console::Outcome ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
+  Result<void> ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
                                std::uint32_t& got) const;
 
  private:

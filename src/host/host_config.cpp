@@ -41,11 +41,11 @@ std::string LongPathHint(const std::string& stored) {
 
 }  // namespace
 
-std::string DescribeOpenFailure(const std::string& described, const console::FileResult& opened) {
-  bool not_a_file = opened.fault == console::FileFault::kNotAFile ||
-                    opened.fault == console::FileFault::kBrokenLink;
-  return not_a_file ? "Cannot use " + described + ": it " + opened.reason
-                    : "Cannot open " + described + ": " + opened.reason;
+std::string DescribeOpenFailure(const std::string& described, const Result<void>& opened) {
+  bool not_a_file = opened.error().fault == Fault::kNotAFile ||
+                    opened.error().fault == Fault::kBrokenLink;
+  return not_a_file ? "Cannot use " + described + ": it " + opened.error().reason
+                    : "Cannot open " + described + ": " + opened.error().reason;
 }
 
 HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::uint8_t* record) {
@@ -55,26 +55,26 @@ HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::ui
   return decoded;
 }
 
-std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
-                               std::size_t offset) {
+Result<void> CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
+                                std::size_t offset) {
   std::size_t length = record[offset];
   // An empty path would put the bulletins (or look for USERS.DAT) in whatever directory
   // the run started in: a zeroed record, not a board.
-  if (length == 0) return "is empty";
+  if (length == 0) return quilbex::Failure("is empty");
   if (length > 40) {
     if (layout.RefusesLongPaths) {
-      return "has the length " + std::to_string(length) + ", above 40";
+      return quilbex::Failure("has the length " + std::to_string(length) + ", above 40");
     }
     length = 40;
   }
   for (std::size_t i = 0; i < length; ++i) {
     std::uint8_t byte = record[offset + 1 + i];
     if (byte < 32 || byte == 127) {
-      return "holds the control character " + std::to_string(byte) + " at position " +
-             std::to_string(i + 1);
+      return quilbex::Failure("holds the control character " + std::to_string(byte) +
+                              " at position " + std::to_string(i + 1));
     }
   }
-  return "";
+  return {};
 }
 
 namespace {
@@ -96,40 +96,39 @@ std::string DescribeMiscPathOrigin(const HostDirectories& directories) {
   return DescribeOrigin(directories, "misc path", directories.Layout->MiscPathOffset);
 }
 
-console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories) {
+Result<void> ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories) {
   const std::string stored = config.HostConfigPath.Text();
   if (stored.empty()) {
     const std::string config_path =
-        console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).path);
-    return console::Outcome::Failure(
+        console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).value());
+    return quilbex::Failure(
         "No host configuration file is set in " + std::string(config::kConfigFileName) +
         " (" + config_path + "): run " + config::ConfigurationCommand() +
         " in that directory and enter the path of the "
         "board's RENEGADE.DAT in the global setup");
   }
-  console::ResolvedPath resolved = console::ResolveDosPath(stored);
-  if (!resolved.ok) {
-    return console::Outcome::Failure("Cannot open the host configuration file " + stored +
-                                     ": " + resolved.reason + LongPathHint(stored));
+  Result<std::string> resolved = console::ResolveDosPath(stored);
+  if (!resolved.has_value()) {
+    return quilbex::Failure("Cannot open the host configuration file " + stored + ": " +
+                            resolved.error().reason + LongPathHint(stored));
   }
-  const std::string described = Describe(stored, console::PathInMessage(resolved.path));
+  const std::string described = Describe(stored, console::PathInMessage(resolved.value()));
   console::InputFile file;
-  if (console::FileResult opened = file.Open(resolved.path); !opened) {
-    return console::Outcome::Failure(DescribeOpenFailure(described, opened) +
+  if (Result<void> opened = file.Open(resolved.value()); !opened) {
+    return quilbex::Failure(DescribeOpenFailure(described, opened) +
                                      LongPathHint(stored));
   }
-  std::uint64_t size_bytes = 0;
-  if (console::FileResult sized = file.Size(size_bytes); !sized) {
-    return console::Outcome::Failure("Cannot read " + described + ": " + sized.reason);
-  }
+  Result<std::uint64_t> sized = file.Size();
+  if (!sized) return quilbex::Failure("Cannot read " + described + ": " + sized.error().reason);
+  const std::uint64_t size_bytes = *sized;
   const BoardLayout& layout = LayoutForHostFileSize(size_bytes);
   std::vector<std::uint8_t> record(layout.HostConfigRecordSize);
   std::size_t got = 0;
-  if (console::FileResult read = file.Read(record.data(), record.size(), got); !read) {
-    return console::Outcome::Failure("Cannot read " + described + ": " + read.reason);
+  if (Result<void> read = file.Read(record.data(), record.size(), got); !read) {
+    return quilbex::Failure("Cannot read " + described + ": " + read.error().reason);
   }
   if (got < record.size()) {
-    return console::Outcome::Failure(
+    return quilbex::Failure(
         "Cannot use " + described + ": it holds " + std::to_string(got) + " bytes, less than one " +
         std::to_string(record.size()) +
         "-byte record; check that the path names the board's RENEGADE.DAT");
@@ -139,11 +138,10 @@ console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirector
     std::size_t offset;
   } paths[] = {{"data path", layout.DataPathOffset}, {"misc path", layout.MiscPathOffset}};
   for (const auto& path : paths) {
-    if (std::string fault = CheckHostDirectory(layout, record.data(), path.offset);
-        !fault.empty()) {
-      return console::Outcome::Failure(
+    if (Result<void> fault = CheckHostDirectory(layout, record.data(), path.offset); !fault) {
+      return quilbex::Failure(
           "Cannot use " + described + ", " + DescribeLayout(layout, size_bytes) + ": the " +
-          path.name + " at offset " + std::to_string(path.offset) + " " + fault +
+          path.name + " at offset " + std::to_string(path.offset) + " " + fault.error().reason +
           "; check that the path names the board's RENEGADE.DAT");
     }
   }
@@ -152,9 +150,9 @@ console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirector
   directories.DataDirectory = host.DataDirectory;
   directories.Layout = &layout;
   directories.HostFileStored = stored;
-  directories.HostFileResolved = resolved.path;
+  directories.HostFileResolved = resolved.value();
   directories.HostFileBytes = size_bytes;
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
 }  // namespace quilbex::host

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/bytes.h"
-#include "base/outcome.h"
+#include "base/result.h"
 #include "config/config_record.h"
 #include "files/files.h"
 #include "host/board_layout.h"
@@ -25,14 +25,14 @@ struct HostConfigRecord {
 // above 40 (a damaged record) keeps its first 40 characters.
 HostConfigRecord DecodeHostConfigRecord(const BoardLayout& layout, const std::uint8_t* record);
 
-// Why a directory of a record cannot be used as a path, or "" when it can: it is empty,
-// a length byte above 40 where the layout refuses it, or a character below 32.
-std::string CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
-                               std::size_t offset);
+// Whether a directory of a record can be used as a path; if not, why: it is empty, a
+// length byte above 40 where the layout refuses it, or a character below 32.
+Result<void> CheckHostDirectory(const BoardLayout& layout, const std::uint8_t* record,
+                                std::size_t offset);
 
 // "Cannot use the user file X (Y): it is a FIFO, not a file" for what stands at the name
 // instead of a file, "Cannot open ...: reason" for the rest; `described` names the file.
-std::string DescribeOpenFailure(const std::string& described, const console::FileResult& opened);
+std::string DescribeOpenFailure(const std::string& described, const Result<void>& opened);
 
 // What a generation run takes from the host record: the two directories, as the board
 // stores them (used as plain prefixes, no separator added, no case changed), and the
@@ -55,6 +55,6 @@ std::string DescribeMiscPathOrigin(const HostDirectories& directories);
 // Reads record 0 of the file named by HostConfigPath, with the layout its size tells.
 // Fails, naming the path as stored and as resolved, when the path is empty, the file
 // cannot be opened, it is shorter than one record, or a directory in it is no path.
-console::Outcome ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories);
+Result<void> ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories);
 
 }  // namespace quilbex::host

@@ -24,71 +24,57 @@ std::string OriginOf(const HostDirectories& directories) {
 
 }  // namespace
 
-console::Outcome UserFile::Failure(const std::string& what, const std::string& reason) const {
-  return console::Outcome::Failure(what + " the user file " + stored_path_ + " (" +
+Result<void> UserFile::Failure(const std::string& what, const std::string& reason) const {
+  return quilbex::Failure(what + " the user file " + stored_path_ + " (" +
                                    console::PathInMessage(resolved_path_) + "): " + reason +
                                    origin_);
 }
 
-console::Outcome UserFile::Open(const HostDirectories& directories) {
+Result<void> UserFile::Open(const HostDirectories& directories) {
   stored_path_ = UserFilePath(directories);
   record_count_ = 0;
   layout_ = directories.Layout;
   origin_ = OriginOf(directories);
-  console::ResolvedPath resolved = console::ResolveDosPath(stored_path_);
-  if (!resolved.ok) {
-    return console::Outcome::Failure("Cannot open the user file " + stored_path_ + ": " +
-                                     resolved.reason + origin_);
+  Result<std::string> resolved = console::ResolveDosPath(stored_path_);
+  if (!resolved.has_value()) {
+    return quilbex::Failure("Cannot open the user file " + stored_path_ + ": " +
+                            resolved.error().reason + origin_);
   }
-  resolved_path_ = resolved.path;
-  if (console::FileResult opened = file_.Open(resolved_path_); !opened) {
-    return console::Outcome::Failure(
+  resolved_path_ = resolved.value();
+  if (Result<void> opened = file_.Open(resolved_path_); !opened) {
+    return quilbex::Failure(
         DescribeOpenFailure("the user file " + stored_path_ + " (" +
                                 console::PathInMessage(resolved_path_) + ")",
                             opened) +
         origin_);
   }
-  std::uint64_t size_bytes = 0;
-  if (console::FileResult sized = file_.Size(size_bytes); !sized) {
-    return Failure("Cannot read", sized.reason);
-  }
-  std::uint64_t records = size_bytes / layout_->UserRecordSize;
+  Result<std::uint64_t> size_bytes = file_.Size();
+  if (!size_bytes) return Failure("Cannot read", size_bytes.error().reason);
+  std::uint64_t records = *size_bytes / layout_->UserRecordSize;
   record_count_ = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(records, std::numeric_limits<std::uint32_t>::max()));
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
-console::Outcome UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
+Result<void> UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
                                        std::uint8_t* buffer, std::uint32_t& got) const {
   got = 0;
-  if (first >= record_count_) return console::Outcome::Success();
+  if (first >= record_count_) return Result<void>{};
   count = std::min(count, record_count_ - first);
   std::size_t wanted_bytes = std::size_t{count} * layout_->UserRecordSize;
   std::size_t got_bytes = 0;
-  if (console::FileResult read = file_.ReadAt(buffer, wanted_bytes,
+  if (Result<void> read = file_.ReadAt(buffer, wanted_bytes,
                                               std::uint64_t{first} * layout_->UserRecordSize,
                                               got_bytes);
       !read) {
-    return Failure("Cannot read", read.reason);
+    return Failure("Cannot read", read.error().reason);
   }
   if (got_bytes < wanted_bytes) {
     // The board shortened the file while we read it: the lists would be incomplete.
     return Failure("Cannot read", "the file became shorter while it was being read");
   }
   got = count;
-  return console::Outcome::Success();
-}
-
-console::Outcome UserFile::ReadRecord(std::uint32_t number, UserRecord& user) const {
-  std::vector<std::uint8_t> record(layout_->UserRecordSize);
-  std::uint32_t got = 0;
-  console::Outcome outcome = ReadRecords(number, 1, record.data(), got);
-  if (!outcome) return outcome;
-  if (got != 1) {
-    return Failure("Cannot read record " + std::to_string(number) + " of", "no such record");
-  }
-  user = DecodeUserRecord(*layout_, record.data());
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
 namespace {
@@ -112,7 +98,7 @@ UserFileReader::UserFileReader(const UserFile& file, std::uint32_t first_record,
       end_(std::min(end_record, file.RecordCount())),
       block_first_(first_record),
       next_(first_record) {
-  if (!block_) outcome_ = console::Outcome::Failure("Cannot read the user file: out of memory");
+  if (!block_) outcome_ = quilbex::Failure("Cannot read the user file: out of memory");
 }
 
 void UserFileReader::Restart(std::uint32_t first_record, std::uint32_t end_record) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "files/files.h"
 #include "host/host_config.h"
 #include "host/user_record.h"
@@ -27,18 +27,15 @@ class UserFile {
  public:
   // Opens the file and takes its size, in records of the directories' layout. Fails, naming the path as stored and as resolved
   // and the reason, when the drive is unmapped or the file cannot be opened.
-  console::Outcome Open(const HostDirectories& directories);
+  Result<void> Open(const HostDirectories& directories);
 
   // Whole records only: a trailing partial record is not counted, so it is never ranked.
   std::uint32_t RecordCount() const { return record_count_; }
 
-  // Reads record `number` (below RecordCount()).
-  console::Outcome ReadRecord(std::uint32_t number, UserRecord& user) const;
-
   // Reads up to `count` whole records from record `first` into `buffer`
   // (count * layout().UserRecordSize bytes); `got` is the number of records read. Reads
   // by position, so several threads may read one UserFile at once.
-  console::Outcome ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
+  Result<void> ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
                                std::uint32_t& got) const;
 
   const BoardLayout& layout() const { return *layout_; }
@@ -46,7 +43,7 @@ class UserFile {
   const std::string& resolved_path() const { return resolved_path_; }
 
  private:
-  console::Outcome Failure(const std::string& what, const std::string& reason) const;
+  Result<void> Failure(const std::string& what, const std::string& reason) const;
 
   console::InputFile file_;
   const BoardLayout* layout_ = &kEarlyLayout;
@@ -85,7 +82,7 @@ class UserFileReader {
     return true;
   }
 
-  const console::Outcome& outcome() const { return outcome_; }
+  const Result<void>& outcome() const { return outcome_; }
 
  private:
   struct FreeBlock {
@@ -106,7 +103,7 @@ class UserFileReader {
   std::uint32_t block_first_ = 0;   // record number of the block's first record
   std::uint32_t block_count_ = 0;   // records in the block
   std::uint32_t next_ = 0;          // record number of the next record to hand out
-  console::Outcome outcome_ = console::Outcome::Success();
+  Result<void> outcome_ = Result<void>{};
 };
 
 }  // namespace quilbex::host

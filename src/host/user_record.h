@@ -34,7 +34,6 @@ struct UserRecord {
 
   // A deleted user is not ranked; a locked-out one still is.
   bool IsDeleted() const { return (Status & kDeletedBit) != 0; }
-  bool IsLockedOut() const { return (Status & kLockedOutBit) != 0; }
 };
 
 // Decodes layout.UserRecordSize bytes.

@@ -5,7 +5,7 @@
 
 namespace quilbex::lists {
 
-console::Outcome PlanRankings(const settings::Settings& settings,
+Result<void> PlanRankings(const settings::Settings& settings,
                               const config::ConfigRecord& config,
                               const std::vector<history::HistoryDay>& days, history::Day today,
                               const std::string& history_directory, RunRankings& plan) {
@@ -29,7 +29,7 @@ console::Outcome PlanRankings(const settings::Settings& settings,
       ranking.baseline = baseline;
       ranking.snapshot = std::make_unique<history::SnapshotFile>();
       const std::string path = history_directory + "/" + baseline->file_name;
-      if (console::Outcome opened = ranking.snapshot->Open(path); !opened) return opened;
+      if (Result<void> opened = ranking.snapshot->Open(path); !opened) return opened;
       plan.rankings.push_back(std::move(ranking));
       same = plan.rankings.end() - 1;
     }
@@ -43,17 +43,17 @@ console::Outcome PlanRankings(const settings::Settings& settings,
           std::min(plan.earliest_baseline_day, history::BaselineDay(bulletin.period, today));
     }
   }
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
-console::Outcome SettingsReportLines(const settings::Settings& settings,
+Result<void> SettingsReportLines(const settings::Settings& settings,
                                      const config::ConfigRecord& config,
                                      const host::HostDirectories& directories,
                                      history::Day today, std::vector<std::string>& lines) {
   lines.clear();
   if (!settings.present) {
     lines.push_back("No quilbex.toml: every list counts all time, nobody is excluded, no history is kept.");
-    return console::Outcome::Success();
+    return Result<void>{};
   }
   // Names are looked up in one pass; a name can match several records.
   std::vector<std::vector<std::uint32_t>> matches(settings.exclusions.size());
@@ -62,7 +62,7 @@ console::Outcome SettingsReportLines(const settings::Settings& settings,
   std::uint32_t record_count = 0;
   if (!settings.exclusions.empty()) {
     host::UserFile file;
-    if (console::Outcome opened = file.Open(directories); !opened) return opened;
+    if (Result<void> opened = file.Open(directories); !opened) return opened;
     record_count = file.RecordCount();
     if (any_name) {
       host::UserFileReader reader(file, host::kFirstRankedRecord);
@@ -100,11 +100,11 @@ console::Outcome SettingsReportLines(const settings::Settings& settings,
   }
 
   std::vector<history::HistoryDay> days;
-  if (console::Outcome listed = history::ListHistory(history::kHistoryDirectory, days); !listed) {
+  if (Result<void> listed = history::ListHistory(history::kHistoryDirectory, days); !listed) {
     return listed;
   }
   RunRankings plan;
-  if (console::Outcome planned = PlanRankings(settings, config, days, today,
+  if (Result<void> planned = PlanRankings(settings, config, days, today,
                                               history::kHistoryDirectory, plan);
       !planned) {
     return planned;
@@ -137,7 +137,7 @@ console::Outcome SettingsReportLines(const settings::Settings& settings,
   }
   if (!settings.KeepsHistory()) history_line += "; none is recorded (no period, no keep_days)";
   lines.push_back(history_line);
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
 }  // namespace quilbex::lists

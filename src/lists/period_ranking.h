@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/config_record.h"
-#include "base/outcome.h"
+#include "base/result.h"
 #include "history/history.h"
 #include "history/snapshot.h"
 #include "host/host_config.h"
@@ -35,7 +35,7 @@ struct RunRankings {
 };
 
 // Chooses each period's baseline among `days` and opens it.
-console::Outcome PlanRankings(const settings::Settings& settings,
+Result<void> PlanRankings(const settings::Settings& settings,
                               const config::ConfigRecord& config,
                               const std::vector<history::HistoryDay>& days, history::Day today,
                               const std::string& history_directory, RunRankings& plan);
@@ -43,7 +43,7 @@ console::Outcome PlanRankings(const settings::Settings& settings,
 // The settings as a sysop checks them: each exclusion and the record it matches (names
 // looked up in USERS.DAT), each active bulletin's period and its baseline's date, and the
 // days of history on hand.
-console::Outcome SettingsReportLines(const settings::Settings& settings,
+Result<void> SettingsReportLines(const settings::Settings& settings,
                                      const config::ConfigRecord& config,
                                      const host::HostDirectories& directories,
                                      history::Day today, std::vector<std::string>& lines);

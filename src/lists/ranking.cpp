@@ -42,8 +42,10 @@ void PlaceRanked(RankTable& table, int n, RankValue value, std::uint32_t record_
   table.names[slot].assign(name);
 }
 
-// RankUser, with the name taken from `name_of(name)` only when the user enters a table;
-// name_of returns false for a user kept off the lists, who then enters none.
+// Offers one user to all five tables, with the list lengths of the configuration, the
+// name taken from `name_of(name)` only when the user enters a table; name_of returns false
+// for a user kept off the lists, who then enters none. Deleted users are left out;
+// locked-out users are ranked.
 template <typename NameOf>
 void OfferUser(RankTables& tables, const config::ConfigRecord& config,
                const host::UserRecord& user, std::uint32_t record_number, NameOf name_of) {
@@ -178,7 +180,7 @@ class PassTable {
 // What one worker ranked, and the block it could not read, if any.
 struct WorkerTables {
   std::vector<std::vector<PassTable>> tables;  // [ranking][list]
-  console::Outcome outcome = console::Outcome::Success();
+  Result<void> outcome = Result<void>{};
   std::uint32_t failed_block = std::numeric_limits<std::uint32_t>::max();
 };
 
@@ -326,14 +328,6 @@ void InsertRanked(RankTable& table, int list_length, RankValue value,
   PlaceRanked(table, n, value, record_number, name);
 }
 
-void RankUser(RankTables& tables, const config::ConfigRecord& config,
-              const host::UserRecord& user, std::uint32_t record_number) {
-  OfferUser(tables, config, user, record_number, [&user](std::string& name) {
-    name = user.Name;
-    return true;
-  });
-}
-
 void MergeRanked(RankTable& into, const RankTable& from, int list_length) {
   const int n = TableLength(list_length);
   const RankEntry nobody;
@@ -395,15 +389,15 @@ host::UserRecord ChangeSince(const host::UserRecord& counts, std::uint32_t name_
   return change;
 }
 
-console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
+Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
                            RankTables& tables) {
   std::vector<RankTables> ranked;
-  console::Outcome outcome = RankUsers(file, config, RankingPlan{}, ranked);
+  Result<void> outcome = RankUsers(file, config, RankingPlan{}, ranked);
   tables = outcome ? std::move(ranked[0]) : RankTables{};
   return outcome;
 }
 
-console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
+Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
                            const RankingPlan& plan, std::vector<RankTables>& tables) {
   tables.assign(plan.baselines.size(), RankTables{});
   const std::uint32_t first = host::kFirstRankedRecord;
@@ -437,13 +431,13 @@ console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecor
                      tables[r][static_cast<std::size_t>(k - 1)]);
     }
   }
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
-console::Outcome RankBoardUsers(const config::ConfigRecord& config,
+Result<void> RankBoardUsers(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories, RankTables& tables) {
   host::UserFile file;
-  if (console::Outcome opened = file.Open(directories); !opened) return opened;
+  if (Result<void> opened = file.Open(directories); !opened) return opened;
   return RankUsers(file, config, tables);
 }
 

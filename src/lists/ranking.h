@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "config/config_record.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
@@ -103,11 +103,6 @@ void InsertRanked(RankTable& table, int list_length, RankValue value, std::uint3
 // One table per sub-bulletin A to E, at [0] to [4].
 using RankTables = std::array<RankTable, config::kSubBulletinCount>;
 
-// Offers one user to all five tables, with the list lengths of the configuration.
-// Deleted users are left out; locked-out users are ranked.
-void RankUser(RankTables& tables, const config::ConfigRecord& config,
-              const host::UserRecord& user, std::uint32_t record_number);
-
 // Merges `from` into `into`, two tables of different records, each as one pass over its
 // records in file order leaves it: `into` ends as one pass over both sets would leave it
 // (higher values first, equal values in record order).
@@ -117,7 +112,7 @@ void MergeRanked(RankTable& into, const RankTable& from, int list_length);
 // statistics at once and taking the names of the users that enter: each table ends as a
 // pass of its own would leave it. A large file is read by a few threads at once, each
 // taking the next block of records in turn.
-console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
+Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
                            RankTables& tables);
 
 // The users the sysop keeps off every list, by record number or by name (compared
@@ -153,11 +148,11 @@ host::UserRecord ChangeSince(const host::UserRecord& counts, std::uint32_t name_
                              const std::uint8_t* baseline_record);
 
 // RankUsers for every baseline of `plan` at once, into tables[i] for baselines[i].
-console::Outcome RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
+Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
                            const RankingPlan& plan, std::vector<RankTables>& tables);
 
 // Opens the board's USERS.DAT and ranks its users.
-console::Outcome RankBoardUsers(const config::ConfigRecord& config,
+Result<void> RankBoardUsers(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories, RankTables& tables);
 
 }  // namespace quilbex::lists

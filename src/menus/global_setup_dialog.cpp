@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "menus/console_style.h"
-#include "menus/upper_case.h"
+#include "base/ascii.h"
 #include "console/line_input.h"
+#include "menus/menu_drawing.h"
 #include "screens/screen_images.h"
 
 namespace quilbex::menus {
@@ -56,7 +56,7 @@ void GlobalSetupDialog(config::ConfigRecord& config, console::Console& console) 
   console.Write("\r\n");
   console.Write(kPromptEnd);
   console.SetAttribute(kInputAttribute);
-  config.HostConfigPath.Assign(UpperCase(console::ReadTypedLine(console)));
+  config.HostConfigPath.Assign(console::UpperAscii(console::ReadTypedLine(console)));
 
   AskHeaderStyle(console);
   // Only the ten styles of the gallery can frame a title: any other number is asked again,

@@ -6,12 +6,10 @@
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
 #include "menus/bulletin_setup_dialog.h"
-#include "menus/console_style.h"
 #include "menus/global_setup_dialog.h"
 #include "menus/menu_choice.h"
-#include "menus/menu_heading.h"
+#include "menus/menu_drawing.h"
 #include "menus/sub_bulletin_menu.h"
-#include "menus/write_line_in_attr.h"
 
 namespace quilbex::menus {
 
@@ -25,7 +23,6 @@ constexpr char kGlobalOption[] = "[G]  Global Config.       ";
 constexpr char kQuitOption[] = "[Q]  Quit to Dos.         ";
 constexpr int kFirstTableRow = 8;
 constexpr int kPromptRow = 18;
-constexpr int kSaveFailedExitCode = 2;
 
 // "AB/CDE" with "-" for each letter the bulletin does not hold.
 std::string ContentsColumn(const config::ConfigRecord& config, int bulletin) {
@@ -62,22 +59,22 @@ void DrawMainMenu(const config::ConfigRecord& config, console::Console& console)
 
 // Saves the record and clears the screen; a failed save is shown there with its reason,
 // since the sysop would otherwise leave believing the changes were kept.
-int SaveAndLeave(const config::ConfigRecord& config, console::Console& console) {
-  console::FileResult saved = config::SaveConfig(config);
+ExitCode SaveAndLeave(const config::ConfigRecord& config, console::Console& console) {
+  Result<void> saved = config::SaveConfig(config);
   console.Clear();
-  if (saved) return 0;
-  std::string message = std::string("Quilbex: cannot write ") + config::kConfigFileName + " (" +
-                        console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).path) +
-                        "): " + saved.reason +
-                        ". The changes were not saved.";
+  if (saved) return ExitCode::kDone;
+  std::string message =
+      std::string("Quilbex: cannot write ") + config::kConfigFileName + " (" +
+      console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).value()) +
+      "): " + saved.error().reason + ". The changes were not saved.";
   console.Write(message);
   console.Write("\r\n");
-  return kSaveFailedExitCode;
+  return ExitCode::kFailed;
 }
 
 }  // namespace
 
-int RunMainMenu(config::ConfigRecord& config, console::Console& console) {
+ExitCode RunMainMenu(config::ConfigRecord& config, console::Console& console) {
   for (;;) {
     DrawMainMenu(config, console);
     char key = ReadMenuChoice(console, kPromptRow, "12345GQS");

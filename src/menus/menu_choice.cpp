@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "menus/console_style.h"
-#include "menus/upper_case.h"
+#include "base/ascii.h"
+#include "menus/menu_drawing.h"
 
 namespace quilbex::menus {
 
@@ -18,7 +18,7 @@ char ReadMenuChoice(console::Console& console, int prompt_row, std::string_view 
     console.SetAttribute(kPromptAttribute);
     console.Write(kChoicePrompt);
     console.SetAttribute(kInputAttribute);
-    char key = UpperCaseKey(static_cast<char>(console.ReadKey()));
+    char key = console::UpperAscii(static_cast<char>(console.ReadKey()));
     if (key != '\0' && valid_keys.find(key) != std::string_view::npos) {
       console.Write(std::string(1, key));
       return key;

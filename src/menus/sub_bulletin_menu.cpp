@@ -3,11 +3,9 @@
 
 #include <string>
 
-#include "menus/console_style.h"
 #include "menus/menu_choice.h"
-#include "menus/menu_heading.h"
+#include "menus/menu_drawing.h"
 #include "menus/sub_bulletin_setup_dialog.h"
-#include "menus/write_line_in_attr.h"
 
 namespace quilbex::menus {
 

@@ -1,8 +1,8 @@
 // The dialog that sets how many users sub-bulletin k lists and its title.
 #include "menus/sub_bulletin_setup_dialog.h"
 
-#include "menus/console_style.h"
 #include "console/line_input.h"
+#include "menus/menu_drawing.h"
 
 namespace quilbex::menus {
 

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "base/ascii.h"
 #include "config/command_name.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
@@ -16,7 +17,7 @@ namespace {
 // A bulletin file as the board names it and as it was found on this machine.
 struct BulletinFile {
   std::string dos_name;
-  console::ResolvedPath resolved;
+  Result<std::string> resolved;
 };
 
 BulletinFile BulletinFileOf(const host::HostDirectories& directories,
@@ -31,15 +32,16 @@ BulletinFile BulletinFileOf(const host::HostDirectories& directories,
 
 std::string Describe(int bulletin, const BulletinFile& file) {
   return "Bulletin " + std::to_string(bulletin) + " file " + file.dos_name +
-         (file.resolved.ok ? " (" + console::PathInMessage(file.resolved.path) + ")" : std::string{});
+         (file.resolved.has_value() ? " (" + console::PathInMessage(file.resolved.value()) + ")"
+                                    : std::string{});
 }
 
 // "... is a FIFO, not a file; it was left as it is", or "... cannot be written: <reason>".
 std::string DescribeFailure(int bulletin, const BulletinFile& file,
-                            const console::FileResult& failed) {
-  const bool refused = failed.fault == console::FileFault::kNotAFile ||
-                       failed.fault == console::FileFault::kBrokenLink;
-  return Describe(bulletin, file) + (refused ? " " : " cannot be written: ") + failed.reason;
+                            const Result<void>& failed) {
+  const bool refused = failed.error().fault == Fault::kNotAFile ||
+                       failed.error().fault == Fault::kBrokenLink;
+  return Describe(bulletin, file) + (refused ? " " : " cannot be written: ") + failed.error().reason;
 }
 
 std::string BulletinName(int bulletin) { return "Bulletin " + std::to_string(bulletin); }
@@ -48,7 +50,7 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
   if (text.size() < end.size()) return false;
   for (std::size_t i = 0; i < end.size(); ++i) {
     const char c = text[text.size() - end.size() + i];
-    if ((c >= 'a' && c <= 'z' ? c - 32 : c) != end[i]) return false;
+    if (console::UpperAscii(c) != end[i]) return false;
   }
   return true;
 }
@@ -60,28 +62,30 @@ std::string DescribeCommitFailure(const config::ConfigRecord& config,
                                   const console::FileReplacement::Failure& failure) {
   BulletinFile file = BulletinFileOf(directories, config, failure.group, ".ANS");
   BulletinFile message = BulletinFileOf(directories, config, failure.group, ".MSG");
-  if (message.resolved.path == failure.path ||
-      (file.resolved.path != failure.path && EndsWithIgnoringCase(failure.path, ".MSG"))) {
+  // Only files whose names resolved were prepared, so both of a failed group did.
+  if (*message.resolved == failure.path ||
+      (*file.resolved != failure.path && EndsWithIgnoringCase(failure.path, ".MSG"))) {
     file = message;
   }
-  const std::string led_to =
-      file.resolved.path == failure.path
-          ? std::string{}
-          : ", which leads to " + console::PathInMessage(failure.path);
+  const std::string led_to = *file.resolved == failure.path
+                                 ? std::string{}
+                                 : ", which leads to " + console::PathInMessage(failure.path);
   return Describe(failure.group, file) + led_to + " cannot be written: " + failure.reason;
 }
 
 }  // namespace
 
-std::string CheckBulletinFileName(int bulletin, const std::string& name) {
+Result<void> CheckBulletinFileName(int bulletin, const std::string& name) {
   const std::string what = BulletinName(bulletin) + " not written: ";
   if (name.empty()) {
-    return what + "it has no file name in QUILBEX.CFG; set one with " + config::ConfigurationCommand();
+    return quilbex::Failure(what + "it has no file name in QUILBEX.CFG; set one with " +
+                            config::ConfigurationCommand());
   }
   for (unsigned char c : name) {
     if (c < 32 || c == 127) {
-      return what + "its file name in QUILBEX.CFG holds the control character " +
-             std::to_string(c) + "; set it again with " + config::ConfigurationCommand();
+      return quilbex::Failure(what + "its file name in QUILBEX.CFG holds the control character " +
+                              std::to_string(c) + "; set it again with " +
+                              config::ConfigurationCommand());
     }
   }
   return {};
@@ -94,35 +98,37 @@ std::string BulletinFileName(const host::HostDirectories& directories,
          std::string(extension);
 }
 
-std::string CheckBulletinDirectory(const host::HostDirectories& directories) {
+Result<void> CheckBulletinDirectory(const host::HostDirectories& directories) {
   const std::string directory = directories.BulletinDirectory.Text();
   const std::string origin = host::DescribeMiscPathOrigin(directories);
   const std::string from = origin.empty() ? std::string{} : ", " + origin + ",";
-  console::ResolvedPath resolved = console::ResolveDosPath(directory);
-  if (!resolved.ok) {
-    return "Bulletin directory " + directory +
-           (origin.empty() ? std::string{} : " (" + origin + ")") + ": " + resolved.reason;
+  Result<std::string> resolved = console::ResolveDosPath(directory);
+  if (!resolved.has_value()) {
+    return quilbex::Failure("Bulletin directory " + directory +
+                            (origin.empty() ? std::string{} : " (" + origin + ")") + ": " +
+                            resolved.error().reason);
   }
   // The directory part only: a misc path may end in the first letters of a file name.
-  std::string folder = resolved.path;
+  std::string folder = resolved.value();
   std::size_t separator = folder.find_last_of("/\\");
   if (separator != std::string::npos && separator > 0) folder.resize(separator);
-  if (console::FileExists(folder)) return "";
-  return "Bulletin directory " + directory + " (" + folder + ")" + from +
-         " does not exist, so no bulletin was written: create it, or correct the misc path "
-         "in the board's configuration";
+  if (console::FileExists(folder)) return {};
+  return quilbex::Failure(
+      "Bulletin directory " + directory + " (" + folder + ")" + from +
+      " does not exist, so no bulletin was written: create it, or correct the misc path "
+      "in the board's configuration");
 }
 
 namespace {
 
 // Prepares bulletin `bulletin`'s .ANS and .MSG as one group of `replacement`: both or
-// neither. "" when prepared (or already as they should be).
-std::string PrepareBulletin(const config::ConfigRecord& config,
-                            const host::HostDirectories& directories, const ListTexts& lists,
-                            const ListTexts& message_lists, int bulletin,
-                            console::FileReplacement& replacement) {
-  if (std::string refused = CheckBulletinFileName(bulletin, config.FileName[bulletin - 1].Text());
-      !refused.empty()) {
+// neither. A success when prepared (or already as they should be).
+Result<void> PrepareBulletin(const config::ConfigRecord& config,
+                             const host::HostDirectories& directories, const ListTexts& lists,
+                             const ListTexts& message_lists, int bulletin,
+                             console::FileReplacement& replacement) {
+  if (Result<void> refused = CheckBulletinFileName(bulletin, config.FileName[bulletin - 1].Text());
+      !refused) {
     return refused;
   }
   // Both are put together from the lists, each in its own form: the .MSG bytes are the
@@ -135,17 +141,16 @@ std::string PrepareBulletin(const config::ConfigRecord& config,
   }};
   for (const auto& [file, bytes] : files) {
     std::string failed;
-    if (!file.resolved.ok) {
-      failed = Describe(bulletin, file) + ": " + file.resolved.reason;
+    if (!file.resolved.has_value()) {
+      failed = Describe(bulletin, file) + ": " + file.resolved.error().reason;
     } else {
-      bool unchanged = false;
-      console::FileResult prepared = replacement.Prepare(bulletin, file.resolved.path, bytes, unchanged);
+      Result<void> prepared = replacement.Prepare(bulletin, file.resolved.value(), bytes);
       if (!prepared) failed = DescribeFailure(bulletin, file, prepared);
     }
     if (!failed.empty()) {
       // The .MSG stays with the .ANS it was made from.
       replacement.Abandon(bulletin);
-      return failed;
+      return quilbex::Failure(failed);
     }
   }
   return {};
@@ -153,7 +158,7 @@ std::string PrepareBulletin(const config::ConfigRecord& config,
 
 }  // namespace
 
-console::Outcome WriteBulletins(const config::ConfigRecord& config,
+Result<void> WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const ListTexts& lists) {
   BulletinLists each;
@@ -161,7 +166,7 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   return WriteBulletins(config, directories, each);
 }
 
-console::Outcome WriteBulletins(const config::ConfigRecord& config,
+Result<void> WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const BulletinLists& lists) {
   console::FileReplacement replacement;
@@ -169,7 +174,7 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   return WriteBulletins(config, directories, lists, replacement, none);
 }
 
-console::Outcome WriteBulletins(const config::ConfigRecord& config,
+Result<void> WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const BulletinLists& lists,
                                 console::FileReplacement& replacement,
@@ -188,13 +193,13 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   for (std::uint8_t active : config.Active) any_active = any_active || active != 0;
   if (!any_active) {
     commit_others_only();
-    return console::Outcome::Success();
+    return Result<void>{};
   }
 
   // An unmapped drive or a missing directory fails every bulletin alike: say it once.
-  if (std::string refused = CheckBulletinDirectory(directories); !refused.empty()) {
+  if (Result<void> refused = CheckBulletinDirectory(directories); !refused) {
     commit_others_only();
-    return console::Outcome::Failure(refused);
+    return refused;
   }
 
   // Every bulletin is prepared before any is put in place, so that all their files reach
@@ -219,14 +224,17 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
     if (config.Active[bulletin - 1] == 0) continue;
-    failed[bulletin - 1] =
-        PrepareBulletin(config, directories, *lists[bulletin - 1], *message_lists[bulletin - 1],
-                        bulletin, replacement);
+    if (Result<void> prepared =
+            PrepareBulletin(config, directories, *lists[bulletin - 1], *message_lists[bulletin - 1],
+                            bulletin, replacement);
+        !prepared) {
+      failed[bulletin - 1] = prepared.error().reason;
+    }
   }
   return CommitBulletinFiles(replacement, failed, describe, &other_failures);
 }
 
-console::Outcome CommitBulletinFiles(
+Result<void> CommitBulletinFiles(
     console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
     const std::function<std::string(const console::FileReplacement::Failure&)>& describe,
     std::vector<console::FileReplacement::Failure>* other_failures) {
@@ -245,8 +253,8 @@ console::Outcome CommitBulletinFiles(
     if (!failures.empty()) failures += "\n";  // one line per bulletin
     failures += text;
   }
-  if (failures.empty()) return console::Outcome::Success();
-  return console::Outcome::Failure(failures);
+  if (failures.empty()) return Result<void>{};
+  return quilbex::Failure(failures);
 }
 
 }  // namespace quilbex::output

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "config/config_record.h"
 #include "files/files.h"
 #include "host/host_config.h"
@@ -22,18 +22,18 @@ std::string BulletinFileName(const host::HostDirectories& directories,
                              const config::ConfigRecord& config, int bulletin,
                              std::string_view extension);
 
-// "" when `name` can name bulletin 1..5's files, else why not ("Bulletin 2 not written:
-// ..."). An empty name would write the hidden files ".ANS" and ".MSG"; a control character
+// Succeeds when `name` can name bulletin 1..5's files, else says why not ("Bulletin 2 not
+// written: ..."). An empty name would write the hidden files ".ANS" and ".MSG"; a control character
 // (a NUL that cut the name, or DEL) names no file a sysop can see or mean.
-std::string CheckBulletinFileName(int bulletin, const std::string& name);
+Result<void> CheckBulletinFileName(int bulletin, const std::string& name);
 
 // Why the bulletin directory cannot take any bulletin (an unmapped drive, a directory
-// that does not exist), naming the misc path it came from; "" when it may.
-std::string CheckBulletinDirectory(const host::HostDirectories& directories);
+// that does not exist), naming the misc path it came from; a success when it may.
+Result<void> CheckBulletinDirectory(const host::HostDirectories& directories);
 
 // Writes bulletins 1 to 5 that are active, from the composed lists. A bulletin that
 // cannot be written is reported and the others are still written.
-console::Outcome WriteBulletins(const config::ConfigRecord& config,
+Result<void> WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const ListTexts& lists);
 
@@ -41,14 +41,14 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
 // another period, or carry titles of their own, hold other lists.
 using BulletinLists = std::array<const ListTexts*, config::kBulletinCount>;
 
-console::Outcome WriteBulletins(const config::ConfigRecord& config,
+Result<void> WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const BulletinLists& lists);
 
 // The same, the bulletins committed together with what `replacement` already holds in
 // groups above 5 (a night's snapshot): all their files reach the disk with one wait. The
 // failures of those groups are left in `other_failures`.
-console::Outcome WriteBulletins(const config::ConfigRecord& config,
+Result<void> WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const BulletinLists& lists,
                                 console::FileReplacement& replacement,
@@ -58,7 +58,7 @@ console::Outcome WriteBulletins(const config::ConfigRecord& config,
 // holds each bulletin's failure so far ("" for none), a failed commit is added where none
 // stands (in the words of `describe`), and all are joined by "; ". Failures of other
 // groups go to `other_failures` when given.
-console::Outcome CommitBulletinFiles(
+Result<void> CommitBulletinFiles(
     console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
     const std::function<std::string(const console::FileReplacement::Failure&)>& describe,
     std::vector<console::FileReplacement::Failure>* other_failures = nullptr);

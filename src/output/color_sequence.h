@@ -1,4 +1,4 @@
-// A DOS text attribute written as an ANSI colour sequence into a bulletin or list file.
+// A DOS text attribute written as an ANSI colour sequence into a bulletin.
 #pragma once
 
 #include <array>

@@ -154,21 +154,12 @@ ListTexts ComposeLists(const config::ConfigRecord& config, const lists::RankTabl
 }
 
 void AppendTextLines(std::string& out, std::string_view text) {
-  // Nothing after the first 0x1A is read: the text ends there.
-  text = text.substr(0, std::min(text.find(console::kEndOfText), text.size()));
-  std::size_t position = 0;
+  console::TextReader reader(text);
   // The end test follows the copy: text of no bytes still gives one empty line.
   do {
-    const void* cr = std::memchr(text.data() + position, '\r', text.size() - position);
-    std::size_t end = cr == nullptr ? text.size() : static_cast<const char*>(cr) - text.data();
-    out.append(text.data() + position, std::min(end - position, console::kMaxLineLength));
+    out += reader.NextLine();
     out += "\r\n";
-    position = end;
-    if (position < text.size()) {
-      ++position;  // the CR, and one LF after it
-      if (position < text.size() && text[position] == '\n') ++position;
-    }
-  } while (position < text.size());
+  } while (!reader.AtEnd());
 }
 
 }  // namespace quilbex::output

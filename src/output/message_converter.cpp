@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "base/text_file.h"
-#include "files/files.h"
 
 namespace quilbex::output {
 
@@ -71,20 +70,6 @@ ListTexts ConvertToMessageLists(const ListTexts& lists) {
   ListTexts messages;
   for (std::size_t k = 0; k < lists.size(); ++k) messages[k] = ConvertToMessageText(lists[k]);
   return messages;
-}
-
-console::Outcome ConvertToMessageFile(const std::string& input_path,
-                                      const std::string& output_path) {
-  std::string ans_bytes;
-  if (console::FileResult read = console::ReadFileBytes(input_path, ans_bytes); !read) {
-    return console::Outcome::Failure("cannot read " + input_path + ": " + read.reason);
-  }
-  if (console::FileResult written =
-          console::WriteFileAtomically(output_path, ConvertToMessageText(ans_bytes));
-      !written) {
-    return console::Outcome::Failure("cannot write " + output_path + ": " + written.reason);
-  }
-  return console::Outcome::Success();
 }
 
 }  // namespace quilbex::output

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/outcome.h"
 #include "output/list_text.h"
 
 namespace quilbex::output {
@@ -24,10 +23,5 @@ std::string ConvertToMessageText(std::string_view ans_bytes);
 // The .MSG text of each list, converted once for every bulletin that holds it: a
 // bulletin's lines are its lists' lines, so its .MSG text is theirs.
 ListTexts ConvertToMessageLists(const ListTexts& lists);
-
-// Reads the text file `input_path` and writes its .MSG form to `output_path`, replacing
-// that file whole or, on failure, leaving it as it was. Both are paths already resolved.
-console::Outcome ConvertToMessageFile(const std::string& input_path,
-                                      const std::string& output_path);
 
 }  // namespace quilbex::output

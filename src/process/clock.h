@@ -1,7 +1,5 @@
-// Waiting a number of milliseconds; tests record the waits instead of sleeping.
+// Waiting a number of milliseconds (tests record the waits instead of sleeping).
 #pragma once
-
-#include <vector>
 
 namespace quilbex::console {
 
@@ -14,12 +12,6 @@ class Clock {
 class SystemClock : public Clock {
  public:
   void WaitMs(int delay_ms) override;
-};
-
-class RecordingClock : public Clock {
- public:
-  void WaitMs(int delay_ms) override { waits_ms.push_back(delay_ms); }
-  std::vector<int> waits_ms;
 };
 
 }  // namespace quilbex::console

@@ -23,7 +23,6 @@ class SignalsHeld {
 // the table is full (the file is then a leftover that the next run removes).
 int RememberTemporaryFile(const std::string& path);
 void ForgetTemporaryFile(int slot);
-void ForgetTemporaryFile(const std::string& path);
 
 // From Begin to End a signal ends the run with a report on the bulletins: which were
 // already replaced (noted one by one), or that none was.

@@ -16,6 +16,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "process/interruption_posix.h"
+
 namespace quilbex::console {
 
 namespace {
@@ -47,7 +49,7 @@ bool CopyInto(PathSlot& slot, std::string_view path) {
 sigset_t TerminatingSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&signals, signal_number);
+  for (int signal_number : kTerminatingSignals) sigaddset(&signals, signal_number);
   return signals;
 }
 
@@ -75,14 +77,17 @@ const char* SignalName(int signal_number) {
 
 }  // namespace
 
+// The mask of the calling thread (sigprocmask is unspecified where threads run): files are
+// made and renamed by the run's own thread once the ranking's threads have ended, so no
+// other thread is there to take the signal meanwhile.
 SignalsHeld::SignalsHeld() {
   sigset_t signals = TerminatingSignals();
-  ::sigprocmask(SIG_BLOCK, &signals, nullptr);
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
 SignalsHeld::~SignalsHeld() {
   sigset_t signals = TerminatingSignals();
-  ::sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+  ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 int RememberTemporaryFile(const std::string& path) {
@@ -98,12 +103,6 @@ int RememberTemporaryFile(const std::string& path) {
 
 void ForgetTemporaryFile(int slot) {
   if (slot >= 0 && slot < kTemporarySlots) g_temporary[slot].in_use = 0;
-}
-
-void ForgetTemporaryFile(const std::string& path) {
-  for (PathSlot& slot : g_temporary) {
-    if (slot.in_use != 0 && path == slot.path) slot.in_use = 0;
-  }
 }
 
 void BeginReportingInterruptions() {

@@ -77,13 +77,6 @@ void ForgetTemporaryFile(int slot) {
   if (slot >= 0 && static_cast<std::size_t>(slot) < kTemporarySlots) g_temporary[slot].clear();
 }
 
-void ForgetTemporaryFile(const std::string& path) {
-  Entered entered;
-  for (std::string& slot : g_temporary) {
-    if (slot == path) slot.clear();
-  }
-}
-
 void BeginReportingInterruptions() {
   Entered entered;
   g_replaced.clear();

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/outcome.h"
+#include "base/result.h"
 
 namespace quilbex::console {
 
@@ -13,7 +13,7 @@ namespace quilbex::console {
 // `directory` (a user without a password entry keeps only the directory's group), and
 // checks that root's rights are gone; a directory of root's stays root's. Elsewhere, and
 // for every other user, nothing changes.
-Outcome TakeRightsOfBoardOwner(const std::string& directory);
+Result<void> TakeRightsOfBoardOwner(const std::string& directory);
 
 // Whether the run still works with root's rights, so that a link on a board path is
 // followed only when root or the owner of its target made it.

@@ -43,11 +43,11 @@ void GroupsOf(uid_t uid, gid_t fallback_gid, gid_t& primary, std::vector<gid_t>&
 
 }  // namespace
 
-Outcome TakeRightsOfBoardOwner(const std::string& directory) {
-  if (::geteuid() != 0) return Outcome::Success();
+Result<void> TakeRightsOfBoardOwner(const std::string& directory) {
+  if (::geteuid() != 0) return Result<void>{};
   struct stat info {};
-  if (::stat(directory.c_str(), &info) != 0) return Outcome::Failure(std::strerror(errno));
-  if (info.st_uid == 0) return Outcome::Success();
+  if (::stat(directory.c_str(), &info) != 0) return quilbex::Failure(std::strerror(errno));
+  if (info.st_uid == 0) return Result<void>{};
   gid_t primary = 0;
   std::vector<gid_t> groups;
   GroupsOf(info.st_uid, info.st_gid, primary, groups);
@@ -56,14 +56,14 @@ Outcome TakeRightsOfBoardOwner(const std::string& directory) {
   // one gives away.
   if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(primary) != 0 ||
       ::setuid(info.st_uid) != 0) {
-    return Outcome::Failure("cannot take the rights of " + who +
+    return quilbex::Failure("cannot take the rights of " + who +
                             ", its owner: " + std::strerror(errno));
   }
   if (::getuid() != info.st_uid || ::geteuid() != info.st_uid || ::getegid() != primary ||
       ::setuid(0) == 0) {
-    return Outcome::Failure("cannot give up root's rights for those of " + who);
+    return quilbex::Failure("cannot give up root's rights for those of " + who);
   }
-  return Outcome::Success();
+  return Result<void>{};
 }
 
 bool HoldsRootRights() { return ::geteuid() == 0; }

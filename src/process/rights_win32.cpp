@@ -3,7 +3,7 @@
 
 namespace quilbex::console {
 
-Outcome TakeRightsOfBoardOwner(const std::string&) { return Outcome::Success(); }
+Result<void> TakeRightsOfBoardOwner(const std::string&) { return Result<void>{}; }
 
 bool HoldsRootRights() { return false; }
 

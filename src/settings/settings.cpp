@@ -356,9 +356,9 @@ toml::source_position AsciiText::InFile(toml::source_position at) const {
   return at;
 }
 
-console::Outcome MistakeOutcome(std::string_view file_name, const toml::source_position& at,
+Result<void> MistakeOutcome(std::string_view file_name, const toml::source_position& at,
                                 const std::string& what) {
-  return console::Outcome::Failure(std::string(file_name) + ":" + std::to_string(at.line) + ":" +
+  return quilbex::Failure(std::string(file_name) + ":" + std::to_string(at.line) + ":" +
                                    std::to_string(at.column) + ": " + what);
 }
 
@@ -395,7 +395,7 @@ std::string ComparableName(std::string_view name) {
   return comparable;
 }
 
-console::Outcome ParseSettings(std::string_view text, std::string_view file_name,
+Result<void> ParseSettings(std::string_view text, std::string_view file_name,
                                Settings& settings) {
   Settings read;
   read.present = true;
@@ -413,32 +413,38 @@ console::Outcome ParseSettings(std::string_view text, std::string_view file_name
     return MistakeOutcome(file_name, ascii.InFile(mistake->at), mistake->what);
   }
   settings = std::move(read);
-  return console::Outcome::Success();
+  return Result<void>{};
 }
 
-console::Outcome LoadSettings(Settings& settings) {
+Result<void> LoadSettings(Settings& settings) {
   settings = Settings{};
   // A name without a drive always resolves; QUILBEX.TOML is found as well.
-  const std::string path = console::ResolveDosPath(kSettingsFileName).path;
+  const std::string path = console::ResolveDosPath(kSettingsFileName).value();
   const std::string name = BaseName(path);
   console::InputFile file;
-  console::FileResult opened = file.Open(path);
-  if (opened.fault == console::FileFault::kMissing) return console::Outcome::Success();
+  Result<void> opened = file.Open(path);
+  if (FailedWith(opened, Fault::kMissing)) return Result<void>{};
   std::uint64_t size_bytes = 0;
-  if (opened) opened = file.Size(size_bytes);
+  if (opened) {
+    Result<std::uint64_t> sized = file.Size();
+    if (sized)
+      size_bytes = *sized;
+    else
+      opened = sized.error();
+  }
   if (!opened) {
-    return console::Outcome::Failure(name + " (" + path + ") cannot be read: " + opened.reason +
+    return quilbex::Failure(name + " (" + path + ") cannot be read: " + opened.error().reason +
                                      "; nothing was written");
   }
   if (size_bytes > kMaxSettingsBytes) {
-    return console::Outcome::Failure(name + " (" + path + ") has " + std::to_string(size_bytes) +
+    return quilbex::Failure(name + " (" + path + ") has " + std::to_string(size_bytes) +
                                      " bytes, more than settings ever need (1 MiB); nothing "
                                      "was written. Is it the right file?");
   }
   std::string text(static_cast<std::size_t>(size_bytes), '\0');
   std::size_t got = 0;
-  if (console::FileResult read = file.Read(text.data(), text.size(), got); !read) {
-    return console::Outcome::Failure(name + " (" + path + ") cannot be read: " + read.reason +
+  if (Result<void> read = file.Read(text.data(), text.size(), got); !read) {
+    return quilbex::Failure(name + " (" + path + ") cannot be read: " + read.error().reason +
                                      "; nothing was written");
   }
   text.resize(got);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/config_record.h"
-#include "base/outcome.h"
+#include "base/result.h"
 
 namespace quilbex::settings {
 
@@ -74,11 +74,11 @@ std::string ComparableName(std::string_view name);
 
 // Reads the settings from the text of quilbex.toml. A mistake fails with
 // "FILE:LINE:COLUMN: what is wrong" (FILE is `file_name`).
-console::Outcome ParseSettings(std::string_view text, std::string_view file_name,
+Result<void> ParseSettings(std::string_view text, std::string_view file_name,
                                Settings& settings);
 
 // Finds quilbex.toml in the current directory (its name matched without regard to case)
 // and reads it like the program's other inputs; no file leaves `settings` empty.
-console::Outcome LoadSettings(Settings& settings);
+Result<void> LoadSettings(Settings& settings);
 
 }  // namespace quilbex::settings

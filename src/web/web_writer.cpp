@@ -45,16 +45,16 @@ WebFiles ComposeWebFiles(const config::ConfigRecord& config, int bulletin,
   return files;
 }
 
-console::Outcome WriteWebPages(const config::ConfigRecord& config,
+Result<void> WriteWebPages(const config::ConfigRecord& config,
                                const std::string& web_directory,
                                const output::ListTexts& texts,
                                const output::ListRowsTable& lists) {
-  if (web_directory.empty()) return console::Outcome::Success();
+  if (web_directory.empty()) return Result<void>{};
   const std::string directory = console::AbsolutePath(web_directory);
-  if (console::FileResult checked = console::CheckDirectory(web_directory); !checked) {
-    return console::Outcome::Failure(
+  if (Result<void> checked = console::CheckDirectory(web_directory); !checked) {
+    return quilbex::Failure(
         "Web directory " + console::PathInMessage(web_directory) + " (" +
-        console::PathInMessage(directory) + ") " + checked.reason +
+        console::PathInMessage(directory) + ") " + checked.error().reason +
         "; create it, or set [web] directory in quilbex.toml to an existing directory. No "
         "web page was written");
   }
@@ -65,7 +65,7 @@ console::Outcome WriteWebPages(const config::ConfigRecord& config,
     if (config.Active[static_cast<std::size_t>(bulletin - 1)] == 0) continue;
     const std::string name = config.FileName[static_cast<std::size_t>(bulletin - 1)].Text();
     // A name the bulletins refuse is reported with them, once.
-    if (!output::CheckBulletinFileName(bulletin, name).empty()) continue;
+    if (!output::CheckBulletinFileName(bulletin, name)) continue;
     std::string& text = failed[static_cast<std::size_t>(bulletin - 1)];
     if (!NamesFileInDirectory(name)) {
       text = "Web page of bulletin " + std::to_string(bulletin) + " not written: its file name " +
@@ -79,16 +79,14 @@ console::Outcome WriteWebPages(const config::ConfigRecord& config,
         {base + ".json", &files.json},
     }};
     for (const auto& [path, bytes] : outputs) {
-      bool unchanged = false;
-      if (console::FileResult prepared = replacement.Prepare(bulletin, path, *bytes, unchanged);
-          !prepared) {
+      if (Result<void> prepared = replacement.Prepare(bulletin, path, *bytes); !prepared) {
         // The JSON stays with the page it was made with.
         replacement.Abandon(bulletin);
-        const bool refused = prepared.fault == console::FileFault::kNotAFile ||
-                             prepared.fault == console::FileFault::kBrokenLink;
+        const bool refused = prepared.error().fault == Fault::kNotAFile ||
+                             prepared.error().fault == Fault::kBrokenLink;
         text = "Web page of bulletin " + std::to_string(bulletin) + " file " +
                console::PathInMessage(path) + (refused ? " " : " cannot be written: ") +
-               prepared.reason;
+               prepared.error().reason;
         break;
       }
     }

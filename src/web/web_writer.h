@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "config/config_record.h"
 #include "output/list_text.h"
 
@@ -24,7 +24,7 @@ WebFiles ComposeWebFiles(const config::ConfigRecord& config, int bulletin,
 // machine, which must be a directory), each file replaced whole, keeping its owner and
 // mode, and left with its date when unchanged. An empty `web_directory` writes nothing.
 // A bulletin whose files cannot be written is reported and the others are still written.
-console::Outcome WriteWebPages(const config::ConfigRecord& config,
+Result<void> WriteWebPages(const config::ConfigRecord& config,
                                const std::string& web_directory,
                                const output::ListTexts& texts,
                                const output::ListRowsTable& lists);

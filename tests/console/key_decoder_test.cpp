@@ -6,9 +6,12 @@
 #include <string>
 
 #include "console/keyboard.h"
+#include "support/scripted_keyboard.h"
 
 namespace quilbex::console {
 namespace {
+
+using quilbex::testing::Key;
 
 struct KeyCase {
   const char* name;

@@ -5,8 +5,7 @@
 
 #include <string>
 
-#include "console/keyboard.h"
-#include "process/clock.h"
+#include "support/console_fixture.h"
 
 namespace quilbex::console {
 namespace {
@@ -15,13 +14,8 @@ constexpr std::uint8_t kTyping = 3;
 constexpr std::uint8_t kPrompt = 9;
 constexpr std::uint8_t kF7 = scan::kF1 + 6;
 
-struct Terminal {
-  explicit Terminal(const std::string& keys) : keyboard(keys) {}
-  Screen screen;
-  ScriptedKeyboard keyboard;
-  RecordingClock clock;
-  Console console{screen, keyboard, clock};
-};
+using quilbex::testing::Key;
+using Terminal = quilbex::testing::ConsoleFixture;
 
 struct LineCase {
   const char* name;
@@ -76,14 +70,14 @@ TEST(ReadTypedLine, BackspaceAndEscapeBlankTheEchoedCells) {
   t.screen.MoveTo(10, 2);
   t.screen.SetAttribute(kTyping);
   EXPECT_THROW(ReadTypedLine(t.console), UserBreak);  // the script ends mid-line
-  EXPECT_EQ(t.screen.Text(2, 10, 12), "ab ");
+  EXPECT_EQ(quilbex::testing::ScreenText(t.screen, 2, 10, 12), "ab ");
   EXPECT_EQ(t.screen.At(12, 2), (Cell{' ', kTyping}));
   EXPECT_EQ(t.screen.Column(), 12);
 
   Terminal e("abc\x1b");
   e.screen.MoveTo(10, 2);
   EXPECT_THROW(ReadTypedLine(e.console), UserBreak);
-  EXPECT_EQ(e.screen.Text(2, 10, 12), "   ");
+  EXPECT_EQ(quilbex::testing::ScreenText(e.screen, 2, 10, 12), "   ");
   EXPECT_EQ(e.screen.Column(), 10);
   EXPECT_EQ(e.screen.Row(), 2);
 }
@@ -103,7 +97,7 @@ TEST(ReadTypedLine, CharactersPastTheLimitAreNotEchoed) {
   Terminal t(std::string(126, 'x') + "yz\r");
   ReadTypedLine(t.console);
   // 126 characters from column 1 fill row 1 and 46 cells of row 2.
-  EXPECT_EQ(t.screen.Text(2, 46, 48), "x  ");
+  EXPECT_EQ(quilbex::testing::ScreenText(t.screen, 2, 46, 48), "x  ");
 }
 
 struct TokenCase {
@@ -192,7 +186,7 @@ TEST(ReadNumber, EveryControlKeyEndsTheToken) {
     Terminal t(std::string("3") + static_cast<char>(code) + "4\r");
     t.screen.SetAttribute(kTyping);
     EXPECT_EQ(ReadNumber(t.console, "", kPrompt), 3);
-    EXPECT_EQ(t.screen.Text(1, 1, 4), "3 4 ");
+    EXPECT_EQ(quilbex::testing::ScreenText(t.screen, 1, 1, 4), "3 4 ");
   }
 }
 
@@ -207,7 +201,7 @@ TEST(ReadNumber, AskAgainReplacesThePromptOnTheNextRowForEveryLineWithoutAnAnswe
                        }),
             4);
   EXPECT_EQ(asked_again, 3);  // the empty line, 12 and x
-  EXPECT_EQ(t.screen.RowText(2), std::string(80, ' '));  // no prompt written on a new row
+  EXPECT_EQ(quilbex::testing::ScreenText(t.screen, 2, 1, 80), std::string(80, ' '));  // no prompt written on a new row
 }
 
 TEST(ReadNumber, RestOfTheLineDoesNotReachTheNextRead) {
@@ -223,7 +217,7 @@ TEST(ReadNumber, EnterAloneMovesDownAndKeepsWaiting) {
   t.screen.SetAttribute(kTyping);
   EXPECT_EQ(ReadNumber(t.console, "Number \xAF ", kPrompt), 7);
   EXPECT_EQ(t.screen.At(1, 3), (Cell{'7', kTyping}));
-  EXPECT_EQ(t.screen.RowText(2), std::string(80, ' '));  // no prompt written again
+  EXPECT_EQ(quilbex::testing::ScreenText(t.screen, 2, 1, 80), std::string(80, ' '));  // no prompt written again
   EXPECT_EQ(t.screen.Row(), 4);
 }
 
@@ -234,8 +228,8 @@ TEST(ReadNumber, InvalidTokenWritesThePromptAgainOnTheNextRow) {
   t.screen.Write(prompt);
   t.screen.SetAttribute(kTyping);
   EXPECT_EQ(ReadNumber(t.console, prompt, kPrompt), 12);
-  EXPECT_EQ(t.screen.Text(1, 1, 11), prompt + "x1");
-  EXPECT_EQ(t.screen.Text(2, 1, 11), prompt + "12");
+  EXPECT_EQ(quilbex::testing::ScreenText(t.screen, 1, 1, 11), prompt + "x1");
+  EXPECT_EQ(quilbex::testing::ScreenText(t.screen, 2, 1, 11), prompt + "12");
   EXPECT_EQ(t.screen.At(8, 1), (Cell{0xAF, kPrompt}));
   EXPECT_EQ(t.screen.At(8, 2), (Cell{0xAF, kPrompt}));
   EXPECT_EQ(t.screen.At(10, 2), (Cell{'1', kTyping}));
@@ -247,8 +241,8 @@ TEST(ReadNumber, ValueThatTheCheckRefusesIsAskedAgain) {
   Terminal t("11\r0\r266\r10\r");
   auto one_to_ten = [](std::int64_t value) { return value >= 1 && value <= 10; };
   EXPECT_EQ(ReadNumber(t.console, "H\xAF ", kPrompt, one_to_ten), 10);
-  EXPECT_EQ(t.screen.Text(2, 1, 3), "H\xAF ");
-  EXPECT_EQ(t.screen.Text(4, 1, 5), "H\xAF 10");
+  EXPECT_EQ(quilbex::testing::ScreenText(t.screen, 2, 1, 3), "H\xAF ");
+  EXPECT_EQ(quilbex::testing::ScreenText(t.screen, 4, 1, 5), "H\xAF 10");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The screen model's write rules.
 #include "console/screen.h"
+#include "support/console_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,7 @@ TEST(Screen, BellIsCountedNotDrawn) {
   Screen screen;
   screen.Write("a\ab");
   EXPECT_EQ(screen.BellCount(), 1);
-  EXPECT_EQ(screen.Text(1, 1, 2), "ab");
-  EXPECT_EQ(screen.TakeBells(), 1);
-  EXPECT_EQ(screen.TakeBells(), 0);
+  EXPECT_EQ(quilbex::testing::ScreenText(screen, 1, 1, 2), "ab");
 }
 
 TEST(Screen, ScrollsUpBelowRow25) {
@@ -61,8 +60,8 @@ TEST(Screen, ScrollsUpBelowRow25) {
   screen.MoveTo(1, 25);
   screen.SetAttribute(0x02);
   screen.Write("bottom\n");
-  EXPECT_EQ(screen.Text(1, 1, 3), "   ");  // row 1 scrolled away
-  EXPECT_EQ(screen.Text(24, 1, 6), "bottom");
+  EXPECT_EQ(quilbex::testing::ScreenText(screen, 1, 1, 3), "   ");  // row 1 scrolled away
+  EXPECT_EQ(quilbex::testing::ScreenText(screen, 24, 1, 6), "bottom");
   EXPECT_EQ(screen.At(1, 25), (Cell{' ', 0x02}));
 }
 

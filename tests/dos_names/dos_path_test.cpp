@@ -62,17 +62,17 @@ TEST_F(DosPathTest, DriveMapsToItsDirectoryAndNamesMatchIgnoringCase) {
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.dos_name);
-    ResolvedPath resolved = ResolveDosPath(c.dos_name, environment);
-    ASSERT_TRUE(resolved.ok) << resolved.reason;
-    EXPECT_EQ(resolved.path, board.path() + c.under_board);
+    Result<std::string> resolved = ResolveDosPath(c.dos_name, environment);
+    ASSERT_TRUE(resolved.has_value()) << resolved.error().reason;
+    EXPECT_EQ(resolved.value(), board.path() + c.under_board);
   }
 }
 
 TEST_F(DosPathTest, MappedDirectoryWithTrailingSlashGivesNoDoubleSlash) {
-  ResolvedPath resolved = ResolveDosPath(
+  Result<std::string> resolved = ResolveDosPath(
       "C:\\BBS\\RENEGADE.DAT", FakeEnvironment({{"QUILBEX_DRIVE_C", board.path() + "/"}}));
-  ASSERT_TRUE(resolved.ok);
-  EXPECT_EQ(resolved.path, board.path() + "/bbs/renegade.dat");
+  ASSERT_TRUE(resolved.has_value());
+  EXPECT_EQ(resolved.value(), board.path() + "/bbs/renegade.dat");
 }
 
 TEST_F(DosPathTest, DotDotNeverClimbsOutOfTheDrive) {
@@ -86,23 +86,24 @@ TEST_F(DosPathTest, DotDotNeverClimbsOutOfTheDrive) {
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.dos_name);
-    ResolvedPath resolved = ResolveDosPath(c.dos_name, environment);
-    ASSERT_TRUE(resolved.ok) << resolved.reason;
-    EXPECT_EQ(resolved.path, board.path() + c.under_board);
+    Result<std::string> resolved = ResolveDosPath(c.dos_name, environment);
+    ASSERT_TRUE(resolved.has_value()) << resolved.error().reason;
+    EXPECT_EQ(resolved.value(), board.path() + c.under_board);
   }
   // Without a drive the name is the sysop's own and stays as written, below the current
   // directory.
-  EXPECT_EQ(ResolveDosPath("..\\RENEGADE.DAT", FakeEnvironment({})).path,
+  EXPECT_EQ(ResolveDosPath("..\\RENEGADE.DAT", FakeEnvironment({})).value(),
             std::filesystem::current_path().string() + "/../RENEGADE.DAT");
 }
 
 TEST_F(DosPathTest, UnmappedDriveNamesTheVariableToSet) {
   for (auto environment : {FakeEnvironment({{"QUILBEX_DRIVE_C", board.path()}}),
                            FakeEnvironment({{"QUILBEX_DRIVE_D", ""}})}) {
-    ResolvedPath resolved = ResolveDosPath("d:\\BBS\\RENEGADE.DAT", environment);
-    EXPECT_FALSE(resolved.ok);
-    EXPECT_NE(resolved.reason.find("QUILBEX_DRIVE_D"), std::string::npos) << resolved.reason;
-    EXPECT_NE(resolved.reason.find("D:"), std::string::npos) << resolved.reason;
+    Result<std::string> resolved = ResolveDosPath("d:\\BBS\\RENEGADE.DAT", environment);
+    EXPECT_FALSE(resolved.has_value());
+    EXPECT_NE(resolved.error().reason.find("QUILBEX_DRIVE_D"), std::string::npos)
+        << resolved.error().reason;
+    EXPECT_NE(resolved.error().reason.find("D:"), std::string::npos) << resolved.error().reason;
   }
 }
 
@@ -110,12 +111,12 @@ TEST_F(DosPathTest, TheExactNameWinsOverOnesThatDifferInCase) {
   testing::WriteBytes(board.File("bbs/bull1.ans"), "");
   testing::WriteBytes(board.File("bbs/Bull1.Ans"), "");
   EnvironmentLookup environment = FakeEnvironment({{"QUILBEX_DRIVE_C", board.path()}});
-  EXPECT_EQ(ResolveDosPath("C:\\BBS\\bull1.ans", environment).path,
+  EXPECT_EQ(ResolveDosPath("C:\\BBS\\bull1.ans", environment).value(),
             board.path() + "/bbs/bull1.ans");
-  EXPECT_EQ(ResolveDosPath("C:\\BBS\\Bull1.Ans", environment).path,
+  EXPECT_EQ(ResolveDosPath("C:\\BBS\\Bull1.Ans", environment).value(),
             board.path() + "/bbs/Bull1.Ans");
   // Without an exact match the choice does not depend on the directory's order.
-  EXPECT_EQ(ResolveDosPath("C:\\BBS\\BULL1.ANS", environment).path,
+  EXPECT_EQ(ResolveDosPath("C:\\BBS\\BULL1.ANS", environment).value(),
             board.path() + "/bbs/Bull1.Ans");
 }
 
@@ -136,18 +137,18 @@ TEST_F(DosPathTest, NamesWithoutADriveAreRelativeToTheCurrentDirectoryAndGivenAb
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dos_name);
-    ResolvedPath resolved =
+    Result<std::string> resolved =
         ResolveDosPath(c.dos_name, FakeEnvironment({{"QUILBEX_DRIVE_C", c.drive_c}}));
-    ASSERT_TRUE(resolved.ok);
-    EXPECT_EQ(resolved.path, current + c.under_current);
+    ASSERT_TRUE(resolved.has_value());
+    EXPECT_EQ(resolved.value(), current + c.under_current);
   }
 }
 
 TEST_F(DosPathTest, UpperCasedPosixPathFindsTheDirectory) {
   // Configuration mode upper-cases typed paths: /SRV/BBS must still find /srv/bbs.
-  ResolvedPath resolved = ResolveDosPath(Upper(board.path()) + "/BBS/", FakeEnvironment({}));
-  ASSERT_TRUE(resolved.ok);
-  EXPECT_EQ(resolved.path, board.path() + "/bbs/");
+  Result<std::string> resolved = ResolveDosPath(Upper(board.path()) + "/BBS/", FakeEnvironment({}));
+  ASSERT_TRUE(resolved.has_value());
+  EXPECT_EQ(resolved.value(), board.path() + "/bbs/");
 }
 
 TEST_F(DosPathTest, CodePage437NamesAreSpeltInUtf8AndRawBytesStillMatch) {
@@ -171,9 +172,9 @@ TEST_F(DosPathTest, CodePage437NamesAreSpeltInUtf8AndRawBytesStillMatch) {
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.dos_name);
-    ResolvedPath resolved = ResolveDosPath(c.dos_name, environment);
-    ASSERT_TRUE(resolved.ok) << resolved.reason;
-    EXPECT_EQ(resolved.path, board.path() + c.under_board);
+    Result<std::string> resolved = ResolveDosPath(c.dos_name, environment);
+    ASSERT_TRUE(resolved.has_value()) << resolved.error().reason;
+    EXPECT_EQ(resolved.value(), board.path() + c.under_board);
   }
 }
 

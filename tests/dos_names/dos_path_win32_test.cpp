@@ -27,14 +27,14 @@ TEST(WindowsDosPath, NamesPassThroughAsTheBoardStoresThem) {
                            "D:/BBS/MISC/", "\\\\SERVER\\BBS\\RENEGADE.DAT",
                            "C:\\BBS\\..\\..\\X"}) {
     SCOPED_TRACE(name);
-    ResolvedPath resolved = ResolveDosPath(name, FakeEnvironment({}));
-    EXPECT_TRUE(resolved.ok);
-    EXPECT_EQ(resolved.path, name);
+    Result<std::string> resolved = ResolveDosPath(name, FakeEnvironment({}));
+    EXPECT_TRUE(resolved.has_value());
+    EXPECT_EQ(resolved.value(), name);
   }
   // A name without a drive is taken in the current directory, and said so in full.
-  ResolvedPath relative = ResolveDosPath("BULL1.ANS", FakeEnvironment({}));
-  EXPECT_TRUE(relative.ok);
-  EXPECT_EQ(relative.path, testing::Resolved("BULL1.ANS"));
+  Result<std::string> relative = ResolveDosPath("BULL1.ANS", FakeEnvironment({}));
+  EXPECT_TRUE(relative.has_value());
+  EXPECT_EQ(relative.value(), testing::Resolved("BULL1.ANS"));
 }
 
 TEST(WindowsDosPath, AMappedDriveStandsForItsDirectoryAndNeverClimbsOut) {
@@ -57,13 +57,13 @@ TEST(WindowsDosPath, AMappedDriveStandsForItsDirectoryAndNeverClimbsOut) {
     EnvironmentLookup environment = FakeEnvironment({{"QUILBEX_DRIVE_C", root + mapped}});
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.dos_name) + " with " + root + mapped);
-      ResolvedPath resolved = ResolveDosPath(c.dos_name, environment);
-      EXPECT_TRUE(resolved.ok);
-      EXPECT_EQ(resolved.path, c.expected);
+      Result<std::string> resolved = ResolveDosPath(c.dos_name, environment);
+      EXPECT_TRUE(resolved.has_value());
+      EXPECT_EQ(resolved.value(), c.expected);
     }
   }
   // Another drive is still the real one.
-  EXPECT_EQ(ResolveDosPath("D:\\X", FakeEnvironment({{"QUILBEX_DRIVE_C", root}})).path, "D:\\X");
+  EXPECT_EQ(ResolveDosPath("D:\\X", FakeEnvironment({{"QUILBEX_DRIVE_C", root}})).value(), "D:\\X");
 }
 
 TEST(WindowsDosPath, CodePage437BytesReachTheNamesTheyShowOnARealDrive) {
@@ -86,17 +86,17 @@ TEST(WindowsDosPath, CodePage437BytesReachTheNamesTheyShowOnARealDrive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResolvedPath resolved = ResolveDosPath(c.dos_name, FakeEnvironment({}));
-    ASSERT_TRUE(resolved.ok) << resolved.reason;
-    EXPECT_EQ(resolved.path, c.expected);
-    ASSERT_TRUE(WriteFileAtomically(resolved.path, "bulletin")) << resolved.path;
+    Result<std::string> resolved = ResolveDosPath(c.dos_name, FakeEnvironment({}));
+    ASSERT_TRUE(resolved.has_value()) << resolved.error().reason;
+    EXPECT_EQ(resolved.value(), c.expected);
+    ASSERT_TRUE(WriteFileAtomically(resolved.value(), "bulletin")) << resolved.value();
   }
   EXPECT_TRUE(fs::exists(fs::path(board.path()) / fs::path(u"BULLÇX") / fs::path(u"CAFé.ANS")));
   EXPECT_TRUE(fs::exists(fs::path(board.path()) / fs::path(u"BULLÇX") / fs::path(u"╔═╗.MSG")));
   // A drive mapped by its variable gets the same spelling below its directory.
-  ResolvedPath mapped = ResolveDosPath("C:\\BULL\x80X\\CAF\x82.ANS",
-                                       FakeEnvironment({{"QUILBEX_DRIVE_C", board.path()}}));
-  EXPECT_EQ(mapped.path, cases[0].expected);
+  Result<std::string> mapped = ResolveDosPath("C:\\BULL\x80X\\CAF\x82.ANS",
+                                              FakeEnvironment({{"QUILBEX_DRIVE_C", board.path()}}));
+  EXPECT_EQ(mapped.value(), cases[0].expected);
 }
 
 }  // namespace

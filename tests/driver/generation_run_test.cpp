@@ -139,13 +139,13 @@ TEST(GenerationRun, EndsWithTheCompletionTextBellPauseAndCursorOnRow18) {
   ConsoleFixture fixture;
   ASSERT_EQ(fixture.Run({"BBS"}), 0);
   const console::Screen& screen = fixture.screen;
-  EXPECT_EQ(screen.Text(17, 28, 47), "\xFE OutPut Completed \xFE");
+  EXPECT_EQ(quilbex::testing::ScreenText(screen, 17, 28, 47), "\xFE OutPut Completed \xFE");
   for (int column = 1; column <= 53; ++column) {
     EXPECT_EQ(screen.At(column, 17).attribute, 137) << "column " << column;
   }
-  EXPECT_EQ(screen.Text(17, 1, 27), std::string(27, ' '));
-  EXPECT_EQ(screen.Text(17, 48, 53), std::string(6, ' '));
-  EXPECT_EQ(screen.Text(13, 3, 9), "Quilbex") << "the splash stays";
+  EXPECT_EQ(quilbex::testing::ScreenText(screen, 17, 1, 27), std::string(27, ' '));
+  EXPECT_EQ(quilbex::testing::ScreenText(screen, 17, 48, 53), std::string(6, ' '));
+  EXPECT_EQ(quilbex::testing::ScreenText(screen, 13, 3, 9), "Quilbex") << "the splash stays";
   EXPECT_EQ(screen.BellCount(), 1);
   EXPECT_EQ(fixture.clock.waits_ms, std::vector<int>{2000});
   EXPECT_EQ(screen.Row(), 18);
@@ -163,22 +163,15 @@ TEST(GenerationRun, WithoutATerminalDoesNotPause) {
   EXPECT_TRUE(Exists("BULLETIN/BULL1.ANS"));
 }
 
-TEST(GenerationRun, NoActiveBulletinStillRanksAndCompletesAndLeavesOldListFilesAlone) {
+TEST(GenerationRun, NoActiveBulletinStillRanksAndCompletes) {
   ScratchDirectory scratch;
   testing::WriteTestBoard(WholeRunUsers());
   config::ConfigRecord config = testing::TestBoardConfig();
   SaveAndRead(config);
-  // The lists are kept in memory; a file of the old list names is someone else's.
-  WriteBytes("TOPPOST.$$$", "left over from an old run");
   ConsoleFixture fixture;
   ASSERT_EQ(fixture.Run({}), 0);
-  EXPECT_EQ(testing::ReadBytes("TOPPOST.$$$"), "left over from an old run");
-  for (const char* list : kListFileNames) {
-    if (std::string_view(list) != "TOPPOST.$$$") {
-      EXPECT_FALSE(Exists(list)) << list;
-    }
-  }
-  EXPECT_EQ(fixture.screen.Text(17, 28, 47), "\xFE OutPut Completed \xFE");
+  for (const char* list : kListFileNames) EXPECT_FALSE(Exists(list)) << list;
+  EXPECT_EQ(quilbex::testing::ScreenText(fixture.screen, 17, 28, 47), "\xFE OutPut Completed \xFE");
 }
 
 TEST(GenerationRun, NeverWritesTheConfigurationFile) {
@@ -258,8 +251,8 @@ TEST(GenerationRun, EachFailureIsReportedAndLeavesTheLastGoodBulletins) {
 
       ConsoleFixture fixture("", interactive, {}, true, streams.errors_kept);
       EXPECT_EQ(fixture.Run({}), c.exit_code) << fixture.errors.str();
-      std::string shown = fixture.screen.Text(17, 1, 80) + fixture.screen.Text(18, 1, 80) +
-                          fixture.screen.Text(19, 1, 80) + fixture.screen.Text(20, 1, 80);
+      std::string shown = quilbex::testing::ScreenText(fixture.screen, 17, 1, 80) + quilbex::testing::ScreenText(fixture.screen, 18, 1, 80) +
+                          quilbex::testing::ScreenText(fixture.screen, 19, 1, 80) + quilbex::testing::ScreenText(fixture.screen, 20, 1, 80);
       if (c.message != nullptr) {
         if (interactive) {
           EXPECT_NE(shown.find(c.message), std::string::npos) << shown;

@@ -61,7 +61,7 @@ int RunOn(history::Day day, std::string* errors = nullptr) {
   testing::ConsoleFixture fixture("", /*interactive=*/false);
   RunOptions options;
   options.today = day;
-  int code = RunGeneration(config, fixture.console, fixture.errors, options);
+  int code = ProcessExitCode(RunGeneration(config, fixture.console, fixture.errors, options));
   if (errors != nullptr) *errors = fixture.errors.str();
   return code;
 }

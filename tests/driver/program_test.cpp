@@ -55,7 +55,7 @@ TEST(Program, HelpOptionsPrintUsageAndExit0) {
         << usage;
     EXPECT_NE(usage.find("  any other size                        the early layout"),
               std::string::npos);
-    EXPECT_EQ(fixture.screen.RowText(1), std::string(80, ' ')) << "nothing drawn";
+    EXPECT_EQ(quilbex::testing::ScreenText(fixture.screen, 1, 1, 80), std::string(80, ' ')) << "nothing drawn";
   }
 }
 
@@ -103,7 +103,7 @@ TEST(Program, VersionIsTheProjectVersionAlone) {
   ConsoleFixture fixture;
   EXPECT_EQ(fixture.Run({"--version"}), 0);
   EXPECT_EQ(fixture.out.str(), "Quilbex " QUILBEX_PROJECT_VERSION "\n");
-  EXPECT_EQ(fixture.screen.RowText(1), std::string(80, ' ')) << "nothing drawn";
+  EXPECT_EQ(quilbex::testing::ScreenText(fixture.screen, 1, 1, 80), std::string(80, ' ')) << "nothing drawn";
 }
 
 // Without a terminal configuration mode cannot open, so defaults written here would serve
@@ -262,7 +262,7 @@ TEST(Program, AnEscapedExceptionEndsWithExit2AndAMessage) {
     WriteBytes("QUILBEX.CFG", bytes);
     console::Screen screen;
     FailingKeyboard keyboard(standard);
-    console::RecordingClock clock;
+    testing::RecordingClock clock;
     console::Console console(screen, keyboard, clock);
     std::ostringstream out;
     std::ostringstream errors;
@@ -292,8 +292,8 @@ TEST(Program, UserBreakInConfigurationModeIsSaidOnALineOfItsOwn) {
   WriteBytes("QUILBEX.CFG", DefaultConfigBytes());
   ConsoleFixture fixture("");  // a break at the main menu's prompt
   EXPECT_EQ(fixture.Run({"/C"}), 255);
-  EXPECT_EQ(fixture.screen.RowText(18).substr(0, 19), "Enter your choice \xAF");
-  EXPECT_EQ(fixture.screen.RowText(19).substr(0, 46), "Quilbex: interrupted; QUILBEX.CFG not changed.");
+  EXPECT_EQ(quilbex::testing::ScreenText(fixture.screen, 18, 1, 80).substr(0, 19), "Enter your choice \xAF");
+  EXPECT_EQ(quilbex::testing::ScreenText(fixture.screen, 19, 1, 80).substr(0, 46), "Quilbex: interrupted; QUILBEX.CFG not changed.");
   EXPECT_EQ(fixture.screen.Row(), 20);
   EXPECT_EQ(fixture.screen.Column(), 1);
 }

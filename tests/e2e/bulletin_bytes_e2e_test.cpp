@@ -122,32 +122,5 @@ TEST(BulletinBytes, AreTheKnownGoodBytesOnEveryBoard) {
   }
 }
 
-// The lists are kept in memory: names the run once used for its list files, planted in
-// its directory by someone else, are neither read, written, followed nor removed.
-TEST(BulletinBytes, PlantedListFileNamesAreNeverTouched) {
-  namespace fs = std::filesystem;
-  testing::ScratchDirectory board(/*enter=*/false);
-  const BulletinCase& c = kCases[0];
-  testing::WriteBoardIn(board.path(), UsersOf(c), 0, *c.layout);
-  testing::WriteConfigIn(board.path(), ConfigOf(c));
-  const std::string victim = board.File("victim.txt");
-  testing::WriteBytes(victim, "someone's file");
-  fs::create_symlink(victim, board.File("TOPPOST.$$$"));
-  ASSERT_EQ(::mkfifo(board.File("TOPUPL.$$$").c_str(), 0600), 0);
-  testing::WriteBytes(board.File("TOPDL.$$$"), "another's list");
-  ::chmod(board.File("TOPDL.$$$").c_str(), 0400);
-
-  testing::ChildRun run = testing::RunChild({board.path(), {}, {}, {}, {}}, 5000);
-  ASSERT_TRUE(run.exit.exited) << "the run blocked or died: " << run.errors;
-  EXPECT_EQ(run.exit.exit_code, 0) << run.errors;
-  EXPECT_EQ(DigestBulletinDirectory(board.path()), c.digest);
-  EXPECT_EQ(testing::ReadBytes(victim), "someone's file");
-  EXPECT_TRUE(fs::is_symlink(board.File("TOPPOST.$$$")));
-  EXPECT_EQ(fs::read_symlink(board.File("TOPPOST.$$$")), victim);
-  EXPECT_TRUE(fs::is_fifo(board.File("TOPUPL.$$$")));
-  EXPECT_EQ(testing::ReadBytes(board.File("TOPDL.$$$")), "another's list");
-  for (const char* never : {"TOPCALL.$$$", "TOPPCR.$$$"}) EXPECT_FALSE(fs::exists(board.File(never)));
-}
-
 }  // namespace
 }  // namespace quilbex

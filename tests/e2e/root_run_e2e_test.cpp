@@ -321,7 +321,7 @@ Ended SigtermWhileWaitingForTheLock(const Scene& scene) {
                                                          : 0;
   HeldByUser other_run(owner, [&] {
     static console::DirectoryLock lock;
-    return lock.Acquire(scene.At(kBoard), std::chrono::seconds(5)).ok;
+    return lock.Acquire(scene.At(kBoard), std::chrono::seconds(5)).has_value();
   });
   EXPECT_TRUE(other_run.held());
   ChildOptions options{scene.At(kBoard), {}, {}, {}, {}};

@@ -330,9 +330,6 @@ const UnsafeCase kUnsafeCases[] = {
        fs::create_symlink("../outside/victim", b.At("board/TOPPOST.$$$"));
      },
      0, 0, {}, kAllRewritten, {"board/TOPPOST.$$$"}},
-    {"FifoAtAListFileName", Drive::kGeneration,
-     [](const Board& b) { ASSERT_EQ(::mkfifo(b.At("board/TOPPOST.$$$").c_str(), 0644), 0); }, 0, 0,
-     {}, kAllRewritten, {"board/TOPPOST.$$$"}},
     // The board reads its bulletins as its own user: a root run keeps owner, group and mode.
     {"BulletinsOfTheBoardUserStayTheirs", Drive::kGeneration,
      [](const Board& b) {

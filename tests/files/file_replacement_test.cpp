@@ -2,6 +2,7 @@
 // of two preparations of one file wins, and a file of several hard links keeps them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,9 +25,8 @@ TEST(FileReplacement, AGroupChangesWholeOrNotAtAll) {
   WriteBytes("BULL2.ANS", "old two");
   {
     FileReplacement replacement;
-    bool unchanged = false;
-    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new ans", unchanged).ok);
-    ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new two", unchanged).ok);
+    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new ans").has_value());
+    ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new two").has_value());
     EXPECT_EQ(SortedNames(scratch.path()).size(), 5u) << "two temporary files beside the three";
     replacement.Abandon(1);  // as when BULL1.MSG cannot be written
     EXPECT_TRUE(replacement.Commit().empty());
@@ -37,8 +37,7 @@ TEST(FileReplacement, AGroupChangesWholeOrNotAtAll) {
   EXPECT_EQ(SortedNames(scratch.path()), (std::vector<std::string>{"BULL1.ANS", "BULL1.MSG", "BULL2.ANS"}));
   {
     FileReplacement replacement;  // never committed: nothing changes, nothing is left
-    bool unchanged = false;
-    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "newer", unchanged).ok);
+    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "newer").has_value());
   }
   EXPECT_EQ(ReadBytes("BULL1.ANS"), "old ans");
   EXPECT_EQ(SortedNames(scratch.path()).size(), 3u);
@@ -52,9 +51,8 @@ TEST(FileReplacement, TheLaterOfTwoPreparationsOfOneFileWins) {
     SCOPED_TRACE(later);
     WriteBytes("SAME.ANS", "on disk");
     FileReplacement replacement;
-    bool unchanged = false;
-    ASSERT_TRUE(replacement.Prepare(4, "SAME.ANS", "earlier", unchanged).ok);
-    ASSERT_TRUE(replacement.Prepare(5, "SAME.ANS", later, unchanged).ok);
+    ASSERT_TRUE(replacement.Prepare(4, "SAME.ANS", "earlier").has_value());
+    ASSERT_TRUE(replacement.Prepare(5, "SAME.ANS", later).has_value());
     EXPECT_TRUE(replacement.Commit().empty());
     EXPECT_EQ(ReadBytes("SAME.ANS"), later);
     EXPECT_EQ(SortedNames(scratch.path()), std::vector<std::string>{"SAME.ANS"});
@@ -65,7 +63,7 @@ TEST(FileReplacement, AFileOfSeveralHardLinksIsRewrittenInPlace) {
   ScratchDirectory scratch;
   WriteBytes("BULL1.ANS", "a longer old bulletin");
   std::filesystem::create_hard_link("BULL1.ANS", "OTHER.ANS");
-  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").ok);
+  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").has_value());
   EXPECT_EQ(ReadBytes("OTHER.ANS"), "new") << "cut to the new length";
   EXPECT_TRUE(std::filesystem::equivalent("BULL1.ANS", "OTHER.ANS"));
   EXPECT_EQ(SortedNames(scratch.path()), (std::vector<std::string>{"BULL1.ANS", "OTHER.ANS"}));
@@ -92,12 +90,14 @@ TEST(FileReplacement, ALargeFileIsLeftAloneOnlyWhenEveryPieceIsTheSame) {
     WriteBytes("SNAPSHOT", bytes);
     std::string next = bytes;
     if (c.changed_at != std::string::npos) next[c.changed_at] = '!';
+    // A date long past: a file left alone keeps it, a replaced one has today's.
+    const auto long_ago = std::filesystem::last_write_time("SNAPSHOT") - std::chrono::hours(48);
+    std::filesystem::last_write_time("SNAPSHOT", long_ago);
     FileReplacement replacement;
-    bool unchanged = false;
-    ASSERT_TRUE(replacement.Prepare(1, "SNAPSHOT", next, unchanged).ok);
-    EXPECT_EQ(unchanged, c.unchanged);
+    ASSERT_TRUE(replacement.Prepare(1, "SNAPSHOT", next).has_value());
     EXPECT_TRUE(replacement.Commit().empty());
     EXPECT_EQ(ReadBytes("SNAPSHOT"), next);
+    EXPECT_EQ(std::filesystem::last_write_time("SNAPSHOT") == long_ago, c.unchanged);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,8 +38,8 @@ using testing::WriteBytes;
 TEST(WriteFileAtomically, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   ScratchDirectory scratch;
   WriteBytes("QUILBEX.CFG", std::string(500, 'o'));
-  FileResult written = WriteFileAtomically("QUILBEX.CFG", "short");
-  ASSERT_TRUE(written.ok) << written.reason;
+  Result<void> written = WriteFileAtomically("QUILBEX.CFG", "short");
+  ASSERT_TRUE(written.has_value()) << written.error().reason;
   EXPECT_EQ(ReadBytes("QUILBEX.CFG"), "short");
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"QUILBEX.CFG"});
 }
@@ -47,7 +48,7 @@ TEST(WriteFileAtomically, CreatesANewFileInAnotherDirectory) {
   ScratchDirectory scratch;
   std::filesystem::create_directory("BULL");
   std::string bytes("\x1b[2J\r\nline\n\x1a", 13);
-  ASSERT_TRUE(WriteFileAtomically(scratch.File("BULL/BULL1.ANS"), bytes).ok);
+  ASSERT_TRUE(WriteFileAtomically(scratch.File("BULL/BULL1.ANS"), bytes).has_value());
   EXPECT_EQ(ReadBytes("BULL/BULL1.ANS"), bytes);
   EXPECT_EQ(SortedNames("BULL"), std::vector<std::string>{"BULL1.ANS"});
 }
@@ -56,7 +57,7 @@ TEST(WriteFileAtomically, KeepsTheModeOfTheReplacedFile) {
   ScratchDirectory scratch;
   WriteBytes("BULL1.ANS", "old");
   ASSERT_EQ(::chmod("BULL1.ANS", 0640), 0);
-  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").ok);
+  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").has_value());
   struct stat info {};
   ASSERT_EQ(::stat("BULL1.ANS", &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -67,7 +68,7 @@ TEST(WriteFileAtomically, ALinkedBulletinIsReplacedWhereTheLinkPoints) {
   std::filesystem::create_directory("SHARED");
   WriteBytes("SHARED/TOP.ANS", "old");
   std::filesystem::create_symlink("SHARED/TOP.ANS", "BULL1.ANS");
-  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").ok);
+  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").has_value());
   EXPECT_TRUE(std::filesystem::is_symlink("BULL1.ANS"));
   EXPECT_EQ(ReadBytes("SHARED/TOP.ANS"), "new");
   EXPECT_EQ(SortedNames("SHARED"), std::vector<std::string>{"TOP.ANS"});
@@ -75,9 +76,9 @@ TEST(WriteFileAtomically, ALinkedBulletinIsReplacedWhereTheLinkPoints) {
 
 TEST(WriteFileAtomically, FailsIntoADirectoryThatDoesNotExist) {
   ScratchDirectory scratch;
-  FileResult written = WriteFileAtomically("NOWHERE/BULL1.ANS", "text");
-  EXPECT_FALSE(written.ok);
-  EXPECT_FALSE(written.reason.empty());
+  Result<void> written = WriteFileAtomically("NOWHERE/BULL1.ANS", "text");
+  EXPECT_FALSE(written.has_value());
+  EXPECT_FALSE(written.error().reason.empty());
   EXPECT_TRUE(SortedNames(".").empty());
 }
 
@@ -85,9 +86,9 @@ TEST(WriteFileAtomically, FailsWhereTheTargetIsADirectory) {
   ScratchDirectory scratch;
   std::filesystem::create_directory("BULL1.ANS");
   WriteBytes("BULL1.ANS/inside", "kept");
-  FileResult written = WriteFileAtomically("BULL1.ANS", "text");
-  EXPECT_FALSE(written.ok);
-  EXPECT_FALSE(written.reason.empty());
+  Result<void> written = WriteFileAtomically("BULL1.ANS", "text");
+  EXPECT_FALSE(written.has_value());
+  EXPECT_FALSE(written.error().reason.empty());
   EXPECT_EQ(ReadBytes("BULL1.ANS/inside"), "kept");
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
 }
@@ -105,8 +106,8 @@ TEST(WriteFileAtomically, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = 1024;
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    FileResult written = WriteFileAtomically("BULL1.ANS", std::string(100000, 'n'));
-    ::_exit(written.ok ? 1 : written.reason.empty() ? 2 : 0);
+    Result<void> written = WriteFileAtomically("BULL1.ANS", std::string(100000, 'n'));
+    ::_exit(written.has_value() ? 1 : written.error().reason.empty() ? 2 : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -154,18 +155,16 @@ TEST(FileReplacement, RefusesAnythingButARegularFileBehindTheName) {
     c.plant();
     const std::vector<std::string> before = SortedNames(scratch.path());
     FileReplacement replacement;
-    bool unchanged = true;
-    FileResult prepared = replacement.Prepare(1, "BULL1.ANS", "new", unchanged);
-    EXPECT_FALSE(unchanged);
+    Result<void> prepared = replacement.Prepare(1, "BULL1.ANS", "new");
     std::vector<FileReplacement::Failure> failures = replacement.Commit();
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(fs::symlink_status("BULL1.ANS").type(), c.left);
     if (*c.reason_part == '\0') {
-      EXPECT_TRUE(prepared.ok) << prepared.reason;
+      EXPECT_TRUE(prepared.has_value()) << prepared.error().reason;
       EXPECT_EQ(ReadBytes("BULL1.ANS"), "new");
     } else {
-      EXPECT_FALSE(prepared.ok);
-      EXPECT_NE(prepared.reason.find(c.reason_part), std::string::npos) << prepared.reason;
+      EXPECT_FALSE(prepared.has_value());
+      EXPECT_NE(prepared.error().reason.find(c.reason_part), std::string::npos) << prepared.error().reason;
       EXPECT_EQ(SortedNames(scratch.path()), before) << "nothing made, nothing removed";
     }
   }
@@ -177,9 +176,7 @@ TEST(FileReplacement, SameBytesLeaveTheFileAndItsDateAlone) {
   struct stat before {};
   ASSERT_EQ(::stat("BULL1.ANS", &before), 0);
   FileReplacement replacement;
-  bool unchanged = false;
-  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same", unchanged).ok);
-  EXPECT_TRUE(unchanged);
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same").has_value());
   EXPECT_EQ(SortedNames(scratch.path()), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file";
   EXPECT_TRUE(replacement.Commit().empty());
   struct stat after {};
@@ -196,9 +193,9 @@ TEST(ReadFileBytes, ReadsFilesLargerThanOneBuffer) {
     std::string bytes(size_bytes, '\0');
     for (std::size_t i = 0; i < size_bytes; ++i) bytes[i] = static_cast<char>(i * 31);
     WriteBytes("USERS.DAT", bytes);
-    std::string read;
-    ASSERT_TRUE(ReadFileBytes("USERS.DAT", read).ok);
-    EXPECT_EQ(read, bytes);
+    Result<std::string> read = ReadFileBytes("USERS.DAT");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, bytes);
   }
 }
 
@@ -207,48 +204,36 @@ TEST(ReadFileBytes, MissingFilesAndDirectoriesFailWithTheReason) {
   std::filesystem::create_directory("DATA");
   for (const char* path : {"MISSING.DAT", "DATA"}) {
     SCOPED_TRACE(path);
-    std::string read = "stale";
-    FileResult result = ReadFileBytes(path, read);
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.reason.empty());
-    EXPECT_EQ(read, "");
+    Result<std::string> result = ReadFileBytes(path);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_FALSE(result.error().reason.empty());
   }
 }
 
-TEST(InputFile, SeeksAndReadsShortAtTheEnd) {
+TEST(InputFile, ReadsShortAtTheEnd) {
   ScratchDirectory scratch;
   WriteBytes("USERS.DAT", "0123456789");
   InputFile file;
-  ASSERT_TRUE(file.Open("USERS.DAT").ok);
-  std::uint64_t size_bytes = 0;
-  ASSERT_TRUE(file.Size(size_bytes).ok);
-  EXPECT_EQ(size_bytes, 10u);
-  ASSERT_TRUE(file.Seek(6).ok);
+  ASSERT_TRUE(file.Open("USERS.DAT").has_value());
+  Result<std::uint64_t> size_bytes = file.Size();
+  ASSERT_TRUE(size_bytes.has_value());
+  EXPECT_EQ(*size_bytes, 10u);
   char buffer[8] = {};
   std::size_t got = 0;
-  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
-  EXPECT_EQ(std::string(buffer, got), "6789");
-}
-
-TEST(WriteFile, TruncatesAndEraseFileRemoves) {
-  ScratchDirectory scratch;
-  WriteBytes("TOPUPL.$$$", std::string(100, 'x'));
-  ASSERT_TRUE(WriteFile("TOPUPL.$$$", "list").ok);
-  EXPECT_EQ(ReadBytes("TOPUPL.$$$"), "list");
-  EXPECT_TRUE(FileExists("TOPUPL.$$$"));
-  ASSERT_TRUE(EraseFile("TOPUPL.$$$").ok);
-  EXPECT_FALSE(FileExists("TOPUPL.$$$"));
-  EXPECT_FALSE(EraseFile("TOPUPL.$$$").ok);
+  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).has_value());
+  EXPECT_EQ(std::string(buffer, got), "01234567");
+  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).has_value());
+  EXPECT_EQ(std::string(buffer, got), "89");
 }
 
 TEST(DirectoryLock, ASecondTakerWaitsUntilTheFirstReleases) {
   ScratchDirectory scratch;
   DirectoryLock first;
-  ASSERT_TRUE(first.Acquire(scratch.path(), std::chrono::seconds(5)).ok);
+  ASSERT_TRUE(first.Acquire(scratch.path(), std::chrono::seconds(5)).has_value());
   std::atomic<bool> second_has_it{false};
   std::thread second_run([&] {
     DirectoryLock second;  // its own open of the directory, as a second process has
-    if (second.Acquire(scratch.path(), std::chrono::seconds(5)).ok) second_has_it = true;
+    if (second.Acquire(scratch.path(), std::chrono::seconds(5)).has_value()) second_has_it = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(second_has_it) << "the second run went ahead while the first held the lock";
@@ -262,64 +247,70 @@ TEST(DirectoryLock, ASecondTakerWaitsUntilTheFirstReleases) {
 TEST(DirectoryLock, AHeldLockIsWaitedForOnlyAsLongAsTheBound) {
   ScratchDirectory scratch;
   DirectoryLock first;
-  ASSERT_TRUE(first.Acquire(scratch.path(), std::chrono::seconds(5)).ok);
+  ASSERT_TRUE(first.Acquire(scratch.path(), std::chrono::seconds(5)).has_value());
   DirectoryLock second;
   const auto started = std::chrono::steady_clock::now();
-  FileResult taken = second.Acquire(scratch.path(), std::chrono::milliseconds(300));
+  Result<void> taken = second.Acquire(scratch.path(), std::chrono::milliseconds(300));
   const auto waited = std::chrono::steady_clock::now() - started;
-  EXPECT_FALSE(taken.ok);
-  EXPECT_EQ(taken.fault, FileFault::kLockTimedOut);
+  EXPECT_FALSE(taken.has_value());
+  EXPECT_EQ(taken.error().fault, Fault::kLockTimedOut);
   EXPECT_GE(waited, std::chrono::milliseconds(300));
   EXPECT_LT(waited, std::chrono::seconds(3));
   first.Release();
-  EXPECT_TRUE(second.Acquire(scratch.path(), std::chrono::milliseconds(0)).ok)
+  EXPECT_TRUE(second.Acquire(scratch.path(), std::chrono::milliseconds(0)).has_value())
       << "a free lock is taken even with no time to wait";
 }
 
 TEST(DirectoryLock, AMissingDirectoryFails) {
   ScratchDirectory scratch;
   DirectoryLock lock;
-  FileResult taken = lock.Acquire(scratch.File("NOWHERE"), std::chrono::seconds(1));
-  EXPECT_FALSE(taken.ok);
-  EXPECT_FALSE(taken.reason.empty());
+  Result<void> taken = lock.Acquire(scratch.File("NOWHERE"), std::chrono::seconds(1));
+  EXPECT_FALSE(taken.has_value());
+  EXPECT_FALSE(taken.error().reason.empty());
+}
+
+template <typename T>
+std::optional<Fault> FaultOf(const Result<T>& result) {
+  if (result) return std::nullopt;
+  return result.error().fault;
 }
 
 struct KindCase {
   const char* name;
   void (*plant)(const std::string& path);
-  FileFault fault;
+  std::optional<Fault> fault;  // none: the file opens
   std::string reason;  // with "NAME" for the planted name
 };
 
 const KindCase kKindCases[] = {
     {"regular file", [](const std::string& path) { WriteBytes(path, "0123456789"); },
-     FileFault::kNone, ""},
+     std::nullopt, ""},
     {"link to a regular file",
      [](const std::string& path) {
        WriteBytes(path + ".REAL", "0123456789");
        std::filesystem::create_symlink(path + ".REAL", path);
      },
-     FileFault::kNone, ""},
-    {"missing", [](const std::string&) {}, FileFault::kMissing, "No such file or directory"},
-    {"FIFO", testing::MakeFifo, FileFault::kNotAFile, "is a FIFO, not a file"},
+     std::nullopt, ""},
+    {"missing", [](const std::string&) {}, Fault::kMissing, "No such file or directory"},
+    {"FIFO", testing::MakeFifo, Fault::kNotAFile, "is a FIFO, not a file"},
     {"link to a FIFO",
      [](const std::string& path) {
        testing::MakeFifo(path + ".FIFO");
        std::filesystem::create_symlink(path + ".FIFO", path);
      },
-     FileFault::kNotAFile, "is a link to NAME.FIFO, a FIFO, not a file"},
+     Fault::kNotAFile, "is a link to NAME.FIFO, a FIFO, not a file"},
     {"/dev/null", [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); },
-     FileFault::kNotAFile, "is a link to /dev/null, a character device, not a file"},
+     Fault::kNotAFile, "is a link to /dev/null, a character device, not a file"},
     {"/dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
-     FileFault::kNotAFile, "is a link to /dev/zero, a character device, not a file"},
-    {"socket", testing::MakeSocket, FileFault::kNotAFile, "is a socket, not a file"},
+     Fault::kNotAFile, "is a link to /dev/zero, a character device, not a file"},
+    {"socket", testing::MakeSocket, Fault::kNotAFile, "is a socket, not a file"},
     {"directory", [](const std::string& path) { std::filesystem::create_directory(path); },
-     FileFault::kNotAFile, "is a directory, not a file"},
+     Fault::kNotAFile, "is a directory, not a file"},
     {"link to nowhere",
      [](const std::string& path) { std::filesystem::create_symlink(path + ".GONE", path); },
-     FileFault::kBrokenLink, "is a link to NAME.GONE, which does not exist"},
+     Fault::kBrokenLink, "is a link to NAME.GONE, which does not exist"},
     {"looping link", [](const std::string& path) { std::filesystem::create_symlink(path, path); },
-     FileFault::kBrokenLink, "is a link to NAME that loops back on itself"},
+     Fault::kBrokenLink, "is a link to NAME that loops back on itself"},
 };
 
 std::string WithName(std::string text, const std::string& name) {
@@ -332,7 +323,7 @@ std::string WithName(std::string text, const std::string& name) {
 
 // Opens in a thread, so an open that blocks fails the test instead of hanging it; a
 // writer then releases the open of a FIFO.
-FileResult OpenWithin(InputFile& file, const std::string& path) {
+Result<void> OpenWithin(InputFile& file, const std::string& path) {
   auto opening = std::async(std::launch::async, [&] { return file.Open(path); });
   if (opening.wait_for(std::chrono::seconds(2)) == std::future_status::timeout) {
     int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
@@ -350,15 +341,12 @@ TEST(InputFile, OnlyARegularFileOpensAndTheRestIsNamedWithoutBlocking) {
     const std::string path = scratch.File("USERS.DAT");
     c.plant(path);
     InputFile file;
-    FileResult opened = OpenWithin(file, path);
-    EXPECT_EQ(opened.ok, c.fault == FileFault::kNone) << opened.reason;
-    EXPECT_EQ(opened.fault, c.fault);
-    EXPECT_EQ(opened.reason, WithName(c.reason, path));
-    EXPECT_EQ(file.IsOpen(), opened.ok);
-    std::string bytes = "stale";
-    FileResult read = ReadFileBytes(path, bytes);
-    EXPECT_EQ(read.fault, c.fault);
-    EXPECT_EQ(bytes, opened.ok ? "0123456789" : "");
+    Result<void> opened = OpenWithin(file, path);
+    EXPECT_EQ(FaultOf(opened), c.fault);
+    EXPECT_EQ(opened ? "" : opened.error().reason, WithName(c.reason, path));
+    Result<std::string> read = ReadFileBytes(path);
+    EXPECT_EQ(FaultOf(read), c.fault);
+    EXPECT_EQ(read ? *read : "", opened.has_value() ? "0123456789" : "");
   }
 }
 
@@ -366,7 +354,7 @@ TEST(InputFile, ReadsStopAtTheSizeTheFileHadWhenOpened) {
   ScratchDirectory scratch;
   WriteBytes("USERS.DAT", "0123456789");
   InputFile file;
-  ASSERT_TRUE(file.Open("USERS.DAT").ok);
+  ASSERT_TRUE(file.Open("USERS.DAT").has_value());
   {
     std::FILE* growing = std::fopen("USERS.DAT", "ab");
     ASSERT_NE(growing, nullptr);
@@ -375,12 +363,11 @@ TEST(InputFile, ReadsStopAtTheSizeTheFileHadWhenOpened) {
   }
   char buffer[64] = {};
   std::size_t got = 0;
-  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
+  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).has_value());
   EXPECT_EQ(std::string(buffer, got), "0123456789");
-  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
+  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).has_value());
   EXPECT_EQ(got, 0u);
-  ASSERT_TRUE(file.Seek(8).ok);
-  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
+  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).has_value());
   EXPECT_EQ(std::string(buffer, got), "89");
 }
 
@@ -390,26 +377,26 @@ TEST(SessionLock, OneSessionPerDirectoryWhateverThePathAndNoneLeftBehind) {
   std::filesystem::create_directory("OTHER");
   std::filesystem::create_directory_symlink("BOARD", "ALIAS");
   SessionLock first;
-  ASSERT_TRUE(first.Acquire("BOARD").ok);
+  ASSERT_TRUE(first.Acquire("BOARD").has_value());
   EXPECT_TRUE(first.held());
   for (const char* same : {"BOARD", "ALIAS", "./BOARD/"}) {
     SCOPED_TRACE(same);
     SessionLock second;
-    FileResult taken = second.Acquire(same);
-    EXPECT_FALSE(taken.ok);
-    EXPECT_EQ(taken.fault, FileFault::kLockHeld);
+    Result<void> taken = second.Acquire(same);
+    EXPECT_FALSE(taken.has_value());
+    EXPECT_EQ(taken.error().fault, Fault::kLockHeld);
     EXPECT_FALSE(second.held());
   }
   SessionLock elsewhere;
-  EXPECT_TRUE(elsewhere.Acquire("OTHER").ok);
+  EXPECT_TRUE(elsewhere.Acquire("OTHER").has_value());
   DirectoryLock run;
-  EXPECT_TRUE(run.Acquire("BOARD", std::chrono::milliseconds(0)).ok)
+  EXPECT_TRUE(run.Acquire("BOARD", std::chrono::milliseconds(0)).has_value())
       << "a generation run does not wait for a session";
   first.Release();
   SessionLock after;
-  EXPECT_TRUE(after.Acquire("BOARD").ok);
+  EXPECT_TRUE(after.Acquire("BOARD").has_value());
   EXPECT_EQ(SortedNames("BOARD"), std::vector<std::string>{kLockFileName});
-  EXPECT_FALSE(SessionLock().Acquire("MISSING").ok);
+  EXPECT_FALSE(SessionLock().Acquire("MISSING").has_value());
 }
 
 TEST(SessionLock, ASessionThatIsKilledFreesItsDirectory) {
@@ -420,7 +407,7 @@ TEST(SessionLock, ASessionThatIsKilledFreesItsDirectory) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     SessionLock held;
-    char taken = held.Acquire(".").ok ? 'y' : 'n';
+    char taken = held.Acquire(".").has_value() ? 'y' : 'n';
     if (::write(ready[1], &taken, 1) != 1) ::_exit(1);
     ::pause();
     ::_exit(0);
@@ -430,18 +417,18 @@ TEST(SessionLock, ASessionThatIsKilledFreesItsDirectory) {
   ASSERT_EQ(::read(ready[0], &taken, 1), 1);
   ::close(ready[0]);
   EXPECT_EQ(taken, 'y');
-  FileResult refused = SessionLock().Acquire(".");
-  EXPECT_EQ(refused.fault, FileFault::kLockHeld);
+  Result<void> refused = SessionLock().Acquire(".");
+  EXPECT_EQ(refused.error().fault, Fault::kLockHeld);
   const struct passwd* me = ::getpwuid(::getuid());
   ASSERT_NE(me, nullptr);
-  EXPECT_EQ(refused.reason, "held by process " + std::to_string(pid) + " of user " +
+  EXPECT_EQ(refused.error().reason, "held by process " + std::to_string(pid) + " of user " +
                                 me->pw_name + " (uid " + std::to_string(::getuid()) + ")")
       << "the sysop can find the other session";
   ::kill(pid, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   SessionLock after;
-  EXPECT_TRUE(after.Acquire(".").ok);
+  EXPECT_TRUE(after.Acquire(".").has_value());
 }
 
 }  // namespace

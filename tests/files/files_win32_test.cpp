@@ -45,16 +45,14 @@ TEST(WindowsFiles, DevicesAndDirectoriesAreRefusedBeforeAnyRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string bytes = "stale";
-    FileResult read = ReadFileBytes(c.name, bytes);
-    EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.fault, FileFault::kNotAFile);
-    EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
-    EXPECT_EQ(bytes, "");
-    FileResult written = WriteFileAtomically(c.name, "new");
-    EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.fault, FileFault::kNotAFile);
-    EXPECT_NE(written.reason.find(c.reason), std::string::npos) << written.reason;
+    Result<std::string> read = ReadFileBytes(c.name);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().fault, Fault::kNotAFile);
+    EXPECT_NE(read.error().reason.find(c.reason), std::string::npos) << read.error().reason;
+    Result<void> written = WriteFileAtomically(c.name, "new");
+    EXPECT_FALSE(written.has_value());
+    EXPECT_EQ(written.error().fault, Fault::kNotAFile);
+    EXPECT_NE(written.error().reason.find(c.reason), std::string::npos) << written.error().reason;
   }
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"DATA"}) << "nothing written beside them";
   EXPECT_TRUE(SortedNames("DATA").empty());
@@ -74,13 +72,13 @@ TEST(WindowsFiles, NamesOfEveryKindReachTheSameFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(WriteFileAtomically(c.name, "bytes of " + std::string(c.name)).ok);
+    ASSERT_TRUE(WriteFileAtomically(c.name, "bytes of " + std::string(c.name)).has_value());
     EXPECT_NE(::GetFileAttributesW(c.wide.c_str()), INVALID_FILE_ATTRIBUTES) << "named as meant";
-    std::string read;
-    ASSERT_TRUE(ReadFileBytes(c.name, read).ok);
-    EXPECT_EQ(read, "bytes of " + std::string(c.name));
+    Result<std::string> read = ReadFileBytes(c.name);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, "bytes of " + std::string(c.name));
     EXPECT_TRUE(FileExists(c.name));
-    EXPECT_TRUE(EraseFile(c.name).ok);
+    EXPECT_TRUE(std::filesystem::remove(std::filesystem::path(c.wide)));
     EXPECT_FALSE(FileExists(c.name));
   }
 }
@@ -91,7 +89,7 @@ TEST(WindowsFiles, ReplaceIsWholeAndKeepsTheOldFilesAttributes) {
   WriteBytes("BULL/BULL1.ANS", std::string(5000, 'o'));
   ASSERT_TRUE(::SetFileAttributesW(L"BULL\\BULL1.ANS", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
   const std::string bytes("\x1b[2J\r\nline\n\x1a\0end", 17);
-  ASSERT_TRUE(WriteFileAtomically("BULL\\BULL1.ANS", bytes).ok);
+  ASSERT_TRUE(WriteFileAtomically("BULL\\BULL1.ANS", bytes).has_value());
   EXPECT_EQ(ReadBytes("BULL/BULL1.ANS"), bytes);
   if (!testing::RunningUnderWine()) {
     EXPECT_NE(::GetFileAttributesW(L"BULL\\BULL1.ANS") & FILE_ATTRIBUTE_HIDDEN, 0u)
@@ -101,33 +99,26 @@ TEST(WindowsFiles, ReplaceIsWholeAndKeepsTheOldFilesAttributes) {
 
   // A replace that cannot happen leaves the old file whole and no temporary file.
   std::filesystem::create_directory("BULL/BULL2.ANS");
-  EXPECT_FALSE(WriteFileAtomically("BULL\\BULL2.ANS", "new").ok);
-  EXPECT_FALSE(WriteFileAtomically("MISSING\\BULL3.ANS", "new").ok);
+  EXPECT_FALSE(WriteFileAtomically("BULL\\BULL2.ANS", "new").has_value());
+  EXPECT_FALSE(WriteFileAtomically("MISSING\\BULL3.ANS", "new").has_value());
   EXPECT_EQ(SortedNames("BULL"), (std::vector<std::string>{"BULL1.ANS", "BULL2.ANS"}));
 }
 
-TEST(WindowsFiles, ListFilesAreMadeAnewAndReadBackInPieces) {
+TEST(WindowsFiles, InputFilesAreReadBackInPieces) {
   ScratchDirectory scratch;
-  WriteBytes("TOPUPL.$$$", std::string(100, 'x'));
-  ASSERT_TRUE(::SetFileAttributesW(L"TOPUPL.$$$", FILE_ATTRIBUTE_READONLY));
-  ASSERT_TRUE(WriteFile("TOPUPL.$$$", "fresh").ok) << "a read-only leftover is replaced";
-  EXPECT_EQ(ReadBytes("TOPUPL.$$$"), "fresh");
-  EXPECT_EQ(::GetFileAttributesW(L"TOPUPL.$$$") & FILE_ATTRIBUTE_READONLY, 0u);
-
   InputFile file;
-  ASSERT_TRUE(WriteFile("USERS.DAT", "0123456789").ok);
-  ASSERT_TRUE(file.Open("USERS.DAT").ok);
-  std::uint64_t size_bytes = 0;
-  ASSERT_TRUE(file.Size(size_bytes).ok);
-  EXPECT_EQ(size_bytes, 10u);
-  ASSERT_TRUE(file.Seek(6).ok);
+  WriteBytes("USERS.DAT", "0123456789");
+  ASSERT_TRUE(file.Open("USERS.DAT").has_value());
+  Result<std::uint64_t> size_bytes = file.Size();
+  ASSERT_TRUE(size_bytes.has_value());
+  EXPECT_EQ(*size_bytes, 10u);
   char buffer[8];
   std::size_t got = 0;
-  ASSERT_TRUE(file.ReadAt(buffer, 3, 2, got).ok);
+  ASSERT_TRUE(file.ReadAt(buffer, 3, 2, got).has_value());
   EXPECT_EQ(std::string(buffer, got), "234");
-  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).ok);
-  EXPECT_EQ(std::string(buffer, got), "6789") << "a read by offset leaves the position";
-  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).ok);
+  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).has_value());
+  EXPECT_EQ(std::string(buffer, got), "01234567") << "a read by offset leaves the position";
+  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).has_value());
   EXPECT_EQ(std::string(buffer, got), "89");
   // The file grows behind the reader: reads stop where it ended at the open.
   {
@@ -138,11 +129,11 @@ TEST(WindowsFiles, ListFilesAreMadeAnewAndReadBackInPieces) {
     ASSERT_TRUE(::WriteFile(writer, "abcdef", 6, &written, nullptr));
     ::CloseHandle(writer);
   }
-  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).ok);
+  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).has_value());
   EXPECT_EQ(std::string(buffer, got), "89");
   InputFile moved = std::move(file);
-  EXPECT_TRUE(moved.IsOpen());
-  EXPECT_FALSE(file.IsOpen());
+  ASSERT_TRUE(moved.ReadAt(buffer, 2, 0, got).has_value());
+  EXPECT_EQ(std::string(buffer, got), "01") << "the moved file reads on";
 }
 
 TEST(WindowsFiles, SymbolicLinkIsReplacedWhereItLeadsAndStaysALink) {
@@ -156,7 +147,7 @@ TEST(WindowsFiles, SymbolicLinkIsReplacedWhereItLeadsAndStaysALink) {
     GTEST_SKIP() << "no symbolic links can be made here (Wine, or no privilege); "
                     "tools/windows/test_windows.sh checks POSIX links under Wine";
   }
-  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").ok);
+  ASSERT_TRUE(WriteFileAtomically("BULL1.ANS", "new").has_value());
   EXPECT_EQ(ReadBytes("SHARED/TOP.ANS"), "new");
   EXPECT_NE(::GetFileAttributesW(L"BULL1.ANS") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
 }
@@ -167,13 +158,11 @@ TEST(WindowsFiles, AReplacementRefusesWhatIsNoFileAndLeavesItAsItIs) {
   for (const char* name : {"BULL1.ANS", "NUL", "CON.ANS", "COM1.MSG"}) {
     SCOPED_TRACE(name);
     FileReplacement replacement;
-    bool unchanged = true;
-    FileResult prepared = replacement.Prepare(1, name, "new", unchanged);
-    EXPECT_FALSE(prepared.ok);
-    EXPECT_FALSE(unchanged);
-    EXPECT_EQ(prepared.fault, FileFault::kNotAFile);
-    EXPECT_NE(prepared.reason.find(", not a file; it was left as it is"), std::string::npos)
-        << prepared.reason;
+    Result<void> prepared = replacement.Prepare(1, name, "new");
+    EXPECT_FALSE(prepared.has_value());
+    EXPECT_EQ(prepared.error().fault, Fault::kNotAFile);
+    EXPECT_NE(prepared.error().reason.find(", not a file; it was left as it is"), std::string::npos)
+        << prepared.error().reason;
     EXPECT_TRUE(replacement.Commit().empty());
   }
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"}) << "nothing made beside it";
@@ -198,9 +187,7 @@ TEST(WindowsFiles, SameBytesLeaveTheFileAndItsDateAlone) {
     ::CloseHandle(file);
   }
   FileReplacement replacement;
-  bool unchanged = false;
-  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same", unchanged).ok);
-  EXPECT_TRUE(unchanged);
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "same").has_value());
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"}) << "no temporary file";
   EXPECT_TRUE(replacement.Commit().empty());
   const FILETIME after = LastWriteTime(L"BULL1.ANS");
@@ -216,14 +203,13 @@ TEST(WindowsFiles, LeftoversOfAnEndedRunAreSweptButALiveWritersFileIsNot) {
   WriteBytes(".quilbex-notours.tmp", "another name");
   WriteBytes("QUILBEX-0123ABCD.TMP.KEEP", "not a temporary name");
   FileReplacement live;
-  bool unchanged = false;
-  ASSERT_TRUE(live.Prepare(1, "BULL1.ANS", "live", unchanged).ok);
+  ASSERT_TRUE(live.Prepare(1, "BULL1.ANS", "live").has_value());
   std::vector<std::string> with_live = SortedNames(".");
   ASSERT_EQ(with_live.size(), 3u) << "the leftover went, the live writer's file came";
   EXPECT_EQ(std::count(with_live.begin(), with_live.end(), ".quilbex-0123abcd.tmp"), 0);
 
   FileReplacement next_run;  // sweeps again: the live file stays, claimed
-  ASSERT_TRUE(next_run.Prepare(1, "BULL2.ANS", "next", unchanged).ok);
+  ASSERT_TRUE(next_run.Prepare(1, "BULL2.ANS", "next").has_value());
   EXPECT_TRUE(next_run.Commit().empty());
   EXPECT_TRUE(live.Commit().empty());
   EXPECT_EQ(ReadBytes("BULL1.ANS"), "live");
@@ -244,9 +230,9 @@ TEST(WindowsFiles, AReaderOfTheOldFileDelaysTheReplaceOnly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::CloseHandle(reader);
   });
-  FileResult written = WriteFileAtomically("BULL1.ANS", "new");
+  Result<void> written = WriteFileAtomically("BULL1.ANS", "new");
   lets_go.join();
-  EXPECT_TRUE(written.ok) << written.reason;
+  EXPECT_TRUE(written.has_value()) << written.error().reason;
   EXPECT_EQ(ReadBytes("BULL1.ANS"), "new");
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
 }
@@ -260,9 +246,9 @@ TEST(WindowsFiles, AReaderThatSharesWritingGetsTheNewBytesInPlace) {
                                 nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   const auto start = std::chrono::steady_clock::now();
-  FileResult written = WriteFileAtomically("BULL1.ANS", "new");
+  Result<void> written = WriteFileAtomically("BULL1.ANS", "new");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "no waiting";
-  EXPECT_TRUE(written.ok) << written.reason;
+  EXPECT_TRUE(written.has_value()) << written.error().reason;
   char seen[16] = {};
   DWORD got = 0;
   EXPECT_TRUE(::ReadFile(reader, seen, sizeof seen, &got, nullptr));
@@ -288,9 +274,8 @@ TEST(WindowsFiles, AReaderThatSharesNothingHoldsOnlyItsBulletinUntilItLetsGo) {
     ::CloseHandle(reader);
   });
   FileReplacement replacement;
-  bool unchanged = false;
-  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new 1", unchanged).ok);
-  ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new 2", unchanged).ok);
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new 1").has_value());
+  ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new 2").has_value());
   std::vector<FileReplacement::Failure> failures = replacement.Commit();
   lets_go.join();
   EXPECT_TRUE(failures.empty()) << failures.front().reason;
@@ -314,9 +299,8 @@ TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheTemporaryFilesAndReports) {
       {
         std::filesystem::current_path(directory);
         FileReplacement replacement;
-        bool unchanged = false;
         BeginReportingInterruptions();
-        if (!replacement.Prepare(1, "BULL1.ANS", "new", unchanged).ok) ::ExitProcess(3);
+        if (!replacement.Prepare(1, "BULL1.ANS", "new").has_value()) ::ExitProcess(3);
         NoteReplacedFile("C:\\BOARD\\BULL9.ANS");
         std::thread handler;
         {
@@ -327,7 +311,8 @@ TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheTemporaryFilesAndReports) {
           });
           std::this_thread::sleep_for(std::chrono::milliseconds(200));
           // Made while held: the handler, waiting, still removes it; the step ends whole.
-          if (!WriteFile("TOPCALL.$$$", "list").ok) ::ExitProcess(4);
+          WriteBytes("HELD.TMP", "made while held");
+          if (RememberTemporaryFile("HELD.TMP") < 0) ::ExitProcess(4);
           WriteBytes("STEP.END", "");
         }
         handler.join();
@@ -344,11 +329,11 @@ TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheTemporaryFilesAndReports) {
 TEST(WindowsFiles, ASecondLockWaitsAndNothingIsLeftBehind) {
   ScratchDirectory scratch;
   DirectoryLock first;
-  ASSERT_TRUE(first.Acquire(".", std::chrono::seconds(5)).ok);
+  ASSERT_TRUE(first.Acquire(".", std::chrono::seconds(5)).has_value());
   std::atomic<bool> second_has_it{false};
   std::thread second_run([&] {
     DirectoryLock second;
-    EXPECT_TRUE(second.Acquire(".", std::chrono::seconds(5)).ok);
+    EXPECT_TRUE(second.Acquire(".", std::chrono::seconds(5)).has_value());
     second_has_it = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -359,22 +344,22 @@ TEST(WindowsFiles, ASecondLockWaitsAndNothingIsLeftBehind) {
   EXPECT_TRUE(SortedNames(".").empty()) << "the lock file goes with the last holder";
 
   // The wait is bounded: a lock held for longer fails, and says why.
-  ASSERT_TRUE(first.Acquire(".", std::chrono::seconds(5)).ok);
+  ASSERT_TRUE(first.Acquire(".", std::chrono::seconds(5)).has_value());
   DirectoryLock waiting;
   const auto start = std::chrono::steady_clock::now();
-  FileResult taken = waiting.Acquire(".", std::chrono::milliseconds(300));
+  Result<void> taken = waiting.Acquire(".", std::chrono::milliseconds(300));
   const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(taken.fault, FileFault::kLockTimedOut) << taken.reason;
+  EXPECT_EQ(taken.error().fault, Fault::kLockTimedOut) << taken.error().reason;
   EXPECT_GE(waited, std::chrono::milliseconds(250));
   EXPECT_LT(waited, std::chrono::seconds(3));
   first.Release();
-  EXPECT_TRUE(waiting.Acquire(".", std::chrono::milliseconds(0)).ok) << "a free lock needs no wait";
+  EXPECT_TRUE(waiting.Acquire(".", std::chrono::milliseconds(0)).has_value()) << "a free lock needs no wait";
   waiting.Release();
 
   // A lock file left by a run that was killed holds no lock: it is taken over.
   WriteBytes(".quilbex.lock", "");
   DirectoryLock after_crash;
-  EXPECT_TRUE(after_crash.Acquire(".", std::chrono::seconds(5)).ok);
+  EXPECT_TRUE(after_crash.Acquire(".", std::chrono::seconds(5)).has_value());
   after_crash.Release();
   EXPECT_TRUE(SortedNames(".").empty());
 }
@@ -384,10 +369,10 @@ TEST(WindowsFiles, AReadOnlyBulletinIsKeptAndTheMessageSaysSo) {
   ScratchDirectory scratch;
   WriteBytes("BULL1.ANS", "old");
   ASSERT_TRUE(::SetFileAttributesW(L"BULL1.ANS", FILE_ATTRIBUTE_READONLY));
-  FileResult written = WriteFileAtomically("BULL1.ANS", "new");
+  Result<void> written = WriteFileAtomically("BULL1.ANS", "new");
   ::SetFileAttributesW(L"BULL1.ANS", FILE_ATTRIBUTE_NORMAL);
-  EXPECT_FALSE(written.ok);
-  EXPECT_NE(written.reason.find("read-only"), std::string::npos) << written.reason;
+  EXPECT_FALSE(written.has_value());
+  EXPECT_NE(written.error().reason.find("read-only"), std::string::npos) << written.error().reason;
   EXPECT_EQ(ReadBytes("BULL1.ANS"), "old");
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
 }
@@ -402,16 +387,15 @@ TEST(WindowsFiles, PathsLongerThan260CharactersWork) {
   const std::string bulletin = directory + "\\BULL1.ANS";
   for (const char* bytes : {"first", "second", "second"}) {
     SCOPED_TRACE(bytes);
-    FileResult written = WriteFileAtomically(bulletin, bytes);
-    ASSERT_TRUE(written.ok) << written.reason;
-    std::string read;
-    FileResult got = ReadFileBytes(bulletin, read);
-    ASSERT_TRUE(got.ok) << got.reason;
-    EXPECT_EQ(read, bytes);
+    Result<void> written = WriteFileAtomically(bulletin, bytes);
+    ASSERT_TRUE(written.has_value()) << written.error().reason;
+    Result<std::string> got = ReadFileBytes(bulletin);
+    ASSERT_TRUE(got.has_value()) << got.error().reason;
+    EXPECT_EQ(*got, bytes);
   }
   DirectoryLock lock;
-  FileResult locked = lock.Acquire(directory, std::chrono::seconds(1));
-  EXPECT_TRUE(locked.ok) << locked.reason;
+  Result<void> locked = lock.Acquire(directory, std::chrono::seconds(1));
+  EXPECT_TRUE(locked.has_value()) << locked.error().reason;
 }
 
 // A name through \\.\ with a drive is a plain file, not a device.
@@ -419,10 +403,9 @@ TEST(WindowsFiles, ADrivePathThroughTheDevicePrefixIsAFile) {
   ScratchDirectory scratch;
   WriteBytes("BULL1.ANS", "bulletin");
   const std::string name = "\\\\.\\" + testing::Resolved("BULL1.ANS");
-  std::string bytes;
-  FileResult read = ReadFileBytes(name, bytes);
-  EXPECT_TRUE(read.ok) << name << ": " << read.reason;
-  EXPECT_EQ(bytes, "bulletin");
+  Result<std::string> read = ReadFileBytes(name);
+  ASSERT_TRUE(read.has_value()) << name << ": " << read.error().reason;
+  EXPECT_EQ(*read, "bulletin");
 }
 
 // Lock files that a run ended outright, a copy of the board or another program left in
@@ -433,8 +416,8 @@ TEST(WindowsFiles, ALockFileInTheWayIsTakenOverOrWaitedFor) {
   ASSERT_TRUE(::SetFileAttributesW(L".quilbex.lock", FILE_ATTRIBUTE_READONLY));
   DirectoryLock read_only;
   const auto start = std::chrono::steady_clock::now();
-  FileResult taken = read_only.Acquire(".", std::chrono::seconds(5));
-  EXPECT_TRUE(taken.ok) << taken.reason;
+  Result<void> taken = read_only.Acquire(".", std::chrono::seconds(5));
+  EXPECT_TRUE(taken.has_value()) << taken.error().reason;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   read_only.Release();
   EXPECT_TRUE(SortedNames(".").empty()) << "the lock file goes with its holder";
@@ -450,7 +433,7 @@ TEST(WindowsFiles, ALockFileInTheWayIsTakenOverOrWaitedFor) {
   DirectoryLock after_other;
   taken = after_other.Acquire(".", std::chrono::seconds(5));
   lets_go.join();
-  EXPECT_TRUE(taken.ok) << taken.reason;
+  EXPECT_TRUE(taken.has_value()) << taken.error().reason;
   after_other.Release();
   EXPECT_TRUE(SortedNames(".").empty());
 }
@@ -466,7 +449,7 @@ TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheLockFile) {
       {
         std::filesystem::current_path(directory);
         DirectoryLock lock;
-        if (!lock.Acquire(".", std::chrono::seconds(5)).ok) ::ExitProcess(3);
+        if (!lock.Acquire(".", std::chrono::seconds(5)).has_value()) ::ExitProcess(3);
         CleanUpInterruptedRun(SIGINT, true);
         ::TerminateProcess(::GetCurrentProcess(), 255);
       },
@@ -484,7 +467,7 @@ TEST(WindowsFiles, LocksTakenInTurnNeverOverlap) {
     runs.emplace_back([&] {
       for (int round = 0; round < 10; ++round) {
         DirectoryLock lock;
-        ASSERT_TRUE(lock.Acquire(".", std::chrono::seconds(5)).ok);
+        ASSERT_TRUE(lock.Acquire(".", std::chrono::seconds(5)).has_value());
         if (++holders > 1) overlapped = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         --holders;

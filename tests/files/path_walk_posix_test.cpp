@@ -50,17 +50,17 @@ TEST(PathWalk, EndsWhereTheLinksLeadAndSaysWhyNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WalkedPath walked;
-    FileResult result = WalkPath(c.path, walked);
-    EXPECT_EQ(result.ok, c.ok) << result.reason;
+    Result<void> result = WalkPath(c.path, walked);
+    EXPECT_EQ(result.has_value(), c.ok) << result.error().reason;
     if (c.ok) {
       EXPECT_EQ(walked.exists, c.exists);
       EXPECT_EQ(walked.Path(), c.ends_at);
     } else {
-      EXPECT_NE(result.reason.find(c.ends_at), std::string::npos) << result.reason;
+      EXPECT_NE(result.error().reason.find(c.ends_at), std::string::npos) << result.error().reason;
     }
   }
   WalkedPath absolute;
-  ASSERT_TRUE(WalkPath("abs", absolute).ok);
+  ASSERT_TRUE(WalkPath("abs", absolute).has_value());
   EXPECT_EQ(absolute.Path(), fs::canonical(scratch.File("a/b/FILE")).string());
 }
 
@@ -90,13 +90,13 @@ TEST(PathWalk, AsRootFollowsOnlyLinksOfRootOrOfTheTargetsOwner) {
     fs::create_symlink(c.target, "link");
     ASSERT_EQ(::lchown("link", c.link_owner, c.link_owner), 0);
     WalkedPath walked;
-    FileResult result = WalkPath("link", walked);
-    EXPECT_EQ(result.ok, c.followed) << result.reason;
+    Result<void> result = WalkPath("link", walked);
+    EXPECT_EQ(result.has_value(), c.followed) << result.error().reason;
     if (!c.followed) {
-      EXPECT_EQ(result.fault, FileFault::kBrokenLink);
-      EXPECT_NE(result.reason.find("the link is user 64001's, its target user root's"),
+      EXPECT_EQ(result.error().fault, Fault::kBrokenLink);
+      EXPECT_NE(result.error().reason.find("the link is user 64001's, its target user root's"),
                 std::string::npos)
-          << result.reason;
+          << result.error().reason;
     }
   }
 }
@@ -108,17 +108,17 @@ TEST(PathWalk, OpensOnlyRegularFiles) {
   for (const char* name : {"FIFO", "/dev/zero"}) {
     SCOPED_TRACE(name);
     WalkedPath walked;
-    ASSERT_TRUE(WalkPath(name, walked).ok);
+    ASSERT_TRUE(WalkPath(name, walked).has_value());
     int fd = -1;
-    FileResult opened = OpenRegularFile(walked, O_RDONLY, fd);
-    EXPECT_FALSE(opened.ok);
-    EXPECT_EQ(opened.fault, FileFault::kNotAFile);
+    Result<void> opened = OpenRegularFile(walked, O_RDONLY, fd);
+    EXPECT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error().fault, Fault::kNotAFile);
     EXPECT_EQ(fd, -1);
   }
   WalkedPath walked;
-  ASSERT_TRUE(WalkPath("FILE", walked).ok);
+  ASSERT_TRUE(WalkPath("FILE", walked).has_value());
   int fd = -1;
-  ASSERT_TRUE(OpenRegularFile(walked, O_RDONLY, fd).ok);
+  ASSERT_TRUE(OpenRegularFile(walked, O_RDONLY, fd).has_value());
   char byte = 0;
   EXPECT_EQ(::read(fd, &byte, 1), 1);
   EXPECT_EQ(byte, 'x');

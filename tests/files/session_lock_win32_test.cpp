@@ -19,7 +19,7 @@ TEST(WindowsSessionLock, ASecondSessionIsRefusedAndToldWhoHoldsIt) {
   std::filesystem::create_directory("BOARD");
   std::filesystem::create_directory("OTHER");
   SessionLock first;
-  ASSERT_TRUE(first.Acquire("BOARD").ok);
+  ASSERT_TRUE(first.Acquire("BOARD").has_value());
   EXPECT_TRUE(first.held());
   const std::string holder = "held by process " + std::to_string(::GetCurrentProcessId()) + " of user ";
   // Each refused session asks again: the holder answers every one.
@@ -27,20 +27,20 @@ TEST(WindowsSessionLock, ASecondSessionIsRefusedAndToldWhoHoldsIt) {
                                   scratch.path() + "\\BOARD", std::string(".\\BOARD\\..\\BOARD")}) {
     SCOPED_TRACE(same);
     SessionLock second;
-    FileResult taken = second.Acquire(same);
-    EXPECT_FALSE(taken.ok);
-    EXPECT_EQ(taken.fault, FileFault::kLockHeld);
-    EXPECT_EQ(taken.reason.rfind(holder, 0), 0u) << taken.reason;
+    Result<void> taken = second.Acquire(same);
+    EXPECT_FALSE(taken.has_value());
+    EXPECT_EQ(taken.error().fault, Fault::kLockHeld);
+    EXPECT_EQ(taken.error().reason.rfind(holder, 0), 0u) << taken.error().reason;
     EXPECT_FALSE(second.held());
   }
   SessionLock elsewhere;
-  EXPECT_TRUE(elsewhere.Acquire("OTHER").ok) << "another directory is another session";
+  EXPECT_TRUE(elsewhere.Acquire("OTHER").has_value()) << "another directory is another session";
   first.Release();
   EXPECT_FALSE(first.held());
   SessionLock after;
-  EXPECT_TRUE(after.Acquire("BOARD").ok) << "a released session frees its directory";
+  EXPECT_TRUE(after.Acquire("BOARD").has_value()) << "a released session frees its directory";
   EXPECT_EQ(testing::SortedNames("BOARD").size(), 0u) << "nothing is left in the directory";
-  EXPECT_FALSE(SessionLock().Acquire("MISSING").ok);
+  EXPECT_FALSE(SessionLock().Acquire("MISSING").has_value());
 }
 
 // A session ended on the spot (the window closed, Task Manager) blocks nobody.
@@ -53,12 +53,12 @@ TEST(WindowsSessionLockDeathTest, ASessionThatIsEndedFreesItsDirectory) {
   EXPECT_EXIT(
       {
         SessionLock held;
-        if (!held.Acquire(board.string()).ok) ::ExitProcess(3);
+        if (!held.Acquire(board.string()).has_value()) ::ExitProcess(3);
         ::TerminateProcess(::GetCurrentProcess(), 7);
       },
       ::testing::ExitedWithCode(7), "");
   SessionLock after;
-  EXPECT_TRUE(after.Acquire(board.string()).ok);
+  EXPECT_TRUE(after.Acquire(board.string()).has_value());
   after.Release();
   std::filesystem::remove_all(board);
 }

@@ -154,12 +154,12 @@ TEST(HistoryTest, ALinkWhereTheHistoryGoesIsLeftAlone) {
   std::error_code error;
   std::filesystem::create_directory_symlink("elsewhere", kHistoryDirectory, error);
   if (error) GTEST_SKIP() << "no links here: " << error.message();
-  console::Outcome recorded =
+  Result<void> recorded =
       RecordSnapshot(kHistoryDirectory, D(2026, 1, 9), NewSnapshotBytes(D(2026, 1, 9), 2),
                      D(2026, 1, 2), std::nullopt);
   ASSERT_FALSE(recorded);
-  EXPECT_NE(recorded.message.find("is a link; it was left as it is"), std::string::npos)
-      << recorded.message;
+  EXPECT_NE(recorded.error().reason.find("is a link; it was left as it is"), std::string::npos)
+      << recorded.error().reason;
   EXPECT_TRUE(testing::SortedNames("elsewhere").empty());
 }
 

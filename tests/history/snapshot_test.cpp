@@ -73,12 +73,12 @@ TEST(SnapshotFileTest, DamagedFilesAreRefusedNamingTheFile) {
     SCOPED_TRACE(c.name);
     WriteBytes(scratch.File("s.qhs"), c.bytes);
     SnapshotFile file;
-    console::Outcome opened = file.Open("s.qhs");
+    Result<void> opened = file.Open("s.qhs");
     ASSERT_FALSE(opened);
-    EXPECT_NE(opened.message.find("Snapshot " + testing::Resolved("s.qhs") + " " + c.says),
+    EXPECT_NE(opened.error().reason.find("Snapshot " + testing::Resolved("s.qhs") + " " + c.says),
               std::string::npos)
-        << opened.message;
-    EXPECT_NE(opened.message.find("remove it"), std::string::npos) << opened.message;
+        << opened.error().reason;
+    EXPECT_NE(opened.error().reason.find("remove it"), std::string::npos) << opened.error().reason;
   }
 }
 

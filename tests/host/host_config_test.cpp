@@ -79,16 +79,16 @@ TEST(HostConfigTest, FailuresNameThePathAndTheReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host_config_path);
     HostDirectories directories;
-    console::Outcome outcome = ReadHostConfig(ConfigNaming(c.host_config_path), directories);
-    EXPECT_FALSE(outcome.ok);
+    Result<void> outcome = ReadHostConfig(ConfigNaming(c.host_config_path), directories);
+    EXPECT_FALSE(outcome.has_value());
     for (const std::string& part : c.message_parts) {
-      EXPECT_NE(outcome.message.find(part), std::string::npos) << outcome.message;
+      EXPECT_NE(outcome.error().reason.find(part), std::string::npos) << outcome.error().reason;
     }
   }
   // One character short of the field: nothing was cut, so no word about the limit.
   HostDirectories directories;
-  console::Outcome outcome = ReadHostConfig(ConfigNaming(thirty_nine), directories);
-  EXPECT_EQ(outcome.message.find(cut_hint), std::string::npos) << outcome.message;
+  Result<void> outcome = ReadHostConfig(ConfigNaming(thirty_nine), directories);
+  EXPECT_EQ(outcome.error().reason.find(cut_hint), std::string::npos) << outcome.error().reason;
 }
 
 TEST(HostConfigTest, GenerationIsToldByTheFileSize) {
@@ -162,10 +162,10 @@ TEST(HostConfigTest, PathThatIsNoPathIsRefusedNamingTheFileGenerationAndOffset) 
     file.replace(c.offset, c.field.size(), c.field);
     WriteBytes("RENEGADE.DAT", file);
     HostDirectories directories;
-    console::Outcome outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
-    EXPECT_FALSE(outcome.ok);
+    Result<void> outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
+    EXPECT_FALSE(outcome.has_value());
     for (const std::string& part : c.message_parts) {
-      EXPECT_NE(outcome.message.find(part), std::string::npos) << outcome.message;
+      EXPECT_NE(outcome.error().reason.find(part), std::string::npos) << outcome.error().reason;
     }
   }
 }
@@ -174,13 +174,13 @@ TEST(HostConfigTest, AZeroedFileIsRefusedAndNamedWhatItIs) {
   ScratchDirectory scratch;
   WriteBytes("RENEGADE.DAT", std::string(9473, '\0'));
   HostDirectories directories;
-  console::Outcome outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.message.find("RENEGADE.DAT (" + testing::Resolved("RENEGADE.DAT") +
+  Result<void> outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
+  EXPECT_FALSE(outcome.has_value());
+  EXPECT_NE(outcome.error().reason.find("RENEGADE.DAT (" + testing::Resolved("RENEGADE.DAT") +
                                  "), read as 04-05 Exp to Y2Ka2 "
                                  "(9473 bytes): the data path at offset 0 is empty"),
             std::string::npos)
-      << outcome.message;
+      << outcome.error().reason;
 }
 
 TEST(HostConfigTest, WhatStandsInPlaceOfTheFileIsNamed) {
@@ -203,9 +203,9 @@ TEST(HostConfigTest, WhatStandsInPlaceOfTheFileIsNamed) {
     SCOPED_TRACE(c.path);
     if (c.link && !testing::CanPlantSymbolicLinks()) continue;
     HostDirectories directories;
-    console::Outcome outcome = ReadHostConfig(ConfigNaming(c.path), directories);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, "Cannot use the host configuration file " + std::string(c.path) +
+    Result<void> outcome = ReadHostConfig(ConfigNaming(c.path), directories);
+    EXPECT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().reason, "Cannot use the host configuration file " + std::string(c.path) +
                                    " (" + testing::Resolved(c.path) + "): it " + c.says);
   }
 }
@@ -238,8 +238,8 @@ TEST(HostConfigTest, RealRenegadeFilesGiveTheirOwnDirectories) {
     SCOPED_TRACE(c.file);
     WriteBytes("RENEGADE.DAT", testing::ReadBytes(samples + "/" + c.file));
     HostDirectories directories;
-    console::Outcome outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
-    ASSERT_TRUE(outcome) << outcome.message;
+    Result<void> outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
+    ASSERT_TRUE(outcome) << outcome.error().reason;
     EXPECT_EQ(directories.Layout, &kRenegade119Layout);
     EXPECT_EQ(directories.DataDirectory.Text(), c.data_directory);
     EXPECT_EQ(directories.BulletinDirectory.Text(), c.misc_directory);

@@ -57,12 +57,14 @@ TEST(UserFileTest, ReadsEveryRecordInOrderAcrossBlocksInEveryGeneration) {
     EXPECT_TRUE(reader.outcome());
     EXPECT_EQ(expected, user_count + 2);
 
-    UserRecord last;
-    ASSERT_TRUE(file.ReadRecord(user_count + 1, last));
-    EXPECT_EQ(last.Name, "U" + std::to_string(user_count - 1));
-    UserRecord sysop;
-    ASSERT_TRUE(file.ReadRecord(1, sysop));
-    EXPECT_EQ(sysop.Name, "RENEGADE SYSOP");
+    std::vector<std::uint8_t> one(layout.UserRecordSize);
+    std::uint32_t got = 0;
+    ASSERT_TRUE(file.ReadRecords(user_count + 1, 1, one.data(), got));
+    ASSERT_EQ(got, 1u);
+    EXPECT_EQ(DecodeUserRecord(layout, one.data()).Name, "U" + std::to_string(user_count - 1));
+    ASSERT_TRUE(file.ReadRecords(1, 1, one.data(), got));
+    ASSERT_EQ(got, 1u);
+    EXPECT_EQ(DecodeUserRecord(layout, one.data()).Name, "RENEGADE SYSOP");
   }
 }
 
@@ -121,20 +123,18 @@ TEST(UserFileTest, TrailingPartialRecordIsNotARecord) {
   EXPECT_EQ(number, 2u);
   EXPECT_FALSE(reader.Next(record, number));
   EXPECT_TRUE(reader.outcome());
-  UserRecord user;
-  EXPECT_FALSE(file.ReadRecord(3, user));
 }
 
 TEST(UserFileTest, OpenFailureNamesBothPathsAndTheReason) {
   ScratchDirectory scratch;
   std::filesystem::create_directory("DATA");
   UserFile file;
-  console::Outcome outcome = file.Open(DataIn("DATA\\"));
-  ASSERT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (" + testing::Resolved("DATA/USERS.DAT") + ")"),
+  Result<void> outcome = file.Open(DataIn("DATA\\"));
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_NE(outcome.error().reason.find("DATA\\USERS.DAT (" + testing::Resolved("DATA/USERS.DAT") + ")"),
             std::string::npos)
-      << outcome.message;
-  EXPECT_NE(outcome.message.find(testing::kNoSuchFileReason), std::string::npos);
+      << outcome.error().reason;
+  EXPECT_NE(outcome.error().reason.find(testing::kNoSuchFileReason), std::string::npos);
 }
 
 }  // namespace

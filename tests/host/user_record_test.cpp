@@ -49,7 +49,6 @@ TEST(UserRecordTest, FieldsAtTheirOffsetsInEveryGeneration) {
     EXPECT_EQ(user.Calls, c.signed32 ? 131071 : 65535);
     EXPECT_EQ(user.Posts, c.signed32 ? -2 : 0x1234);
     EXPECT_TRUE(user.IsDeleted());
-    EXPECT_TRUE(user.IsLockedOut());
   }
 }
 
@@ -68,22 +67,19 @@ TEST(UserRecordTest, BoardWriterRoundTripsEveryGeneration) {
     EXPECT_EQ(user.Calls, written.calls);
     EXPECT_EQ(user.Posts, written.posts);
     EXPECT_TRUE(user.IsDeleted());
-    EXPECT_FALSE(user.IsLockedOut());
   }
 }
 
 TEST(UserRecordTest, StatusBitsAreIndependent) {
   struct Case {
     std::uint8_t status;
-    bool deleted, locked_out;
+    bool deleted;
   };
-  for (Case c : {Case{0, false, false}, Case{1, false, true}, Case{2, true, false},
-                 Case{0xFC, false, false}}) {
+  for (Case c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{0xFC, false}}) {
     SCOPED_TRACE(int{c.status});
     board::BoardUser written{"X", 0, 0, 0, 0, c.status};
     UserRecord user = Decode(board::EncodeUserRecord(written));
     EXPECT_EQ(user.IsDeleted(), c.deleted);
-    EXPECT_EQ(user.IsLockedOut(), c.locked_out);
   }
 }
 

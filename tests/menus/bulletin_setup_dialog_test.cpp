@@ -13,7 +13,7 @@ namespace {
 using testing::ExpectBlank;
 using testing::ExpectCells;
 using testing::ExpectRow;
-using testing::ScriptedConsole;
+using quilbex::testing::ConsoleFixture;
 
 config::ConfigRecord ActiveFixture() {
   config::ConfigRecord config = config::CreateDefaultConfig();
@@ -25,7 +25,7 @@ config::ConfigRecord ActiveFixture() {
 
 TEST(BulletinSetupDialog, ScreenWhenTheBulletinIsActivated) {
   config::ConfigRecord config = ActiveFixture();
-  ScriptedConsole t("yace\rbul1\r");
+  ConsoleFixture t("yace\rbul1\r");
   BulletinSetupDialog(config, t.console, 3);
   const console::Screen& s = t.screen;
 
@@ -51,7 +51,7 @@ TEST(BulletinSetupDialog, NoClearsTheBulletinAfterTheFirstQuestion) {
   for (const char* key : {"n", "N"}) {
     SCOPED_TRACE(key);
     config::ConfigRecord config = ActiveFixture();
-    ScriptedConsole t(std::string(key) + "abc\r");
+    ConsoleFixture t(std::string(key) + "abc\r");
     BulletinSetupDialog(config, t.console, 3);
     EXPECT_EQ(config.Active[2], 0);
     EXPECT_EQ(config.Contents[2], 0);
@@ -82,12 +82,12 @@ TEST(BulletinSetupDialog, StoresContentsAndFileNameFromTheTypedLines) {
       {"space activates", " B\rX\r", config::ContentsBit(2), "X"},
       {"Enter activates", "\rB\rX\r", config::ContentsBit(2), "X"},
       {"function key activates, its scan code is not typed",
-       console::Key(console::scan::kF1 + 6) + "b\rX\r", config::ContentsBit(2), "X"},
+       quilbex::testing::Key(console::scan::kF1 + 6) + "b\rX\r", config::ContentsBit(2), "X"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     config::ConfigRecord config = ActiveFixture();
-    ScriptedConsole t(c.keys);
+    ConsoleFixture t(c.keys);
     BulletinSetupDialog(config, t.console, 3);
     EXPECT_EQ(config.Active[2], 1);
     EXPECT_EQ(config.Contents[2], c.contents);

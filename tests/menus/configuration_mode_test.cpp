@@ -14,7 +14,7 @@
 namespace quilbex::menus {
 namespace {
 
-using console::Key;
+using quilbex::testing::Key;
 namespace scan = console::scan;
 
 constexpr std::uint8_t kF7 = scan::kF1 + 6;
@@ -37,7 +37,7 @@ std::string Bytes(const config::ConfigRecord& config) {
 struct ModeRun {
   int exit_code = 0;
   std::string file;  // QUILBEX.CFG afterwards
-  testing::ScriptedConsole terminal;
+  quilbex::testing::ConsoleFixture terminal;
 };
 
 // Writes `starting` as QUILBEX.CFG in a scratch directory and runs QUILBEX /C on `keys`.

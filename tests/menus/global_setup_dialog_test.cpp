@@ -14,13 +14,13 @@ namespace {
 using testing::ExpectBlank;
 using testing::ExpectCells;
 using testing::ExpectRow;
-using testing::ScriptedConsole;
+using quilbex::testing::ConsoleFixture;
 
 constexpr char kHeaderPrompt[] = "Choose Header Number \xAF ";
 
 TEST(GlobalSetupDialog, PathQuestionRows) {
   config::ConfigRecord config = config::CreateDefaultConfig();
-  ScriptedConsole t("c:\\bbs");
+  ConsoleFixture t("c:\\bbs");
   EXPECT_THROW(GlobalSetupDialog(config, t.console), console::UserBreak);
   ExpectRow(t.screen, 1, "Enter your RENEGADE Path-Name, Including filename.", 9);
   ExpectRow(t.screen, 2, "Example : 'C:\\BBS\\RENEGADE.DAT'", 9);
@@ -51,7 +51,7 @@ void ExpectGalleryAndHeaderPrompt(const console::Screen& screen) {
 
 TEST(GlobalSetupDialog, GalleryWithTheHeaderPromptOnRow24) {
   config::ConfigRecord config = config::CreateDefaultConfig();
-  ScriptedConsole t("c:\\bbs\\renegade.dat\r");
+  ConsoleFixture t("c:\\bbs\\renegade.dat\r");
   EXPECT_THROW(GlobalSetupDialog(config, t.console), console::UserBreak);
   ExpectGalleryAndHeaderPrompt(t.screen);
 }
@@ -73,7 +73,7 @@ TEST(GlobalSetupDialog, RefusedHeaderNumbersAreAskedAgainInPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     config::ConfigRecord config = config::CreateDefaultConfig();
-    ScriptedConsole t("\r" + c.answers);
+    ConsoleFixture t("\r" + c.answers);
     EXPECT_THROW(GlobalSetupDialog(config, t.console), console::UserBreak);
     ExpectGalleryAndHeaderPrompt(t.screen);
   }
@@ -81,7 +81,7 @@ TEST(GlobalSetupDialog, RefusedHeaderNumbersAreAskedAgainInPlace) {
 
 TEST(GlobalSetupDialog, SampleLineInTheColoursFromBeforeAndTheFourColourPrompts) {
   config::ConfigRecord config = config::CreateDefaultConfig();  // 2, 10, 8, 15
-  ScriptedConsole t("p\r3\r1\r2\r3\r4\r");
+  ConsoleFixture t("p\r3\r1\r2\r3\r4\r");
   GlobalSetupDialog(config, t.console);
   const console::Screen& s = t.screen;
   ExpectRow(s, 1, "This is a sample Bulletin Line : ", 9);
@@ -133,7 +133,7 @@ TEST(GlobalSetupDialog, StoresPathHeaderStyleAndColours) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     config::ConfigRecord config = config::CreateDefaultConfig();
-    ScriptedConsole t(c.keys);
+    ConsoleFixture t(c.keys);
     GlobalSetupDialog(config, t.console);
     EXPECT_EQ(config.HostConfigPath.Text(), c.path);
     EXPECT_EQ(config.HeaderStyleNumber, c.style);

@@ -16,7 +16,7 @@ namespace {
 using testing::ExpectBlank;
 using testing::ExpectCells;
 using testing::ExpectRow;
-using testing::ScriptedConsole;
+using quilbex::testing::ConsoleFixture;
 using testing::TerminalKey;
 
 constexpr std::uint8_t kInitialAttribute = 0x07;
@@ -37,13 +37,13 @@ config::ConfigRecord MenuFixture() {
 }
 
 // Runs the menu until the script runs out: the screen then shows it waiting for a key.
-void RunUntilKeysRunOut(config::ConfigRecord& config, ScriptedConsole& t) {
+void RunUntilKeysRunOut(config::ConfigRecord& config, ConsoleFixture& t) {
   EXPECT_THROW(RunMainMenu(config, t.console), console::UserBreak);
 }
 
 TEST(MainMenu, DrawsTheFixedLinesTheTableAndThePrompt) {
   config::ConfigRecord config = MenuFixture();
-  ScriptedConsole t;
+  ConsoleFixture t;
   RunUntilKeysRunOut(config, t);
   const console::Screen& s = t.screen;
 
@@ -79,7 +79,7 @@ TEST(MainMenu, BulletinRowsShowStateContentsAndFileName) {
       {"empty file name ends after the five spaces", 12, "[5]  Yes   -B/-D-     "},
   };
   config::ConfigRecord config = MenuFixture();
-  ScriptedConsole t;
+  ConsoleFixture t;
   t.screen.SetAttribute(kInitialAttribute);
   RunUntilKeysRunOut(config, t);
   for (const auto& c : cases) {
@@ -93,13 +93,13 @@ TEST(MainMenu, BulletinRowsShowStateContentsAndFileName) {
 
 TEST(MainMenu, InvalidKeysChangeNothingOnTheScreen) {
   config::ConfigRecord config = MenuFixture();
-  ScriptedConsole drawn;
+  ConsoleFixture drawn;
   RunUntilKeysRunOut(config, drawn);
 
   // Ctrl-PgDn (118 "v"), Alt-q (16), Ctrl-PgUp (132), Ctrl-Home (119 "w"), Alt-Z (44 ","),
   // Shift-F1 (84 "T"): the menu ignores their scan codes as it does any other key.
-  ScriptedConsole t(std::string("69xz!\x1b\r ") + console::Key(console::scan::kF1) +
-                    console::Key(console::scan::kUp) + TerminalKey("\x1b[6;5~") +
+  ConsoleFixture t(std::string("69xz!\x1b\r ") + quilbex::testing::Key(console::scan::kF1) +
+                    quilbex::testing::Key(console::scan::kUp) + TerminalKey("\x1b[6;5~") +
                     TerminalKey("\x1bq") + TerminalKey("\x1b[5;5~") + TerminalKey("\x1b[1;5H") +
                     TerminalKey("\x1bz") + TerminalKey("\x1b[1;2P"));
   RunUntilKeysRunOut(config, t);
@@ -116,8 +116,8 @@ TEST(MainMenu, InvalidKeysChangeNothingOnTheScreen) {
 TEST(MainMenu, QuitSavesClearsTheScreenAndGivesZero) {
   quilbex::testing::ScratchDirectory directory;
   config::ConfigRecord config = MenuFixture();
-  ScriptedConsole t("q");
-  EXPECT_EQ(RunMainMenu(config, t.console), 0);
+  ConsoleFixture t("q");
+  EXPECT_EQ(RunMainMenu(config, t.console), ExitCode::kDone);
   config::ConfigRecordBytes expected = config::EncodeConfigRecord(config);
   EXPECT_EQ(quilbex::testing::ReadBytes(directory.File("QUILBEX.CFG")),
             std::string(expected.begin(), expected.end()));
@@ -145,17 +145,17 @@ TEST(MainMenu, ModifiedKeysActAsTheCharacterOfTheirScanCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     config::ConfigRecord config = MenuFixture();
-    ScriptedConsole t(TerminalKey(c.sent));
+    ConsoleFixture t(TerminalKey(c.sent));
     RunUntilKeysRunOut(config, t);
-    EXPECT_EQ(t.screen.Text(c.row, 1, static_cast<int>(std::string(c.shown).size())), c.shown);
+    EXPECT_EQ(quilbex::testing::ScreenText(t.screen, c.row, 1, static_cast<int>(std::string(c.shown).size())), c.shown);
   }
 }
 
 TEST(MainMenu, AltF10IsQAndSavesAndQuits) {
   quilbex::testing::ScratchDirectory directory;
   config::ConfigRecord config = MenuFixture();
-  ScriptedConsole t(TerminalKey("\x1b[21;3~"));
-  EXPECT_EQ(RunMainMenu(config, t.console), 0);
+  ConsoleFixture t(TerminalKey("\x1b[21;3~"));
+  EXPECT_EQ(RunMainMenu(config, t.console), ExitCode::kDone);
   EXPECT_TRUE(std::filesystem::exists(directory.File("QUILBEX.CFG")));
   EXPECT_EQ(t.keyboard.Remaining(), 0u);
 }
@@ -164,11 +164,11 @@ TEST(MainMenu, FailedSaveIsShownWithItsReasonAndGivesTwo) {
   quilbex::testing::ScratchDirectory directory;
   std::filesystem::create_directory(directory.File("QUILBEX.CFG"));  // cannot be replaced
   config::ConfigRecord config = MenuFixture();
-  ScriptedConsole t("Q");
-  EXPECT_EQ(RunMainMenu(config, t.console), 2);
-  std::string row1 = t.screen.RowText(1);
+  ConsoleFixture t("Q");
+  EXPECT_EQ(RunMainMenu(config, t.console), ExitCode::kFailed);
+  std::string row1 = quilbex::testing::ScreenText(t.screen, 1, 1, 80);
   EXPECT_EQ(row1.rfind("Quilbex: cannot write QUILBEX.CFG (", 0), 0u) << row1;
-  std::string shown = row1 + t.screen.RowText(2) + t.screen.RowText(3);
+  std::string shown = row1 + quilbex::testing::ScreenText(t.screen, 2, 1, 80) + quilbex::testing::ScreenText(t.screen, 3, 1, 80);
   EXPECT_NE(shown.find("is a directory, not a file"), std::string::npos) << shown;
   for (int row = 5; row <= console::kRows; ++row) ExpectBlank(t.screen, row);
 }

@@ -9,20 +9,10 @@
 
 #include "console/console.h"
 #include "console/key_decoder.h"
-#include "console/keyboard.h"
 #include "console/screen.h"
-#include "process/clock.h"
+#include "support/console_fixture.h"
 
 namespace quilbex::menus::testing {
-
-// The screen, a scripted keyboard and a recording clock behind one console.
-struct ScriptedConsole {
-  explicit ScriptedConsole(const std::string& keys = {}) : keyboard(keys) {}
-  console::Screen screen;
-  console::ScriptedKeyboard keyboard;
-  console::RecordingClock clock;
-  console::Console console{screen, keyboard, clock};
-};
 
 // What the program reads when the terminal sends `bytes` for one key: "\x1b[6;5~" is
 // Ctrl-PgDn, 0 and 118.

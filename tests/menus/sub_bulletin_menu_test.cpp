@@ -13,7 +13,7 @@ namespace {
 using testing::ExpectBlank;
 using testing::ExpectCells;
 using testing::ExpectRow;
-using testing::ScriptedConsole;
+using quilbex::testing::ConsoleFixture;
 using testing::TerminalKey;
 
 const std::string kLongTitle = "Thirty Characters Of Title !!!";  // 30 characters
@@ -28,7 +28,7 @@ config::ConfigRecord MenuFixture() {
 
 TEST(SubBulletinMenu, DrawsTheFixedLinesTheTableAndThePrompt) {
   config::ConfigRecord config = MenuFixture();
-  ScriptedConsole t;
+  ConsoleFixture t;
   EXPECT_THROW(RunSubBulletinMenu(config, t.console), console::UserBreak);
   const console::Screen& s = t.screen;
 
@@ -62,7 +62,7 @@ TEST(SubBulletinMenu, RowsShowListLengthAndTitleAtColumn13) {
       {"default", 12, "[E]   10", "Top Post/Call Ratios"},
   };
   config::ConfigRecord config = MenuFixture();
-  ScriptedConsole t;
+  ConsoleFixture t;
   EXPECT_THROW(RunSubBulletinMenu(config, t.console), console::UserBreak);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,7 +75,7 @@ TEST(SubBulletinMenu, RowsShowListLengthAndTitleAtColumn13) {
 
 TEST(SubBulletinMenu, QReturnsAndLeavesTheRestOfTheKeys) {
   config::ConfigRecord config = MenuFixture();
-  ScriptedConsole t("xq1");
+  ConsoleFixture t("xq1");
   RunSubBulletinMenu(config, t.console);
   EXPECT_EQ(t.keyboard.Remaining(), 1u);
   ExpectCells(t.screen, 16, 21, "Q", 3);
@@ -84,7 +84,7 @@ TEST(SubBulletinMenu, QReturnsAndLeavesTheRestOfTheKeys) {
 // Ctrl-PgDn (118 "v"), Alt-q (16) and Alt-E (18) are ignored; Alt-F10 (113 "q") returns.
 TEST(SubBulletinMenu, AltF10ReturnsAndOtherModifiedKeysAreIgnored) {
   config::ConfigRecord config = MenuFixture();
-  ScriptedConsole t(TerminalKey("\x1b[6;5~") + TerminalKey("\x1bq") + TerminalKey("\x1b" "e") +
+  ConsoleFixture t(TerminalKey("\x1b[6;5~") + TerminalKey("\x1bq") + TerminalKey("\x1b" "e") +
                     TerminalKey("\x1b[21;3~") + "1");
   RunSubBulletinMenu(config, t.console);
   EXPECT_EQ(t.keyboard.Remaining(), 1u);

@@ -13,13 +13,13 @@ namespace {
 using testing::ExpectBlank;
 using testing::ExpectCells;
 using testing::ExpectRow;
-using testing::ScriptedConsole;
+using quilbex::testing::ConsoleFixture;
 
 constexpr char kListLengthPrompt[] = "Enter # of Users to list for this Bulletin \xAF ";
 
 TEST(SubBulletinSetupDialog, ScreenOfBothQuestions) {
   config::ConfigRecord config = config::CreateDefaultConfig();
-  ScriptedConsole t("25\rTop Uploaders of all\r");
+  ConsoleFixture t("25\rTop Uploaders of all\r");
   SubBulletinSetupDialog(config, t.console, 1);
   const console::Screen& s = t.screen;
   ExpectCells(s, 1, 1, kListLengthPrompt, 9);
@@ -34,7 +34,7 @@ TEST(SubBulletinSetupDialog, ScreenOfBothQuestions) {
 
 TEST(SubBulletinSetupDialog, InvalidListLengthIsAskedAgainOnTheNextRow) {
   config::ConfigRecord config = config::CreateDefaultConfig();
-  ScriptedConsole t("ten\r10\rT\r");
+  ConsoleFixture t("ten\r10\rT\r");
   SubBulletinSetupDialog(config, t.console, 2);
   EXPECT_EQ(config.ListLength[1], 10);
   ExpectCells(t.screen, 1, 46, "ten", 3);
@@ -62,7 +62,7 @@ TEST(SubBulletinSetupDialog, StoresListLengthAndTitle) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     config::ConfigRecord config = config::CreateDefaultConfig();
-    ScriptedConsole t(c.keys);
+    ConsoleFixture t(c.keys);
     SubBulletinSetupDialog(config, t.console, 5);
     EXPECT_EQ(config.ListLength[4], c.list_length);
     EXPECT_EQ(config.Title[4].Text(), c.title);

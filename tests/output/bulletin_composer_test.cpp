@@ -218,9 +218,9 @@ TEST_F(BulletinComposerTest, MissingBulletinDirectoryIsReportedOnceWithTheFieldI
   config.Active[4] = 1;
   host::HostDirectories directories = DirectoriesWith("NOWHERE\\");
   directories.HostFileStored = "C:\\RENEGADE\\RENEGADE.DAT";
-  console::Outcome outcome = WriteBulletins(config, directories, lists_);
+  Result<void> outcome = WriteBulletins(config, directories, lists_);
   ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.message,
+  EXPECT_EQ(outcome.error().reason,
             "Bulletin directory NOWHERE\\ (" + testing::Resolved("NOWHERE") +
                 "), the misc path of C:\\RENEGADE\\RENEGADE.DAT at offset 41, does not exist, "
                 "so no bulletin was written: create it, or correct the misc path in the "
@@ -240,12 +240,12 @@ TEST_F(BulletinComposerTest, FailedBulletinKeepsItsOldFilesAndOthersAreWritten) 
   config.Contents[1] = config::ContentsBit(2);
   WriteBytes("BULL/BULL2.ANS", "old bulletin 2");
 
-  console::Outcome outcome = WriteBulletins(config, DirectoriesWith("BULL\\"), lists_);
+  Result<void> outcome = WriteBulletins(config, DirectoriesWith("BULL\\"), lists_);
   ASSERT_FALSE(outcome);
-  EXPECT_NE(outcome.message.find("Bulletin 1 file BULL\\BULL1.ANS (" + testing::Resolved("BULL/BULL1.ANS") + ")"),
-            std::string::npos) << outcome.message;
-  EXPECT_EQ(outcome.message.find("Bulletin 2"), std::string::npos) << outcome.message;
-  EXPECT_EQ(outcome.message.find("Bulletin 3"), std::string::npos) << outcome.message;
+  EXPECT_NE(outcome.error().reason.find("Bulletin 1 file BULL\\BULL1.ANS (" + testing::Resolved("BULL/BULL1.ANS") + ")"),
+            std::string::npos) << outcome.error().reason;
+  EXPECT_EQ(outcome.error().reason.find("Bulletin 2"), std::string::npos) << outcome.error().reason;
+  EXPECT_EQ(outcome.error().reason.find("Bulletin 3"), std::string::npos) << outcome.error().reason;
 
   EXPECT_EQ(ReadBytes("BULL/BULL1.MSG"), "old message 1");
   EXPECT_EQ(ReadBytes("BULL/BULL2.ANS"), kClear + CopiedListOf('B'));
@@ -259,12 +259,12 @@ TEST_F(BulletinComposerTest, UnmappedDriveIsAFailureNamingTheVariable) {
   if (console::LookUpSystemEnvironment("QUILBEX_DRIVE_Q")) GTEST_SKIP() << "drive Q: is mapped";
   config::ConfigRecord config = NoBulletins();
   config.Active[0] = 1;
-  console::Outcome outcome = WriteBulletins(config, DirectoriesWith("Q:\\BBS\\BULL\\"), lists_);
+  Result<void> outcome = WriteBulletins(config, DirectoriesWith("Q:\\BBS\\BULL\\"), lists_);
   ASSERT_FALSE(outcome);
-  EXPECT_NE(outcome.message.find("Q:\\BBS\\BULL\\"), std::string::npos) << outcome.message;
-  EXPECT_NE(outcome.message.find(testing::UnmappedDirectoryReason("QUILBEX_DRIVE_Q")),
+  EXPECT_NE(outcome.error().reason.find("Q:\\BBS\\BULL\\"), std::string::npos) << outcome.error().reason;
+  EXPECT_NE(outcome.error().reason.find(testing::UnmappedDirectoryReason("QUILBEX_DRIVE_Q")),
             std::string::npos)
-      << outcome.message;
+      << outcome.error().reason;
 }
 
 TEST_F(BulletinComposerTest, NothingActiveWritesNothing) {

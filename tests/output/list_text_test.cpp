@@ -210,12 +210,12 @@ TEST_F(ComposeListsTest, ListsCarryNamesAsStoredAndRanksInOrder) {
 TEST_F(ComposeListsTest, MissingUserFileRanksNothingAndNamesThePaths) {
   std::filesystem::create_directories("DATA");
   lists::RankTables tables;
-  console::Outcome outcome = lists::RankBoardUsers(testing::TestBoardConfig(), Directories(), tables);
-  ASSERT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.message.find("DATA\\USERS.DAT (" + testing::Resolved("DATA/USERS.DAT") + ")"),
+  Result<void> outcome = lists::RankBoardUsers(testing::TestBoardConfig(), Directories(), tables);
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_NE(outcome.error().reason.find("DATA\\USERS.DAT (" + testing::Resolved("DATA/USERS.DAT") + ")"),
             std::string::npos)
-      << outcome.message;
-  EXPECT_NE(outcome.message.find(testing::kNoSuchFileReason), std::string::npos);
+      << outcome.error().reason;
+  EXPECT_NE(outcome.error().reason.find(testing::kNoSuchFileReason), std::string::npos);
 }
 
 TEST_F(ComposeListsTest, EachTextIsItsListReadAsLines) {

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
-
 namespace quilbex::output {
 namespace {
 
@@ -111,28 +109,6 @@ TEST(MessageConverterTest, LongLineIsCutBeforeConversion) {
   EXPECT_EQ(ConvertToMessageText(line + "\r\nnext\r\n"), std::string(253, 'x') + "\r\nnext\r\n");
   const std::string long_plain = std::string(300, 'y');
   EXPECT_EQ(ConvertToMessageText(long_plain), std::string(255, 'y') + "\r\n");
-}
-
-TEST(MessageConverterTest, FileIsConvertedAndReplaced) {
-  testing::ScratchDirectory scratch;
-  testing::WriteBytes("BULL1.ANS", kEsc + "[2J" + kEsc + "[0;37;40mhi\r\n" + kEsc + "[0m\r\n");
-  testing::WriteBytes("BULL1.MSG", "old contents, longer than the new");
-  ASSERT_TRUE(ConvertToMessageFile("BULL1.ANS", "BULL1.MSG"));
-  EXPECT_EQ(testing::ReadBytes("BULL1.MSG"), "@7hi\r\n\r\n");
-
-  testing::WriteBytes("EMPTY.ANS", "");
-  ASSERT_TRUE(ConvertToMessageFile("EMPTY.ANS", "EMPTY.MSG"));
-  EXPECT_TRUE(testing::Exists("EMPTY.MSG"));
-  EXPECT_EQ(testing::ReadBytes("EMPTY.MSG"), "");
-}
-
-TEST(MessageConverterTest, MissingInputIsReportedAndOldOutputKept) {
-  testing::ScratchDirectory scratch;
-  testing::WriteBytes("BULL1.MSG", "old");
-  console::Outcome outcome = ConvertToMessageFile("NONE.ANS", "BULL1.MSG");
-  EXPECT_FALSE(outcome);
-  EXPECT_NE(outcome.message.find("NONE.ANS"), std::string::npos);
-  EXPECT_EQ(testing::ReadBytes("BULL1.MSG"), "old");
 }
 
 }  // namespace

@@ -8,9 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "console/keyboard.h"
-#include "process/clock.h"
 #include "screens/screen_view.h"
+#include "support/console_fixture.h"
 
 namespace quilbex::screens {
 namespace {
@@ -27,13 +26,7 @@ void ExpectScreenShows(const console::Screen& screen, const console::ScreenImage
   }
 }
 
-class ShowScreenImageTest : public ::testing::Test {
- protected:
-  console::Screen screen;
-  console::ScriptedKeyboard keyboard;
-  console::RecordingClock clock;
-  console::Console console{screen, keyboard, clock};
-};
+class ShowScreenImageTest : public ::testing::Test, protected quilbex::testing::ConsoleFixture {};
 
 TEST_F(ShowScreenImageTest, KeepsCursorAndAttributeAndOverwritesRow25WithoutScrolling) {
   console.SetAttribute(0x4E);

@@ -6,6 +6,7 @@
 
 #include "console/screen.h"
 #include "screens/screen_images.h"
+#include "support/console_fixture.h"
 
 namespace quilbex::screens {
 namespace {
@@ -87,7 +88,7 @@ TEST(SplashScreen, CreditsLineIsCentredCyanText) {
   }
   int left_margin = first - 1;
   int right_margin = console::kColumns - last;
-  EXPECT_LE(std::abs(left_margin - right_margin), 1) << screen.RowText(14);
+  EXPECT_LE(std::abs(left_margin - right_margin), 1) << quilbex::testing::ScreenText(screen, 14, 1, 80);
 }
 
 TEST(SplashScreen, LogoUsesOnlyItsSixGlyphsInTheirAttributes) {

@@ -11,11 +11,11 @@ TEST(LoadSettingsPosixTest, AFifoIsRefusedWithoutBlocking) {
   testing::ScratchDirectory scratch;
   testing::MakeFifo(scratch.File("quilbex.toml"));
   Settings settings;
-  console::Outcome loaded = LoadSettings(settings);
+  Result<void> loaded = LoadSettings(settings);
   ASSERT_FALSE(loaded);
-  EXPECT_NE(loaded.message.find("quilbex.toml"), std::string::npos) << loaded.message;
-  EXPECT_NE(loaded.message.find("FIFO"), std::string::npos) << loaded.message;
-  EXPECT_NE(loaded.message.find("nothing was written"), std::string::npos) << loaded.message;
+  EXPECT_NE(loaded.error().reason.find("quilbex.toml"), std::string::npos) << loaded.error().reason;
+  EXPECT_NE(loaded.error().reason.find("FIFO"), std::string::npos) << loaded.error().reason;
+  EXPECT_NE(loaded.error().reason.find("nothing was written"), std::string::npos) << loaded.error().reason;
 }
 
 }  // namespace

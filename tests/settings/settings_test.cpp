@@ -31,8 +31,8 @@ TEST(ParseSettingsTest, ReadsEveryKey) {
       "[web]\n"
       "directory = \"/srv/www/board\"\n";
   Settings settings;
-  console::Outcome parsed = ParseSettings(text, "quilbex.toml", settings);
-  ASSERT_TRUE(parsed) << parsed.message;
+  Result<void> parsed = ParseSettings(text, "quilbex.toml", settings);
+  ASSERT_TRUE(parsed) << parsed.error().reason;
   EXPECT_TRUE(settings.present);
   ASSERT_EQ(settings.exclusions.size(), 3u);
   EXPECT_EQ(settings.exclusions[0].name, "CO SYSOP");
@@ -138,10 +138,10 @@ TEST(ParseSettingsTest, EachMistakeNamesItsLineAndColumn) {
     SCOPED_TRACE(c.name);
     Settings settings;
     settings.keep_days = 9;
-    console::Outcome parsed = ParseSettings(c.text, "quilbex.toml", settings);
+    Result<void> parsed = ParseSettings(c.text, "quilbex.toml", settings);
     ASSERT_FALSE(parsed);
-    EXPECT_EQ(parsed.message.rfind(c.prefix, 0), 0u) << parsed.message;
-    EXPECT_NE(parsed.message.find(c.says), std::string::npos) << parsed.message;
+    EXPECT_EQ(parsed.error().reason.rfind(c.prefix, 0), 0u) << parsed.error().reason;
+    EXPECT_NE(parsed.error().reason.find(c.says), std::string::npos) << parsed.error().reason;
     // Nothing of a file with a mistake is taken.
     EXPECT_EQ(settings.keep_days, 9);
   }
@@ -174,22 +174,22 @@ TEST(LoadSettingsTest, NameFoundWithoutRegardToCaseAndNamedAsFound) {
   ScratchDirectory scratch;
   WriteBytes(scratch.File("QUILBEX.TOML"), "keep_days = 0\n");
   Settings settings;
-  console::Outcome loaded = LoadSettings(settings);
+  Result<void> loaded = LoadSettings(settings);
   ASSERT_FALSE(loaded);
   // Named as the directory spells it where the POSIX side matches the name; on Windows
   // the file system matches it, and the name stays as asked.
-  EXPECT_TRUE(loaded.message.rfind("QUILBEX.TOML:1:13: ", 0) == 0 ||
-              loaded.message.rfind("quilbex.toml:1:13: ", 0) == 0)
-      << loaded.message;
+  EXPECT_TRUE(loaded.error().reason.rfind("QUILBEX.TOML:1:13: ", 0) == 0 ||
+              loaded.error().reason.rfind("quilbex.toml:1:13: ", 0) == 0)
+      << loaded.error().reason;
 }
 
 TEST(LoadSettingsTest, AnOversizedFileIsRefusedUnread) {
   ScratchDirectory scratch;
   WriteBytes(scratch.File("quilbex.toml"), std::string(kMaxSettingsBytes + 1, '#'));
   Settings settings;
-  console::Outcome loaded = LoadSettings(settings);
+  Result<void> loaded = LoadSettings(settings);
   ASSERT_FALSE(loaded);
-  EXPECT_NE(loaded.message.find("has 1048577 bytes"), std::string::npos) << loaded.message;
+  EXPECT_NE(loaded.error().reason.find("has 1048577 bytes"), std::string::npos) << loaded.error().reason;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// An in-memory console for whole-program tests: screen, scripted keys, recording clock.
+// The console of the tests: the in-memory screen, scripted keys and a recording clock, and
+// a whole program run on them.
 #pragma once
 
 #include <sstream>
@@ -7,6 +8,8 @@
 
 #include "console/console.h"
 #include "driver/program.h"
+#include "support/recording_clock.h"
+#include "support/scripted_keyboard.h"
 
 namespace quilbex::testing {
 
@@ -23,11 +26,21 @@ struct ConsoleFixture {
   }
 
   console::Screen screen;
-  console::ScriptedKeyboard keyboard;
-  console::RecordingClock clock;
+  ScriptedKeyboard keyboard;
+  RecordingClock clock;
   console::Console console;
   std::ostringstream out;
   std::ostringstream errors;
 };
+
+// The characters of columns first..last of a row of the screen.
+inline std::string ScreenText(const console::Screen& screen, int row, int first_column,
+                              int last_column) {
+  std::string text;
+  for (int column = first_column; column <= last_column; ++column) {
+    text.push_back(static_cast<char>(screen.At(column, row).character));
+  }
+  return text;
+}
 
 }  // namespace quilbex::testing

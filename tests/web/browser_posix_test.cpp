@@ -243,7 +243,8 @@ TEST(WebPageInABrowser, ReadsAsTheMessageCopyInTheDosColours) {
   testing::ConsoleFixture fixture("", false);
   driver::RunOptions options;
   options.web_directory = scratch.File("www");
-  ASSERT_EQ(driver::RunGeneration(config, fixture.console, fixture.errors, options), 0)
+  ASSERT_EQ(driver::RunGeneration(config, fixture.console, fixture.errors, options),
+            ExitCode::kDone)
       << fixture.errors.str();
   testing::UnsetEnvironment("QUILBEX_DRIVE_C");
 

@@ -51,7 +51,8 @@ RunResult RunWithWebDirectory(const config::ConfigRecord& config, const std::str
   ConsoleFixture fixture("", /*interactive=*/false);
   driver::RunOptions options;
   options.web_directory = web_directory;
-  int exit_code = driver::RunGeneration(config, fixture.console, fixture.errors, options);
+  int exit_code =
+      ProcessExitCode(driver::RunGeneration(config, fixture.console, fixture.errors, options));
   return {exit_code, fixture.errors.str()};
 }
 

@@ -1,5 +1,5 @@
-// The menus' line writer.
-#include "menus/write_line_in_attr.h"
+// How configuration mode draws: the fixed lines.
+#include "menus/menu_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace quilbex::menus {
 namespace {
 
 TEST(WriteLineInAttr, WritesInTheAttributeEndsTheLineAndKeepsTheAttribute) {
-  testing::ScriptedConsole t;
+  quilbex::testing::ConsoleFixture t;
   t.screen.MoveTo(5, 3);
   WriteLineInAttr(t.console, "Menu", 113);
   testing::ExpectCells(t.screen, 3, 5, "Menu", 113);

@@ -1,12 +1,12 @@
-// Upper-casing of typed text.
-#include "menus/upper_case.h"
+// Upper-casing of names and typed text.
+#include "base/ascii.h"
 
 #include <gtest/gtest.h>
 
-namespace quilbex::menus {
+namespace quilbex::console {
 namespace {
 
-TEST(UpperCase, OnlyTheLettersAToZChange) {
+TEST(UpperAscii, OnlyTheLettersAToZChange) {
   const struct {
     std::string text, upper;
   } cases[] = {
@@ -19,9 +19,9 @@ TEST(UpperCase, OnlyTheLettersAToZChange) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(UpperCase(c.text), c.upper);
+    EXPECT_EQ(UpperAscii(c.text), c.upper);
   }
 }
 
 }  // namespace
-}  // namespace quilbex::menus
+}  // namespace quilbex::console

@@ -1,12 +1,15 @@
-// The heading both configuration menus start with.
-#include "menus/menu_heading.h"
+// How configuration mode draws its fixed lines and its menus' heading.
+#include "menus/menu_drawing.h"
 
 #include <string>
 
-#include "menus/console_style.h"
-#include "menus/write_line_in_attr.h"
-
 namespace quilbex::menus {
+
+void WriteLineInAttr(console::Console& console, std::string_view text, std::uint8_t attribute) {
+  console.SetAttribute(attribute);
+  console.Write(text);
+  console.Write("\r\n");
+}
 
 void DrawMenuHeading(console::Console& console, std::string_view title,
                      std::string_view column_heads, std::string_view separator) {

@@ -1,0 +1,16 @@
+// The clock of the tests: records each wait instead of sleeping.
+#pragma once
+
+#include <vector>
+
+#include "process/clock.h"
+
+namespace quilbex::testing {
+
+class RecordingClock : public console::Clock {
+ public:
+  void WaitMs(int delay_ms) override { waits_ms.push_back(delay_ms); }
+  std::vector<int> waits_ms;
+};
+
+}  // namespace quilbex::testing
