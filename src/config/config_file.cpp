@@ -8,75 +8,67 @@
 
 namespace quilbex::config {
 
-namespace {
-std::string ResolvedConfigPath() {
-  // A name without a drive always resolves; an existing quilbex.cfg is found too.
+std::string ConfigFilePath() {
+  // A name without a drive always resolves.
   return console::ResolveDosPath(kConfigFileName).value();
 }
+
+namespace {
+
+// The message of a load that gave no record and found no first start.
+Error LoadFailure(const std::string& path, Fault fault, const std::string& what) {
+  const std::string named =
+      std::string(kConfigFileName) + " (" + console::PathInMessage(path) + ")";
+  switch (fault) {
+    case Fault::kBrokenLink:
+      return Failure(named + " " + what + "; it was left as it is. Point the link at the "
+                     "configuration, or remove it and run " + ConfigurationCommand() +
+                     " to start over.", fault);
+    case Fault::kNotAFile:
+      return Failure(named + " " + what + "; it was left as it is. Remove it and run " +
+                     ConfigurationCommand() +
+                     " to start over, or put the configuration back in its place.", fault);
+    default:
+      return Failure(named + " " + what, fault);
+  }
+}
+
 }  // namespace
 
-LoadResult LoadConfig(ConfigRecord& record) {
-  LoadResult result;
-  result.path = ResolvedConfigPath();
+Result<ConfigRecord> LoadConfig() {
+  const std::string path = ConfigFilePath();
   console::InputFile file;
-  Result<void> opened = file.Open(result.path);
+  Result<void> opened = file.Open(path);
   // Only nothing at all at the name is a first start: a link that leads nowhere or a
   // special file is the sysop's, and defaults saved there would replace it.
-  switch (opened ? Fault::kOther : opened.error().fault) {
-    case Fault::kMissing:
-      result.status = LoadStatus::kMissing;
-      return result;
-    case Fault::kBrokenLink:
-    case Fault::kNotAFile:
-      result.status = opened.error().fault == Fault::kBrokenLink ? LoadStatus::kBrokenLink
-                                                                       : LoadStatus::kNotAFile;
-      result.reason = opened.error().reason;
-      return result;
-    default:
-      break;
+  if (!opened) {
+    const Error& error = opened.error();
+    if (error.fault == Fault::kMissing) return error;
+    if (error.fault == Fault::kBrokenLink || error.fault == Fault::kNotAFile) {
+      return LoadFailure(path, error.fault, error.reason);
+    }
+    return LoadFailure(path, Fault::kOther, "cannot be read: " + error.reason + ".");
   }
   std::size_t got = 0;
   ConfigRecordBytes bytes{};
-  Result<void> read = opened ? file.Read(bytes.data(), bytes.size(), got) : opened;
-  if (!read) {
-    result.status = LoadStatus::kUnreadable;
-    result.reason = read.error().reason;
-    return result;
+  if (Result<void> read = file.Read(bytes.data(), bytes.size(), got); !read) {
+    return LoadFailure(path, Fault::kOther, "cannot be read: " + read.error().reason + ".");
   }
   if (got < kConfigRecordSize) {
-    result.status = LoadStatus::kTooShort;
-    result.size_bytes = got;
-    return result;
+    return LoadFailure(path, Fault::kOther,
+                       "holds " + std::to_string(got) +
+                           " bytes, not the 261 of a configuration; it was left as it is. "
+                           "Remove or rename it and run " + ConfigurationCommand() +
+                           " to start over.");
   }
-  record = DecodeConfigRecord(bytes);
-  result.status = LoadStatus::kLoaded;
-  return result;
+  return DecodeConfigRecord(bytes);
 }
 
 Result<void> SaveConfig(const ConfigRecord& record) {
   ConfigRecordBytes bytes = EncodeConfigRecord(record);
   return console::WriteFileAtomically(
-      ResolvedConfigPath(),
+      ConfigFilePath(),
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-std::string DescribeLoadFailure(const LoadResult& result) {
-  const std::string named =
-      std::string(kConfigFileName) + " (" + console::PathInMessage(result.path) + ")";
-  if (result.status == LoadStatus::kBrokenLink) {
-    return named + " " + result.reason + "; it was left as it is. Point the link at the "
-           "configuration, or remove it and run " + ConfigurationCommand() + " to start over.";
-  }
-  if (result.status == LoadStatus::kNotAFile) {
-    return named + " " + result.reason + "; it was left as it is. Remove it and run " +
-           ConfigurationCommand() + " to start over, or put the configuration back in its place.";
-  }
-  if (result.status == LoadStatus::kTooShort) {
-    return named + " holds " + std::to_string(result.size_bytes) +
-           " bytes, not the 261 of a configuration; it was left as it is. Remove or rename "
-           "it and run " + ConfigurationCommand() + " to start over.";
-  }
-  return named + " cannot be read: " + result.reason + ".";
 }
 
 }  // namespace quilbex::config

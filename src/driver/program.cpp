@@ -220,47 +220,41 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
   }
 
   console::SessionLock session;
-  config::ConfigRecord config;
-  config::LoadResult loaded = config::LoadConfig(config);
-  switch (loaded.status) {
-    case config::LoadStatus::kLoaded:
-      break;
-    case config::LoadStatus::kMissing: {
-      if (mode == Mode::kCheck) {
-        out << "PROBLEM: there is no " << config::kConfigFileName << " in "
-            << DirectoryOf(console::PathInMessage(loaded.path))
-            << ": a nightly run started here would do nothing. Start the check (and the "
-               "job) in the board's directory, or run "
-            << config::ConfigurationCommand() << " here on a terminal.\n";
-        return ExitCode::kFailed;
-      }
-      if (!console.interactive()) {
-        ReportFirstStartWithoutTerminal(loaded.path, errors);
-        return ExitCode::kFailed;
-      }
-      // A first start goes to configuration mode whatever the command line says. Where no
-      // session can be opened, the save of the defaults says why the directory takes no
-      // files; configuration mode then asks for the session again.
-      if (Result<void> opened = OpenSession(session, false); !opened) {
-        errors << "Quilbex: " << opened.error().reason << "\n";
-        return ExitCode::kFailed;
-      }
-      config = config::CreateDefaultConfig();
-      if (Result<void> saved = config::SaveConfig(config); !saved) {
-        errors << "Quilbex: cannot write " << config::kConfigFileName << " ("
-               << console::PathInMessage(loaded.path)
-               << "): " << saved.error().reason << ".\n";
-        return ExitCode::kFailed;
-      }
-      return EnterConfigurationMode(config, console, session, errors);
-    }
-    case config::LoadStatus::kTooShort:
-    case config::LoadStatus::kUnreadable:
-    case config::LoadStatus::kNotAFile:
-    case config::LoadStatus::kBrokenLink:
-      errors << "Quilbex: " << config::DescribeLoadFailure(loaded) << "\n";
+  Result<config::ConfigRecord> loaded = config::LoadConfig();
+  if (FailedWith(loaded, Fault::kMissing)) {
+    const std::string config_path = config::ConfigFilePath();
+    if (mode == Mode::kCheck) {
+      out << "PROBLEM: there is no " << config::kConfigFileName << " in "
+          << DirectoryOf(console::PathInMessage(config_path))
+          << ": a nightly run started here would do nothing. Start the check (and the "
+             "job) in the board's directory, or run "
+          << config::ConfigurationCommand() << " here on a terminal.\n";
       return ExitCode::kFailed;
+    }
+    if (!console.interactive()) {
+      ReportFirstStartWithoutTerminal(config_path, errors);
+      return ExitCode::kFailed;
+    }
+    // A first start goes to configuration mode whatever the command line says. Where no
+    // session can be opened, the save of the defaults says why the directory takes no
+    // files; configuration mode then asks for the session again.
+    if (Result<void> opened = OpenSession(session, false); !opened) {
+      errors << "Quilbex: " << opened.error().reason << "\n";
+      return ExitCode::kFailed;
+    }
+    config::ConfigRecord config = config::CreateDefaultConfig();
+    if (Result<void> saved = config::SaveConfig(config); !saved) {
+      errors << "Quilbex: cannot write " << config::kConfigFileName << " ("
+             << console::PathInMessage(config_path) << "): " << saved.error().reason << ".\n";
+      return ExitCode::kFailed;
+    }
+    return EnterConfigurationMode(config, console, session, errors);
   }
+  if (!loaded) {
+    errors << "Quilbex: " << loaded.error().reason << "\n";
+    return ExitCode::kFailed;
+  }
+  config::ConfigRecord& config = *loaded;
 
   switch (mode) {
     case Mode::kConfiguration:
@@ -273,7 +267,7 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
       // The run reads quilbex.toml itself, [web] directory included.
       return RunGeneration(config, console, errors, RunOptions{});
     case Mode::kCheck:
-      return RunCheck(config, loaded.path, out);
+      return RunCheck(config, config::ConfigFilePath(), out);
   }
   return ExitCode::kDone;
 }

@@ -140,19 +140,19 @@ std::string AnsToTerminalText(std::string_view ans_bytes) {
 }
 
 ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream& errors) {
-  config::ConfigRecord config;
-  const config::LoadResult loaded = config::LoadConfig(config);
-  if (loaded.status == config::LoadStatus::kMissing) {
+  const Result<config::ConfigRecord> loaded = config::LoadConfig();
+  if (FailedWith(loaded, Fault::kMissing)) {
     errors << "Quilbex: there is no " << config::kConfigFileName << " in "
            << console::PathInMessage(console::AbsolutePath("."))
            << "; run quilbex --show in the directory that holds the board's "
            << config::kConfigFileName << ".\n";
     return ExitCode::kFailed;
   }
-  if (loaded.status != config::LoadStatus::kLoaded) {
-    errors << "Quilbex: " << config::DescribeLoadFailure(loaded) << "\n";
+  if (!loaded) {
+    errors << "Quilbex: " << loaded.error().reason << "\n";
     return ExitCode::kFailed;
   }
+  const config::ConfigRecord& config = *loaded;
   host::HostDirectories directories;
   if (Result<void> read = host::ReadHostConfig(config, directories); !read) {
     errors << "Quilbex: " << read.error().reason << "\n";

@@ -96,10 +96,10 @@ TEST(ConfigFile, SaveThenLoadGivesTheSameRecordAnd261Bytes) {
   saved.Title[0].Assign("Uploads of the month");
   ASSERT_TRUE(SaveConfig(saved));
   EXPECT_EQ(ReadBytes("QUILBEX.CFG").size(), kConfigRecordSize);
-  ConfigRecord loaded;
-  ASSERT_EQ(LoadConfig(loaded).status, LoadStatus::kLoaded);
-  EXPECT_EQ(loaded.Title[0].Text(), "Uploads of the month");
-  ASSERT_TRUE(SaveConfig(loaded));
+  Result<ConfigRecord> loaded = LoadConfig();
+  ASSERT_TRUE(loaded) << loaded.error().reason;
+  EXPECT_EQ(loaded->Title[0].Text(), "Uploads of the month");
+  ASSERT_TRUE(SaveConfig(*loaded));
   EXPECT_EQ(ReadBytes("QUILBEX.CFG"), AsString(EncodeConfigRecord(saved)));
 }
 
@@ -108,57 +108,56 @@ TEST(ConfigFile, LongerFileLoadsFromItsFirst261BytesAndSavesBackTo261) {
   std::string bytes = AsString(EncodeConfigRecord(CreateDefaultConfig()));
   bytes[45] = 4;
   WriteBytes("QUILBEX.CFG", bytes + "trailing junk");
-  ConfigRecord loaded;
-  ASSERT_EQ(LoadConfig(loaded).status, LoadStatus::kLoaded);
-  EXPECT_EQ(loaded.HeaderStyleNumber, 4);
-  ASSERT_TRUE(SaveConfig(loaded));
+  Result<ConfigRecord> loaded = LoadConfig();
+  ASSERT_TRUE(loaded) << loaded.error().reason;
+  EXPECT_EQ(loaded->HeaderStyleNumber, 4);
+  ASSERT_TRUE(SaveConfig(*loaded));
   EXPECT_EQ(ReadBytes("QUILBEX.CFG"), bytes);
 }
 
 TEST(ConfigFile, LoadTellsMissingShortAndNotAFileApart) {
   ScratchDirectory scratch;
-  ConfigRecord record = CreateDefaultConfig();
-  record.HeaderStyleNumber = 9;
-
-  EXPECT_EQ(LoadConfig(record).status, LoadStatus::kMissing);
+  EXPECT_TRUE(FailedWith(LoadConfig(), Fault::kMissing));
 
   WriteBytes("QUILBEX.CFG", std::string(100, 'x'));
-  LoadResult short_file = LoadConfig(record);
-  EXPECT_EQ(short_file.status, LoadStatus::kTooShort);
-  EXPECT_EQ(short_file.size_bytes, 100u);
-  EXPECT_NE(DescribeLoadFailure(short_file).find("100 bytes"), std::string::npos);
-  EXPECT_EQ(record.HeaderStyleNumber, 9) << "a failed load leaves the record untouched";
+  Result<ConfigRecord> short_file = LoadConfig();
+  ASSERT_FALSE(short_file);
+  EXPECT_EQ(short_file.error().fault, Fault::kOther) << "no first start";
+  EXPECT_NE(short_file.error().reason.find("QUILBEX.CFG (" + ConfigFilePath() +
+                                           ") holds 100 bytes, not the 261"),
+            std::string::npos)
+      << short_file.error().reason;
+  EXPECT_EQ(ReadBytes("QUILBEX.CFG"), std::string(100, 'x')) << "left as it is";
 
   // What stands at the name instead of a file is no first start, and is left alone.
   const struct {
     const char* name;
     void (*plant)();
-    LoadStatus status;
+    Fault fault;
     const char* reason;
     bool link;
   } planted[] = {
       {"directory", [] { std::filesystem::create_directory("QUILBEX.CFG"); },
-       LoadStatus::kNotAFile, "is a directory, not a file", false},
+       Fault::kNotAFile, "is a directory, not a file", false},
       {"link to nowhere", [] { std::filesystem::create_symlink("GONE.CFG", "QUILBEX.CFG"); },
-       LoadStatus::kBrokenLink, "is a link to GONE.CFG, which does not exist", true},
+       Fault::kBrokenLink, "is a link to GONE.CFG, which does not exist", true},
       {"looping link", [] { std::filesystem::create_symlink("QUILBEX.CFG", "QUILBEX.CFG"); },
-       LoadStatus::kBrokenLink, "is a link to QUILBEX.CFG that loops back on itself", true},
+       Fault::kBrokenLink, "is a link to QUILBEX.CFG that loops back on itself", true},
       {"link to a device", [] { std::filesystem::create_symlink("/dev/null", "QUILBEX.CFG"); },
-       LoadStatus::kNotAFile, "is a link to /dev/null, a character device, not a file", true},
+       Fault::kNotAFile, "is a link to /dev/null, a character device, not a file", true},
   };
   for (const auto& c : planted) {
     SCOPED_TRACE(c.name);
     if (c.link && !testing::CanPlantSymbolicLinks()) continue;
     std::filesystem::remove("QUILBEX.CFG");
     c.plant();
-    LoadResult loaded = LoadConfig(record);
-    EXPECT_EQ(loaded.status, c.status);
-    EXPECT_EQ(loaded.reason, c.reason);
-    EXPECT_NE(DescribeLoadFailure(loaded).find(std::string("QUILBEX.CFG (") + loaded.path + ") " +
-                                               c.reason),
+    Result<ConfigRecord> loaded = LoadConfig();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().fault, c.fault);
+    EXPECT_NE(loaded.error().reason.find(std::string("QUILBEX.CFG (") + ConfigFilePath() +
+                                         ") " + c.reason + "; it was left as it is."),
               std::string::npos)
-        << DescribeLoadFailure(loaded);
-    EXPECT_EQ(record.HeaderStyleNumber, 9);
+        << loaded.error().reason;
   }
 }
 
@@ -167,9 +166,9 @@ TEST(ConfigFile, FindsALowerCaseFileName) {
   std::string bytes = AsString(EncodeConfigRecord(CreateDefaultConfig()));
   bytes[45] = 3;
   WriteBytes("quilbex.cfg", bytes);
-  ConfigRecord loaded;
-  ASSERT_EQ(LoadConfig(loaded).status, LoadStatus::kLoaded);
-  EXPECT_EQ(loaded.HeaderStyleNumber, 3);
+  Result<ConfigRecord> loaded = LoadConfig();
+  ASSERT_TRUE(loaded) << loaded.error().reason;
+  EXPECT_EQ(loaded->HeaderStyleNumber, 3);
 }
 
 }  // namespace

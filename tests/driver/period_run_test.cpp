@@ -56,8 +56,9 @@ std::vector<BoardUser> Day8Users() {
 }
 
 int RunOn(history::Day day, std::string* errors = nullptr) {
-  config::ConfigRecord config;
-  EXPECT_EQ(config::LoadConfig(config).status, config::LoadStatus::kLoaded);
+  Result<config::ConfigRecord> loaded = config::LoadConfig();
+  EXPECT_TRUE(loaded) << loaded.error().reason;
+  const config::ConfigRecord config = loaded ? *loaded : config::ConfigRecord{};
   testing::ConsoleFixture fixture("", /*interactive=*/false);
   RunOptions options;
   options.today = day;

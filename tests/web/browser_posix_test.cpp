@@ -237,8 +237,9 @@ TEST(WebPageInABrowser, ReadsAsTheMessageCopyInTheDosColours) {
                 .exit_code,
             0);
   testing::SetEnvironment("QUILBEX_DRIVE_C", scratch.path());
-  config::ConfigRecord config;
-  ASSERT_EQ(config::LoadConfig(config).status, config::LoadStatus::kLoaded);
+  Result<config::ConfigRecord> board = config::LoadConfig();
+  ASSERT_TRUE(board) << board.error().reason;
+  const config::ConfigRecord& config = *board;
   std::filesystem::create_directory("www");
   testing::ConsoleFixture fixture("", false);
   driver::RunOptions options;
