@@ -193,7 +193,7 @@ Result<void> RunWithSettings(const config::ConfigRecord& config,
   for (const ComposedLists& lists : composed) {
     Result<void> web = web::WriteWebPages(lists.titled, web_directory, lists.texts, lists.rows);
     if (!web) {
-      written = written ? web : quilbex::Failure(written.error().reason + "; " + web.error().reason);
+      written = written ? web : quilbex::Failure(written.error().reason + "\n" + web.error().reason);
     }
   }
   if (!settings.KeepsHistory()) return written;
@@ -204,7 +204,7 @@ Result<void> RunWithSettings(const config::ConfigRecord& config,
                                      rankings.earliest_baseline_day, settings.keep_days);
   }
   if (!written && !recorded) {
-    return quilbex::Failure(written.error().reason + "; " + recorded.error().reason);
+    return quilbex::Failure(written.error().reason + "\n" + recorded.error().reason);
   }
   return written ? recorded : written;
 }
@@ -256,7 +256,7 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
       Result<void> web = web::WriteWebPages(config, web_directory, texts, lists);
       if (!web) {
         outcome = outcome ? web
-                          : quilbex::Failure(outcome.error().reason + "; " + web.error().reason);
+                          : quilbex::Failure(outcome.error().reason + "\n" + web.error().reason);
       }
     }
   }

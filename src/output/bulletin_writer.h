@@ -56,7 +56,7 @@ Result<void> WriteBulletins(const config::ConfigRecord& config,
 
 // Commits `replacement`, whose groups 1..5 are bulletins, and gives what failed: `failed`
 // holds each bulletin's failure so far ("" for none), a failed commit is added where none
-// stands (in the words of `describe`), and all are joined by "; ". Failures of other
+// stands (in the words of `describe`), one line each. Failures of other
 // groups go to `other_failures` when given.
 Result<void> CommitBulletinFiles(
     console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,

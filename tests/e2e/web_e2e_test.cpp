@@ -62,5 +62,27 @@ TEST(WebE2E, AMissingWebDirectoryFailsTheNightButTheBulletinsAreWritten) {
   EXPECT_TRUE(fs::exists(dir + "/BULLETIN/TOPS.MSG"));
 }
 
+// Each problem of the night is a line of its own, the bulletins' and the web pages'.
+TEST(WebE2E, ABulletinAndAWebFailureAreALineEach) {
+  ScratchDirectory scratch(/*enter=*/false);
+  const std::string dir = fs::canonical(scratch.path()).string();
+  WriteWebBoardIn(dir, "[web]\ndirectory = \"www\"\n");
+  fs::remove_all(dir + "/BULLETIN");
+
+  testing::ChildRun run = testing::RunChild({dir, {}, {"QUILBEX_DRIVE_C"}, {}, {}});
+  ASSERT_TRUE(run.exit.exited);
+  EXPECT_EQ(run.exit.exit_code, 2) << run.errors;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < run.errors.size();) {
+    const std::size_t end = run.errors.find('\n', at);
+    lines.push_back(run.errors.substr(at, end - at));
+    at = end == std::string::npos ? run.errors.size() : end + 1;
+  }
+  ASSERT_EQ(lines.size(), 2u) << run.errors;
+  EXPECT_EQ(lines[0].rfind("Quilbex: Bulletin directory ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("Quilbex: ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("www"), std::string::npos) << lines[1];
+}
+
 }  // namespace
 }  // namespace quilbex
