@@ -40,14 +40,20 @@ std::map<std::string, std::set<std::string>> ReadLayerMap() {
   return layers;
 }
 
+// Where the directive of a preprocessor line starts ("include" of "  #  include"), or npos
+// for a line that is none.
+std::size_t DirectiveAt(const std::string& line) {
+  std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos || line.compare(start, 1, "#") != 0) return std::string::npos;
+  return line.find_first_not_of(" \t", start + 1);
+}
+
 // The quoted includes of `in` ("menus/main_menu.h"), from every preprocessor line.
 std::vector<std::string> QuotedIncludes(std::istream& in) {
   std::vector<std::string> found;
   std::string line;
   while (std::getline(in, line)) {
-    std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.compare(start, 1, "#") != 0) continue;
-    std::size_t word = line.find_first_not_of(" \t", start + 1);
+    std::size_t word = DirectiveAt(line);
     if (word == std::string::npos || line.compare(word, 7, "include") != 0) continue;
     std::size_t open = line.find('"', word);
     if (open == std::string::npos) continue;
@@ -67,9 +73,7 @@ std::vector<std::string> PlatformConditions(std::istream& in) {
   std::vector<std::string> found;
   std::string line;
   while (std::getline(in, line)) {
-    std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.compare(start, 1, "#") != 0) continue;
-    std::size_t word = line.find_first_not_of(" \t", start + 1);
+    std::size_t word = DirectiveAt(line);
     if (word == std::string::npos) continue;
     if (line.compare(word, 2, "if") != 0 && line.compare(word, 4, "elif") != 0) continue;
     for (const char* macro : kHostMacros) {
