@@ -42,29 +42,6 @@ void PlaceRanked(RankTable& table, int n, RankValue value, std::uint32_t record_
   table.names[slot].assign(name);
 }
 
-// Offers one user to all five tables, with the list lengths of the configuration, the
-// name taken from `name_of(name)` only when the user enters a table; name_of returns false
-// for a user kept off the lists, who then enters none. Deleted users are left out;
-// locked-out users are ranked.
-template <typename NameOf>
-void OfferUser(RankTables& tables, const config::ConfigRecord& config,
-               const host::UserRecord& user, std::uint32_t record_number, NameOf name_of) {
-  if (user.IsDeleted()) return;
-  std::string name;
-  bool named = false;
-  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-    RankTable& table = tables[static_cast<std::size_t>(k - 1)];
-    int n = TableLength(config.ListLength[static_cast<std::size_t>(k - 1)]);
-    RankValue value = StatisticValue(k, user);
-    if (!Enters(table, n, value)) continue;
-    if (!named) {
-      if (!name_of(name)) return;
-      named = true;
-    }
-    PlaceRanked(table, n, value, record_number, name);
-  }
-}
-
 // The name of the record being offered, looked at once for all its rankings (in the
 // record's own bytes), and whether the sysop keeps that user off the lists.
 class RecordName {
@@ -287,6 +264,7 @@ void TakeFinalRanks(const std::vector<WorkerTables>& workers, std::size_t r, int
   const auto kept = [&](std::size_t worker) -> const PassTable& {
     return workers[worker].tables[r][static_cast<std::size_t>(k - 1)];
   };
+  table = RankTable(TableLength(list_length));
   for (int rank = 0; rank < TableLength(list_length); ++rank) {
     std::size_t best = workers.size();
     for (std::size_t worker = 0; worker < workers.size(); ++worker) {
@@ -305,16 +283,27 @@ void TakeFinalRanks(const std::vector<WorkerTables>& workers, std::size_t r, int
   }
 }
 
-// A before b in a table: the higher value, and on equal values the earlier record.
-bool RanksBefore(const RankEntry& a, const RankEntry& b) {
-  if (b.IsEmpty()) return !a.IsEmpty();
-  if (a.IsEmpty()) return false;
-  if (b.value < a.value) return true;
-  if (a.value < b.value) return false;
-  return a.record_number < b.record_number;
+}  // namespace
+
+void RankTable::Lengthen(int list_length) {
+  const std::size_t length = static_cast<std::size_t>(TableLength(list_length));
+  for (std::size_t slot = entries.size(); slot < length; ++slot) {
+    entries.push_back(RankEntry{{}, 0, static_cast<std::uint8_t>(slot)});
+  }
+  if (names.size() < length) names.resize(length);
 }
 
-}  // namespace
+const RankEntry& RankTable::Rank(int rank) const {
+  static const RankEntry kNobody;
+  const auto at = static_cast<std::size_t>(rank - 1);
+  return at < entries.size() ? entries[at] : kNobody;
+}
+
+const std::string& RankTable::Name(int rank) const {
+  static const std::string kNoName;
+  const auto at = static_cast<std::size_t>(rank - 1);
+  return at < entries.size() ? names[entries[at].name_slot] : kNoName;
+}
 
 unsigned RankingThreadCount(std::uint32_t blocks, unsigned processors) {
   const unsigned threads = std::max(1u, std::min(processors, kMaxRankingThreads));
@@ -324,29 +313,9 @@ unsigned RankingThreadCount(std::uint32_t blocks, unsigned processors) {
 void InsertRanked(RankTable& table, int list_length, RankValue value,
                   std::uint32_t record_number, std::string_view name) {
   int n = TableLength(list_length);
+  table.Lengthen(n);
   if (!Enters(table, n, value)) return;
   PlaceRanked(table, n, value, record_number, name);
-}
-
-void MergeRanked(RankTable& into, const RankTable& from, int list_length) {
-  const int n = TableLength(list_length);
-  const RankEntry nobody;
-  RankTable merged;
-  int a = 0, b = 0;
-  for (int rank = 1; rank <= n; ++rank) {
-    const RankEntry& left = a < n ? into.entries[static_cast<std::size_t>(a)] : nobody;
-    const RankEntry& right = b < n ? from.entries[static_cast<std::size_t>(b)] : nobody;
-    if (left.IsEmpty() && right.IsEmpty()) break;
-    const bool take_from = RanksBefore(right, left);
-    const RankTable& source = take_from ? from : into;
-    const RankEntry& entry = take_from ? right : left;
-    RankEntry& place = merged.entries[static_cast<std::size_t>(rank - 1)];
-    place.value = entry.value;
-    place.record_number = entry.record_number;
-    merged.names[place.name_slot] = source.names[entry.name_slot];
-    ++(take_from ? b : a);
-  }
-  into = std::move(merged);
 }
 
 ExcludedUsers::ExcludedUsers(const std::vector<settings::Exclusion>& exclusions) {
@@ -399,7 +368,8 @@ Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& c
 
 Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
                            const RankingPlan& plan, std::vector<RankTables>& tables) {
-  tables.assign(plan.baselines.size(), RankTables{});
+  tables.clear();
+  tables.resize(plan.baselines.size());
   const std::uint32_t first = host::kFirstRankedRecord;
   const std::uint32_t end = std::max(first, file.RecordCount());
   const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());

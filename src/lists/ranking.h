@@ -77,21 +77,21 @@ struct RankEntry {
   bool IsEmpty() const { return record_number == 0; }
 };
 
-// Ranks 1 to 255 at [0] to [254]. Entries 1..N stay ordered by value, highest first,
-// ties by record number; users come before the empty ranks.
+// Ranks 1 to N at [0] to [N-1], N the list length (at most 255): a table holds only the
+// ranks its list shows. Entries stay ordered by value, highest first, ties by record
+// number; users come before the empty ranks. A rank beyond N is empty.
 struct RankTable {
-  RankTable() {
-    for (std::size_t slot = 0; slot < entries.size(); ++slot) {
-      entries[slot].name_slot = static_cast<std::uint8_t>(slot);
-    }
-  }
+  RankTable() = default;
+  explicit RankTable(int list_length) { Lengthen(list_length); }
 
-  std::array<RankEntry, kMaxListLength> entries{};
+  std::vector<RankEntry> entries;
   // The names of the users at the ranks, as stored, taken when each user entered.
-  std::array<std::string, kMaxListLength> names;
+  std::vector<std::string> names;
 
-  const RankEntry& Rank(int rank) const { return entries[static_cast<std::size_t>(rank - 1)]; }
-  const std::string& Name(int rank) const { return names[Rank(rank).name_slot]; }
+  // Gives the table empty ranks up to `list_length`, each with a name slot of its own.
+  void Lengthen(int list_length);
+  const RankEntry& Rank(int rank) const;
+  const std::string& Name(int rank) const;
 };
 
 // Offers one user to a table of list length N (0 to 255). The user enters above the first
@@ -102,11 +102,6 @@ void InsertRanked(RankTable& table, int list_length, RankValue value, std::uint3
 
 // One table per sub-bulletin A to E, at [0] to [4].
 using RankTables = std::array<RankTable, config::kSubBulletinCount>;
-
-// Merges `from` into `into`, two tables of different records, each as one pass over its
-// records in file order leaves it: `into` ends as one pass over both sets would leave it
-// (higher values first, equal values in record order).
-void MergeRanked(RankTable& into, const RankTable& from, int list_length);
 
 // One pass over the user file from record 2 to its last whole record, ranking all five
 // statistics at once and taking the names of the users that enter: each table ends as a

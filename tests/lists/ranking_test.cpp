@@ -298,43 +298,5 @@ TEST(RankingThreadCountTest, OnePerUsableProcessorAndNeverMoreThanTheBlocksShare
   }
 }
 
-// Whichever table is merged into the other, ties go to the earlier record.
-TEST(MergeRankedTest, LaterRecordsGoBelowEqualValuesAndTheTableKeepsItsLength) {
-  struct Case {
-    std::vector<std::int64_t> earlier, later;  // offered as records 2, 3, ... and 100, 101, ...
-    int list_length;
-    Ranks merged;
-  };
-  const Case cases[] = {
-      {{5, 3}, {4, 3}, 4, {{5, 2}, {4, 100}, {3, 3}, {3, 101}}},
-      {{5, 3}, {4, 3}, 3, {{5, 2}, {4, 100}, {3, 3}}},
-      {{}, {7, 7}, 3, {{7, 100}, {7, 101}, {0, 0}}},
-      {{7, 7}, {}, 3, {{7, 2}, {7, 3}, {0, 0}}},
-      {{2, 2}, {9, 2, 2}, 4, {{9, 100}, {2, 2}, {2, 3}, {2, 101}}},
-      {{1}, {1}, 0, {}},
-  };
-  for (const Case& c : cases) {
-    for (bool later_into_earlier : {true, false}) {
-      SCOPED_TRACE(later_into_earlier ? "later merged into earlier" : "earlier merged into later");
-      RankTable earlier;
-      std::uint32_t record = 2;
-      for (std::int64_t value : c.earlier) InsertRanked(earlier, c.list_length, {value, 1}, record++, "E" + std::to_string(value));
-      RankTable later;
-      record = 100;
-      for (std::int64_t value : c.later) InsertRanked(later, c.list_length, {value, 1}, record++, "L" + std::to_string(value));
-      RankTable& into = later_into_earlier ? earlier : later;
-      MergeRanked(into, later_into_earlier ? later : earlier, c.list_length);
-      EXPECT_EQ(RanksOf(into, c.list_length), c.merged);
-      for (int rank = 1; rank <= c.list_length; ++rank) {
-        const RankEntry& entry = into.Rank(rank);
-        if (entry.IsEmpty()) continue;
-        std::string expected = (entry.record_number >= 100 ? "L" : "E") +
-                               std::to_string(entry.value.numerator);
-        EXPECT_EQ(into.Name(rank), expected);
-      }
-    }
-  }
-}
-
 }  // namespace
 }  // namespace quilbex::lists
