@@ -240,8 +240,10 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
   const std::string web_directory = !options.web_directory.empty() || !settings.web_directory
                                         ? options.web_directory
                                         : *settings.web_directory;
-  const history::Day today = options.today ? *options.today : history::Day{console::LocalToday()};
   if (outcome && settings.present) {
+    // Only the history needs the date: a run without quilbex.toml never asks for it.
+    const history::Day today =
+        options.today ? *options.today : history::Day{console::LocalToday()};
     outcome = RunWithSettings(config, settings, directories, today, web_directory);
   } else if (outcome) {
     // The lists are composed once, in memory, and every bulletin is made from them.

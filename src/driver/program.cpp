@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/exit_code.h"
@@ -219,6 +220,10 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
     return ExitCode::kFailed;
   }
 
+  // A run's paths share their walks, one per directory; configuration mode, which waits
+  // on the sysop, walks each path anew.
+  std::optional<console::WalkedDirectories> walks;
+  if (mode == Mode::kGeneration || mode == Mode::kCheck) walks.emplace();
   console::SessionLock session;
   Result<config::ConfigRecord> loaded = config::LoadConfig();
   if (FailedWith(loaded, Fault::kMissing)) {
@@ -235,6 +240,7 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
       ReportFirstStartWithoutTerminal(config_path, errors);
       return ExitCode::kFailed;
     }
+    walks.reset();
     // A first start goes to configuration mode whatever the command line says. Where no
     // session can be opened, the save of the defaults says why the directory takes no
     // files; configuration mode then asks for the session again.

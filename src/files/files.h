@@ -140,6 +140,18 @@ Result<void> FileDateText(const std::string& path, std::string& date_text);
 // cannot be done (for messages: the directory a lock or a session is about).
 std::string AbsolutePath(const std::string& path);
 
+// While one lives, each directory a board path leads through is walked once: a later path
+// in a directory already reached starts from it, so a run pays one walk per directory and
+// finds each of its files in the very directory it checked first. Made for one run (not
+// for a session that waits on the sysop); what was reached with other rights is not used.
+class WalkedDirectories {
+ public:
+  WalkedDirectories();
+  WalkedDirectories(const WalkedDirectories&) = delete;
+  WalkedDirectories& operator=(const WalkedDirectories&) = delete;
+  ~WalkedDirectories();
+};
+
 // An exclusive lock on a directory, held while the object lives; a second taker waits,
 // at most `wait_bound`, then fails with kLockTimedOut. On POSIX hosts it is held on the
 // directory's lock file (lock_file.h), which only who may write the board can open.

@@ -681,7 +681,7 @@ Result<void> DirectoryLock::Acquire(const std::string& directory,
   int fd = -1;
   if (Result<void> opened = OpenLockFile(directory, fd); !opened) return opened;
   lock_.reset(new NativeFile{fd});
-  Result<void> taken = TakeLock(fd, AbsolutePath(directory), LockRole::kRun, wait_bound);
+  Result<void> taken = TakeLock(fd, directory, LockRole::kRun, wait_bound);
   if (!taken) Release();
   return taken;
 }

@@ -976,6 +976,11 @@ void DirectoryLock::Release() {
   lock_.reset();  // the lock goes with the handle
 }
 
+// Windows opens each path by its name, as its own rules of links and rights have it:
+// there is no walk to spare.
+WalkedDirectories::WalkedDirectories() = default;
+WalkedDirectories::~WalkedDirectories() = default;
+
 Result<void> CheckReplacement(const std::string& path, ReplacementCheck& found) {
   found = ReplacementCheck{};
   if (Result<void> target = ReplacementTarget(path, found.target, found.exists); !target) {

@@ -20,7 +20,8 @@ enum class LockRole { kRun = 0, kSession = 1 };
 // or the directory's owner, with no rights for group or others).
 Result<void> OpenLockFile(const std::string& directory, int& fd);
 
-// Takes `role`'s lock on the open lock file `fd` of `directory`, waiting at most
+// Takes `role`'s lock on the open lock file `fd` of `directory` (as given: made absolute
+// only for a message), waiting at most
 // `wait_bound` (not at all for zero); held until `fd` is closed. Fails with kLockTimedOut
 // after the wait, kLockHeld when there was none.
 Result<void> TakeLock(int fd, const std::string& directory, LockRole role,

@@ -111,7 +111,8 @@ Result<void> TakeLock(int fd, const std::string& directory, LockRole role,
                                  Fault::kLockTimedOut);
     }
     if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
-      return quilbex::Failure("the file system of " + directory + " does not lock files");
+      return quilbex::Failure("the file system of " + AbsolutePath(directory) +
+                              " does not lock files");
     }
     return quilbex::Failure(std::strerror(error));
   }

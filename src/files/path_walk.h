@@ -27,6 +27,7 @@ class WalkedPath {
   std::string directory;  // the directory as reached, its links followed: for messages
   std::string name;
   bool exists = false;
+  bool through_link = false;  // a link was followed on the way, the last name's included
   struct stat info {};  // of the last name, when it exists
 
   // directory + "/" + name.

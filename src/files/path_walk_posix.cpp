@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <mutex>
 
 #include "process/host_users.h"
 #include "process/rights.h"
@@ -72,13 +74,101 @@ Result<void> Refuse(const std::string& why) {
   return quilbex::Failure(why, Fault::kBrokenLink);
 }
 
+// The directories a run has reached, by the text that named them: the next path in one
+// of them is walked from the directory already reached, so a board's bulletins, lock and
+// inputs cost one walk per directory, and every file of the run is found in the very
+// directory the first walk checked. Kept only while a WalkedDirectories lives, and only
+// for the rights they were reached with.
+struct ReachedDirectory {
+  int fd = -1;             // O_PATH where the host has it
+  std::string directory;   // as reached, its links followed: for messages
+  bool through_link = false;  // a link was taken on the way
+};
+
+struct DirectoryCache {
+  std::mutex mutex;
+  int scopes = 0;
+  uid_t reached_as = 0;
+  std::map<std::string, ReachedDirectory> reached;
+
+  void ForgetLocked() {
+    for (auto& [text, directory] : reached) ::close(directory.fd);
+    reached.clear();
+  }
+};
+
+DirectoryCache& Cache() {
+  static DirectoryCache cache;
+  return cache;
+}
+
+// The text that names the directory holding the last name of `path`, and that name; no
+// key when the last name is "." or "..", which name a directory of their own.
+bool SplitLastName(const std::string& path, std::string& key) {
+  std::size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const std::size_t slash = path.rfind('/', end - 1);
+  const std::string last = slash == std::string::npos ? path.substr(0, end)
+                                                      : path.substr(slash + 1, end - slash - 1);
+  if (last.empty() || last == "." || last == "..") return false;
+  key = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return true;
+}
+
+// A copy of the descriptor of the directory `key` led to, when the run reached it
+// already with the rights it has now.
+bool FindReached(const std::string& key, int& fd, std::string& directory, bool& through_link) {
+  DirectoryCache& cache = Cache();
+  std::lock_guard<std::mutex> hold(cache.mutex);
+  if (cache.scopes == 0) return false;
+  if (cache.reached_as != ::geteuid()) {
+    cache.ForgetLocked();
+    return false;
+  }
+  auto found = cache.reached.find(key);
+  if (found == cache.reached.end()) return false;
+  fd = ::fcntl(found->second.fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return false;
+  directory = found->second.directory;
+  through_link = found->second.through_link;
+  return true;
+}
+
+void RememberReached(const std::string& key, int fd, const std::string& directory,
+                     bool through_link) {
+  DirectoryCache& cache = Cache();
+  std::lock_guard<std::mutex> hold(cache.mutex);
+  if (cache.scopes == 0) return;
+  const uid_t now = ::geteuid();
+  if (cache.reached_as != now) {
+    cache.ForgetLocked();
+    cache.reached_as = now;
+  }
+  if (cache.reached.count(key) != 0) return;
+  const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (kept >= 0) cache.reached.emplace(key, ReachedDirectory{kept, directory, through_link});
+}
+
 }  // namespace
+
+WalkedDirectories::WalkedDirectories() {
+  DirectoryCache& cache = Cache();
+  std::lock_guard<std::mutex> hold(cache.mutex);
+  if (cache.scopes++ == 0) cache.reached_as = ::geteuid();
+}
+
+WalkedDirectories::~WalkedDirectories() {
+  DirectoryCache& cache = Cache();
+  std::lock_guard<std::mutex> hold(cache.mutex);
+  if (--cache.scopes == 0) cache.ForgetLocked();
+}
 
 WalkedPath::WalkedPath(WalkedPath&& other) noexcept
     : directory_fd(other.directory_fd),
       directory(std::move(other.directory)),
       name(std::move(other.name)),
       exists(other.exists),
+      through_link(other.through_link),
       info(other.info) {
   other.directory_fd = -1;
 }
@@ -90,6 +180,7 @@ WalkedPath& WalkedPath::operator=(WalkedPath&& other) noexcept {
     directory = std::move(other.directory);
     name = std::move(other.name);
     exists = other.exists;
+    through_link = other.through_link;
     info = other.info;
     other.directory_fd = -1;
   }
@@ -106,13 +197,29 @@ Result<void> WalkPath(const std::string& path, WalkedPath& walked) {
   walked = WalkedPath{};
   std::deque<std::string> names = SplitNames(path);
   if (names.empty()) names.push_back(".");
-  const bool absolute = !path.empty() && path.front() == '/';
-  walked.directory = absolute ? "/" : "";
-  walked.directory_fd = ::open(absolute ? "/" : ".", kNameOnly | O_DIRECTORY | O_CLOEXEC);
-  if (walked.directory_fd < 0) return LastSystemError();
+  std::string key;
+  const bool keyed = SplitLastName(path, key);
+  bool prefix_reached = false;  // the directory that holds the given last name is open
+  bool through_link = false;
+  if (keyed && FindReached(key, walked.directory_fd, walked.directory, through_link)) {
+    names.erase(names.begin(), names.end() - 1);
+    prefix_reached = true;
+  } else {
+    const bool absolute = !path.empty() && path.front() == '/';
+    walked.directory = absolute ? "/" : "";
+    walked.directory_fd = ::open(absolute ? "/" : ".", kNameOnly | O_DIRECTORY | O_CLOEXEC);
+    if (walked.directory_fd < 0) return LastSystemError();
+  }
   int links = 0;
-  bool given_name = true;  // still on the names the caller gave, no link taken yet
+  bool given_name = !through_link;  // still on the names the caller gave, no link taken yet
+  walked.through_link = through_link;
   while (!names.empty()) {
+    // Links on the way insert their names in front, so the first time one name is left
+    // it is the given last one, and the directory open is the one that holds it.
+    if (keyed && !prefix_reached && names.size() == 1) {
+      RememberReached(key, walked.directory_fd, walked.directory, !given_name);
+      prefix_reached = true;
+    }
     const std::string name = names.front();
     names.pop_front();
     const bool last = names.empty();
@@ -158,6 +265,7 @@ Result<void> WalkPath(const std::string& path, WalkedPath& walked) {
         walked.directory = "/";
       }
       given_name = false;
+      walked.through_link = true;
       continue;
     }
     if (last) {
@@ -187,7 +295,8 @@ Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int fl
   struct stat named {};
 #if defined(O_PATH)
   // The name is held first and its kind looked at; only a regular file is then opened,
-  // through the very file held, so nothing swapped in at the name is opened instead.
+  // through the very file held, so nothing swapped in at the name is opened instead (and
+  // a regular file needs no guard against blocking).
   int held = ::openat(directory_fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (held < 0) return LastSystemError();
   if (::fstat(held, &named) != 0 || !S_ISREG(named.st_mode)) {
@@ -196,16 +305,17 @@ Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int fl
   }
   char reopen[64];
   std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", held);
-  fd = ::open(reopen, flags | (kNeverBlock & ~O_NOFOLLOW));
+  fd = ::open(reopen, flags | O_NOCTTY | O_CLOEXEC);
   const int error = errno;
   ::close(held);
-  if (fd < 0 && error != ENOENT) {
+  if (fd >= 0) return Result<void>{};
+  if (error != ENOENT) {
     errno = error;
     return LastSystemError();
   }
 #endif
   // Without /proc: opened by name, then checked to be the file looked at.
-  if (fd < 0) fd = ::openat(directory_fd, name.c_str(), flags | kNeverBlock);
+  fd = ::openat(directory_fd, name.c_str(), flags | kNeverBlock);
   if (fd < 0) return LastSystemError();
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
@@ -230,6 +340,14 @@ Result<void> OpenDirectory(const std::string& path, int& fd, std::string& reache
   fd = ::openat(walked.directory_fd, walked.name.c_str(),
                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return LastSystemError();
+  // The files of a named directory (a board's bulletins, after its lock) are walked from
+  // the directory opened here.
+  std::string key;
+  if (SplitLastName(path, key)) {
+    key = path;
+    while (key.size() > 1 && key.back() == '/') key.pop_back();
+    RememberReached(key, fd, reached, walked.through_link);
+  }
   return Result<void>{};
 }
 

@@ -56,7 +56,7 @@ Result<void> SessionLock::Acquire(const std::string& directory) {
   int fd = -1;
   if (Result<void> opened = OpenLockFile(directory, fd); !opened) return opened;
   Result<void> taken =
-      TakeLock(fd, AbsolutePath(directory), LockRole::kSession, std::chrono::milliseconds{0});
+      TakeLock(fd, directory, LockRole::kSession, std::chrono::milliseconds{0});
   if (!taken) {
     if (taken.error().fault == Fault::kLockHeld) taken.error().reason = DescribeHolder(fd);
     ::close(fd);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -26,28 +27,16 @@ void MakeTree(const ScratchDirectory& scratch) {
   fs::create_symlink("loop", "loop");
 }
 
-TEST(PathWalk, EndsWhereTheLinksLeadAndSaysWhyNot) {
-  struct Case {
-    const char* name;
-    const char* path;
-    bool ok;
-    bool exists;
-    const char* ends_at;  // the walked path, or a part of the reason
-  };
-  const Case cases[] = {
-      {"plain", "a/b/FILE", true, true, "a/b/FILE"},
-      {"dot and dot-dot", "./a/b/../b/FILE", true, true, "a/b/FILE"},
-      {"link in the middle", "up/b/FILE", true, true, "a/b/FILE"},
-      {"missing last name", "a/b/NEW", true, false, "a/b/NEW"},
-      {"missing directory", "a/x/FILE", false, false, "No such file or directory"},
-      {"dangling", "gone", false, false, "is a link to nowhere, which does not exist"},
-      {"loop", "loop", false, false, "is a link to loop that loops back on itself"},
-      {"dangling in the middle", "gone/FILE", false, false,
-       "passes through the link gone to nowhere"},
-  };
-  ScratchDirectory scratch;
-  MakeTree(scratch);
-  for (const Case& c : cases) {
+struct WalkCase {
+  const char* name;
+  const char* path;
+  bool ok;
+  bool exists;
+  const char* ends_at;  // the walked path, or a part of the reason
+};
+
+void ExpectWalks(const std::vector<WalkCase>& cases) {
+  for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.name);
     WalkedPath walked;
     Result<void> result = WalkPath(c.path, walked);
@@ -59,9 +48,72 @@ TEST(PathWalk, EndsWhereTheLinksLeadAndSaysWhyNot) {
       EXPECT_NE(result.error().reason.find(c.ends_at), std::string::npos) << result.error().reason;
     }
   }
+}
+
+const std::vector<WalkCase> kWalkCases = {
+      {"plain", "a/b/FILE", true, true, "a/b/FILE"},
+      {"dot and dot-dot", "./a/b/../b/FILE", true, true, "a/b/FILE"},
+      {"link in the middle", "up/b/FILE", true, true, "a/b/FILE"},
+      {"missing last name", "a/b/NEW", true, false, "a/b/NEW"},
+      {"missing directory", "a/x/FILE", false, false, "No such file or directory"},
+      {"dangling", "gone", false, false, "is a link to nowhere, which does not exist"},
+      {"loop", "loop", false, false, "is a link to loop that loops back on itself"},
+      {"dangling in the middle", "gone/FILE", false, false,
+       "passes through the link gone to nowhere"},
+      {"dangling last name in a directory reached through a link", "up/../gone", false, false,
+       "passes through the link gone to nowhere"},
+};
+
+TEST(PathWalk, EndsWhereTheLinksLeadAndSaysWhyNot) {
+  ScratchDirectory scratch;
+  MakeTree(scratch);
+  ExpectWalks(kWalkCases);
   WalkedPath absolute;
   ASSERT_TRUE(WalkPath("abs", absolute).has_value());
   EXPECT_EQ(absolute.Path(), fs::canonical(scratch.File("a/b/FILE")).string());
+}
+
+// A run walks each directory once: every path then ends, and every refusal reads, as a
+// walk of its own would have it, the second time round (from the directories reached) too.
+TEST(PathWalk, DirectoriesReachedOnceEndEveryWalkAsAFreshWalk) {
+  ScratchDirectory scratch;
+  MakeTree(scratch);
+  WalkedDirectories walks;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ExpectWalks(kWalkCases);
+  }
+}
+
+// What a run checked is what it uses: a directory swapped for a link while the run goes on
+// is not followed; the next run walks anew and meets the link.
+TEST(PathWalk, ARunKeepsTheDirectoryItReached) {
+  ScratchDirectory scratch;
+  fs::create_directories("board/BULLETIN");
+  fs::create_directories("elsewhere");
+  testing::WriteBytes("board/BULLETIN/TOP.ANS", "x");
+  testing::WriteBytes("elsewhere/TOP.ANS", "y");
+  const auto first_byte = [](const std::string& path) {
+    WalkedPath walked;
+    if (!WalkPath(path, walked).has_value()) return '?';
+    int fd = -1;
+    if (!OpenRegularFile(walked, O_RDONLY, fd).has_value()) return '?';
+    char byte = '?';
+    if (::read(fd, &byte, 1) != 1) byte = '?';
+    ::close(fd);
+    return byte;
+  };
+  {
+    WalkedDirectories walks;
+    int fd = -1;
+    std::string reached;
+    ASSERT_TRUE(OpenDirectory("board/BULLETIN/", fd, reached).has_value());
+    ::close(fd);
+    fs::rename("board/BULLETIN", "board/OLD");
+    fs::create_directory_symlink("../elsewhere", "board/BULLETIN");
+    EXPECT_EQ(first_byte("board/BULLETIN/TOP.ANS"), 'x');
+  }
+  EXPECT_EQ(first_byte("board/BULLETIN/TOP.ANS"), 'y');
 }
 
 TEST(PathWalk, AsRootFollowsOnlyLinksOfRootOrOfTheTargetsOwner) {
