@@ -9,10 +9,11 @@
 
 #include "console/key_decoder.h"
 #include "console/keyboard.h"
+#include "support/scan_code_tables.h"
 
 namespace {
 
-using quilbex::console::IsKnownScanCode;
+using quilbex::testing::IsKnownScanCode;
 namespace control = quilbex::console::control;
 
 // The keys as a DOS program reads them: 0 is always followed by a scan code of the DOS

@@ -23,6 +23,7 @@
 #include "host/user_record.h"
 #include "lists/ranking.h"
 #include "output/list_text.h"
+#include "support/user_records.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint32_t n = host::kFirstRankedRecord; n < file.RecordCount(); ++n) {
     std::vector<std::uint8_t> record(file_bytes.begin() + std::size_t{n} * layout.UserRecordSize,
                                      file_bytes.begin() + std::size_t{n + 1} * layout.UserRecordSize);
-    host::UserRecord user = host::DecodeUserRecord(layout, record.data());
+    host::UserRecord user = testing::DecodeUserRecord(layout, record.data());
     Check(user.Name.size() <= 255);
     if (!user.IsDeleted()) candidates.push_back({n, user});
   }

@@ -97,20 +97,4 @@ std::optional<std::uint8_t> AltScanCode(char character) {
   return std::nullopt;
 }
 
-bool IsKnownScanCode(std::uint8_t scan_code) {
-  for (const ModifiedKey& key : kModifiedKeys) {
-    if (scan_code == key.plain || scan_code == key.shift || scan_code == key.ctrl ||
-        scan_code == key.alt) {
-      return true;
-    }
-  }
-  for (const AltKey& key : kAltKeys) {
-    if (key.scan_code == scan_code) return true;
-  }
-  for (std::uint8_t code : scan::kControlKeyCodes) {
-    if (code == scan_code) return true;
-  }
-  return false;
-}
-
 }  // namespace quilbex::console

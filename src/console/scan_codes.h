@@ -61,7 +61,4 @@ std::optional<std::uint8_t> ScanCodeWith(std::uint8_t plain_scan_code, Modifier 
 // have an Alt code; nothing for other characters (Alt-Space gives the space itself).
 std::optional<std::uint8_t> AltScanCode(char character);
 
-// Whether some key of the tables gives this code.
-bool IsKnownScanCode(std::uint8_t scan_code);
-
 }  // namespace quilbex::console

@@ -12,10 +12,4 @@ std::string_view ViewUserName(const std::uint8_t* record) {
   return std::string_view(reinterpret_cast<const char*>(record + kNameOffset + 1), length);
 }
 
-UserRecord DecodeUserRecord(const BoardLayout& layout, const std::uint8_t* record) {
-  UserRecord user = DecodeUserCounts(layout, record);
-  user.Name = DecodeUserName(record);
-  return user;
-}
-
 }  // namespace quilbex::host

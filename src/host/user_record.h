@@ -36,9 +36,6 @@ struct UserRecord {
   bool IsDeleted() const { return (Status & kDeletedBit) != 0; }
 };
 
-// Decodes layout.UserRecordSize bytes.
-UserRecord DecodeUserRecord(const BoardLayout& layout, const std::uint8_t* record);
-
 // Calls or posts at `offset`, as wide as the layout keeps them.
 inline std::int32_t ReadUserCount(const BoardLayout& layout, const std::uint8_t* record,
                                   std::size_t offset) {

@@ -18,30 +18,6 @@ namespace {
 
 int TableLength(int list_length) { return std::min(list_length, kMaxListLength); }
 
-// Values do not increase down the table, so the last rank tells at once whether the
-// newcomer enters at all; most users of a large board stop here.
-bool Enters(const RankTable& table, int n, const RankValue& value) {
-  return n > 0 && table.entries[static_cast<std::size_t>(n - 1)].value < value;
-}
-
-// Puts a newcomer known to beat rank n into ranks 1..n.
-void PlaceRanked(RankTable& table, int n, RankValue value, std::uint32_t record_number,
-                 std::string_view name) {
-  auto first = table.entries.begin();
-  auto last = first + n;
-  // Above the first rank whose value is strictly lower: values do not increase down the
-  // table, so that rank is found by halving.
-  auto place = std::partition_point(first, last, [&](const RankEntry& entry) {
-    return !(entry.value < value);
-  });
-  // The entry at rank N leaves the table and its name's slot goes to the newcomer; the
-  // ones below the new place move down one.
-  std::uint8_t slot = (last - 1)->name_slot;
-  std::move_backward(place, last - 1, last);
-  *place = RankEntry{value, record_number, slot};
-  table.names[slot].assign(name);
-}
-
 // The name of the record being offered, looked at once for all its rankings (in the
 // record's own bytes), and whether the sysop keeps that user off the lists.
 class RecordName {
@@ -308,14 +284,6 @@ const std::string& RankTable::Name(int rank) const {
 unsigned RankingThreadCount(std::uint32_t blocks, unsigned processors) {
   const unsigned threads = std::max(1u, std::min(processors, kMaxRankingThreads));
   return std::max(1u, std::min<unsigned>(threads, blocks / kMinBlocksPerRange));
-}
-
-void InsertRanked(RankTable& table, int list_length, RankValue value,
-                  std::uint32_t record_number, std::string_view name) {
-  int n = TableLength(list_length);
-  table.Lengthen(n);
-  if (!Enters(table, n, value)) return;
-  PlaceRanked(table, n, value, record_number, name);
 }
 
 ExcludedUsers::ExcludedUsers(const std::vector<settings::Exclusion>& exclusions) {

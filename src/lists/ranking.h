@@ -94,12 +94,6 @@ struct RankTable {
   const std::string& Name(int rank) const;
 };
 
-// Offers one user to a table of list length N (0 to 255). The user enters above the first
-// rank whose value is strictly lower, so 0 (and anything negative) never enters, equal
-// values keep file order, and a newcomer equal to rank N does not enter.
-void InsertRanked(RankTable& table, int list_length, RankValue value, std::uint32_t record_number,
-                  std::string_view name = {});
-
 // One table per sub-bulletin A to E, at [0] to [4].
 using RankTables = std::array<RankTable, config::kSubBulletinCount>;
 

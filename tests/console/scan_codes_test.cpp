@@ -1,5 +1,6 @@
 // The DOS scan code tables: codes by modifier, Alt with typed keys, and which codes exist.
 #include "console/scan_codes.h"
+#include "support/scan_code_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 namespace quilbex::console {
 namespace {
+
+using testing::IsKnownScanCode;
 
 struct ModifierCase {
   const char* name;

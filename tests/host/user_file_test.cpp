@@ -8,12 +8,14 @@
 #include "board/board_writer.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
+#include "support/user_records.h"
 
 namespace quilbex::host {
 namespace {
 
 using testing::ScratchDirectory;
 using testing::WriteBytes;
+using testing::DecodeUserRecord;
 
 HostDirectories DataIn(const std::string& data_directory) {
   HostDirectories directories;

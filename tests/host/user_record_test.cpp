@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "board/board_writer.h"
+#include "support/user_records.h"
 
 namespace quilbex::host {
 namespace {
+
+using testing::DecodeUserRecord;
 
 UserRecord Decode(const std::string& record, const BoardLayout& layout = kEarlyLayout) {
   EXPECT_EQ(record.size(), layout.UserRecordSize);

@@ -11,11 +11,13 @@
 
 #include "board/board_writer.h"
 #include "support/board_files.h"
+#include "support/rank_tables.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::lists {
 namespace {
 
+using testing::InsertRanked;
 using testing::ScratchDirectory;
 
 // (value, record number) of ranks 1..N.

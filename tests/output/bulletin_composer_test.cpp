@@ -16,6 +16,7 @@
 #include "output/list_text.h"
 #include "output/message_converter.h"
 #include "support/platform.h"
+#include "support/rank_tables.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::output {
@@ -94,7 +95,7 @@ TEST(ComposeMessageBulletinTest, IsTheAnsBulletinConverted) {
   for (std::size_t k = 0; k < tables.size(); ++k) {
     std::uint32_t record = 2;
     for (const std::string& name : names) {
-      lists::InsertRanked(tables[k], 10, {static_cast<std::int64_t>(100 - record), 1}, record, name);
+      testing::InsertRanked(tables[k], 10, {static_cast<std::int64_t>(100 - record), 1}, record, name);
       ++record;
     }
   }
