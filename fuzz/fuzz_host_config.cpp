@@ -51,13 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string stored = fuzzing::FuzzDirectory() + "renegade.dat";
   config.HostConfigPath.Assign(stored);
   Check(config.HostConfigPath.Text() == stored);
-  host::HostDirectories directories;
-  Result<void> outcome = host::ReadHostConfig(config, directories);
+  Result<host::HostDirectories> outcome = host::ReadHostConfig(config);
   const host::BoardLayout& layout = host::LayoutForHostFileSize(file.size());
   if (!outcome) {
     Check(outcome.error().reason.find(stored) != std::string::npos);
     return 0;
   }
+  const host::HostDirectories& directories = *outcome;
   Check(directories.Layout == &layout);
   Check(file.size() >= layout.HostConfigRecordSize);
   std::string data_directory = directories.DataDirectory.Text();

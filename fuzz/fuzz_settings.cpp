@@ -10,8 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quilbex::settings;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  Settings settings;
-  quilbex::Result<void> parsed = ParseSettings(text, "quilbex.toml", settings);
+  quilbex::Result<Settings> parsed = ParseSettings(text, "quilbex.toml");
   if (!parsed) {
     // "quilbex.toml:" then a line number, ':', a column number, ':'.
     std::string_view message = parsed.error().reason;
@@ -23,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (digits == at || digits >= message.size() || message[digits] != ':') std::abort();
       at = digits + 1;
     }
-    if (settings.present) std::abort();  // nothing of a wrong file is taken
     return 0;
   }
+  const Settings& settings = *parsed;
   if (!settings.present) std::abort();
   if (settings.keep_days && (*settings.keep_days < 1 || *settings.keep_days > kMaxPeriodDays)) std::abort();
   for (const Exclusion& exclusion : settings.exclusions) {

@@ -40,10 +40,12 @@ void CheckWhere(CheckState& state, CheckReport& report) {
 
 void CheckHostFile(CheckState& state, CheckReport& report) {
   NoteDrive(state, state.config.HostConfigPath.Text());
-  if (Result<void> read = host::ReadHostConfig(state.config, state.directories); !read) {
+  Result<host::HostDirectories> read = host::ReadHostConfig(state.config);
+  if (!read) {
     report.Problem(read.error().reason);
     return;
   }
+  state.directories = std::move(*read);
   state.host_read = true;
   const host::HostDirectories& found = state.directories;
   report.Fact("Host file: " + found.HostFileStored + " (" + found.HostFileResolved + "), " +
@@ -157,11 +159,12 @@ void CheckDrives(CheckState& state, CheckReport& report) {
 // quilbex.toml: a mistake in it stops a nightly run; what it asks for is told as the run
 // would meet it (exclusions matched, each period's baseline, the history on hand).
 void CheckSettings(CheckState& state, CheckReport& report) {
-  settings::Settings settings;
-  if (Result<void> loaded = settings::LoadSettings(settings); !loaded) {
+  Result<settings::Settings> loaded = settings::LoadSettings();
+  if (!loaded) {
     report.Problem(loaded.error().reason);
     return;
   }
+  const settings::Settings& settings = *loaded;
   if (settings.present && !state.host_read) return;
   std::vector<std::string> lines;
   Result<void> told = lists::SettingsReportLines(

@@ -220,11 +220,21 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
   console.MoveTo(1, 1);
   console.Present();
 
-  host::HostDirectories directories;
   // A mistake in quilbex.toml stops the run before anything is read or written.
   settings::Settings settings;
-  Result<void> outcome = settings::LoadSettings(settings);
-  if (outcome) outcome = host::ReadHostConfig(config, directories);
+  host::HostDirectories directories;
+  Result<void> outcome;
+  Result<settings::Settings> loaded = settings::LoadSettings();
+  if (loaded) {
+    settings = std::move(*loaded);
+    Result<host::HostDirectories> read = host::ReadHostConfig(config);
+    if (read)
+      directories = std::move(*read);
+    else
+      outcome = read.error();
+  } else {
+    outcome = loaded.error();
+  }
   // Two runs that write one directory would mix their bulletins: the second waits here,
   // whether it was started in the same directory or in another that names the same
   // bulletin directory.

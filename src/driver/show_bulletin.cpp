@@ -153,11 +153,12 @@ ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream&
     return ExitCode::kFailed;
   }
   const config::ConfigRecord& config = *loaded;
-  host::HostDirectories directories;
-  if (Result<void> read = host::ReadHostConfig(config, directories); !read) {
-    errors << "Quilbex: " << read.error().reason << "\n";
+  Result<host::HostDirectories> host_read = host::ReadHostConfig(config);
+  if (!host_read) {
+    errors << "Quilbex: " << host_read.error().reason << "\n";
     return ExitCode::kFailed;
   }
+  const host::HostDirectories& directories = *host_read;
   if (name.empty()) return ListActiveBulletins(config, directories, out);
 
   const int bulletin = FindBulletin(config, name);

@@ -96,7 +96,7 @@ std::string DescribeMiscPathOrigin(const HostDirectories& directories) {
   return DescribeOrigin(directories, "misc path", directories.Layout->MiscPathOffset);
 }
 
-Result<void> ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories) {
+Result<HostDirectories> ReadHostConfig(const config::ConfigRecord& config) {
   const std::string stored = config.HostConfigPath.Text();
   if (stored.empty()) {
     const std::string config_path =
@@ -146,13 +146,14 @@ Result<void> ReadHostConfig(const config::ConfigRecord& config, HostDirectories&
     }
   }
   HostConfigRecord host = DecodeHostConfigRecord(layout, record.data());
+  HostDirectories directories;
   directories.BulletinDirectory = host.BulletinDirectory;
   directories.DataDirectory = host.DataDirectory;
   directories.Layout = &layout;
   directories.HostFileStored = stored;
   directories.HostFileResolved = resolved.value();
   directories.HostFileBytes = size_bytes;
-  return Result<void>{};
+  return directories;
 }
 
 }  // namespace quilbex::host

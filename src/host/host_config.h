@@ -55,6 +55,6 @@ std::string DescribeMiscPathOrigin(const HostDirectories& directories);
 // Reads record 0 of the file named by HostConfigPath, with the layout its size tells.
 // Fails, naming the path as stored and as resolved, when the path is empty, the file
 // cannot be opened, it is shorter than one record, or a directory in it is no path.
-Result<void> ReadHostConfig(const config::ConfigRecord& config, HostDirectories& directories);
+Result<HostDirectories> ReadHostConfig(const config::ConfigRecord& config);
 
 }  // namespace quilbex::host

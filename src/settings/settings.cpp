@@ -356,8 +356,8 @@ toml::source_position AsciiText::InFile(toml::source_position at) const {
   return at;
 }
 
-Result<void> MistakeOutcome(std::string_view file_name, const toml::source_position& at,
-                                const std::string& what) {
+Error MistakeOutcome(std::string_view file_name, const toml::source_position& at,
+                     const std::string& what) {
   return quilbex::Failure(std::string(file_name) + ":" + std::to_string(at.line) + ":" +
                                    std::to_string(at.column) + ": " + what);
 }
@@ -395,8 +395,7 @@ std::string ComparableName(std::string_view name) {
   return comparable;
 }
 
-Result<void> ParseSettings(std::string_view text, std::string_view file_name,
-                               Settings& settings) {
+Result<Settings> ParseSettings(std::string_view text, std::string_view file_name) {
   Settings read;
   read.present = true;
   read.file_name = std::string(file_name);
@@ -412,18 +411,16 @@ Result<void> ParseSettings(std::string_view text, std::string_view file_name,
   if (Check mistake = ReadSettings(parsed.table(), read)) {
     return MistakeOutcome(file_name, ascii.InFile(mistake->at), mistake->what);
   }
-  settings = std::move(read);
-  return Result<void>{};
+  return read;
 }
 
-Result<void> LoadSettings(Settings& settings) {
-  settings = Settings{};
+Result<Settings> LoadSettings() {
   // A name without a drive always resolves; QUILBEX.TOML is found as well.
   const std::string path = console::ResolveDosPath(kSettingsFileName).value();
   const std::string name = BaseName(path);
   console::InputFile file;
   Result<void> opened = file.Open(path);
-  if (FailedWith(opened, Fault::kMissing)) return Result<void>{};
+  if (FailedWith(opened, Fault::kMissing)) return Settings{};
   std::uint64_t size_bytes = 0;
   if (opened) {
     Result<std::uint64_t> sized = file.Size();
@@ -448,7 +445,7 @@ Result<void> LoadSettings(Settings& settings) {
                                      "; nothing was written");
   }
   text.resize(got);
-  return ParseSettings(text, name, settings);
+  return ParseSettings(text, name);
 }
 
 }  // namespace quilbex::settings

@@ -74,11 +74,10 @@ std::string ComparableName(std::string_view name);
 
 // Reads the settings from the text of quilbex.toml. A mistake fails with
 // "FILE:LINE:COLUMN: what is wrong" (FILE is `file_name`).
-Result<void> ParseSettings(std::string_view text, std::string_view file_name,
-                               Settings& settings);
+Result<Settings> ParseSettings(std::string_view text, std::string_view file_name);
 
 // Finds quilbex.toml in the current directory (its name matched without regard to case)
-// and reads it like the program's other inputs; no file leaves `settings` empty.
-Result<void> LoadSettings(Settings& settings);
+// and reads it like the program's other inputs; no file gives empty settings.
+Result<Settings> LoadSettings();
 
 }  // namespace quilbex::settings

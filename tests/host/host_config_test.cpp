@@ -27,8 +27,9 @@ config::ConfigRecord ConfigNaming(const std::string& host_config_path) {
 TEST(HostConfigTest, TakesBothDirectoriesAsStored) {
   ScratchDirectory scratch;
   WriteBytes("RENEGADE.DAT", board::EncodeHostConfigRecord("C:\\BBS\\DATA\\", "c:\\bbs\\misc"));
-  HostDirectories directories;
-  ASSERT_TRUE(ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories));
+  Result<HostDirectories> read = ReadHostConfig(ConfigNaming("RENEGADE.DAT"));
+  ASSERT_TRUE(read) << read.error().reason;
+  const HostDirectories& directories = *read;
   EXPECT_EQ(directories.DataDirectory.Text(), "C:\\BBS\\DATA\\");
   EXPECT_EQ(directories.BulletinDirectory.Text(), "c:\\bbs\\misc");
 }
@@ -48,8 +49,9 @@ TEST(HostConfigTest, LongerFileReadsOnlyTheFirstRecord) {
   ScratchDirectory scratch;
   WriteBytes("RENEGADE.DAT", board::EncodeHostConfigRecord("D1\\", "B1\\") +
                                  board::EncodeHostConfigRecord("D2\\", "B2\\"));
-  HostDirectories directories;
-  ASSERT_TRUE(ReadHostConfig(ConfigNaming("renegade.dat"), directories));
+  Result<HostDirectories> read = ReadHostConfig(ConfigNaming("renegade.dat"));
+  ASSERT_TRUE(read) << read.error().reason;
+  const HostDirectories& directories = *read;
   EXPECT_EQ(directories.DataDirectory.Text(), "D1\\");
 }
 
@@ -78,16 +80,14 @@ TEST(HostConfigTest, FailuresNameThePathAndTheReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host_config_path);
-    HostDirectories directories;
-    Result<void> outcome = ReadHostConfig(ConfigNaming(c.host_config_path), directories);
+    Result<HostDirectories> outcome = ReadHostConfig(ConfigNaming(c.host_config_path));
     EXPECT_FALSE(outcome.has_value());
     for (const std::string& part : c.message_parts) {
       EXPECT_NE(outcome.error().reason.find(part), std::string::npos) << outcome.error().reason;
     }
   }
   // One character short of the field: nothing was cut, so no word about the limit.
-  HostDirectories directories;
-  Result<void> outcome = ReadHostConfig(ConfigNaming(thirty_nine), directories);
+  Result<HostDirectories> outcome = ReadHostConfig(ConfigNaming(thirty_nine));
   EXPECT_EQ(outcome.error().reason.find(cut_hint), std::string::npos) << outcome.error().reason;
 }
 
@@ -123,8 +123,9 @@ TEST(HostConfigTest, EachGenerationTakesItsOwnPathsAndLayout) {
         board::EncodeHostConfigRecord("C:\\RG\\DATA\\", "C:\\RG\\MISC\\", c.layout, c.size_bytes);
     ASSERT_EQ(file.size(), c.size_bytes);
     WriteBytes("RENEGADE.DAT", file);
-    HostDirectories directories;
-    ASSERT_TRUE(ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories));
+    Result<HostDirectories> read = ReadHostConfig(ConfigNaming("RENEGADE.DAT"));
+    ASSERT_TRUE(read) << read.error().reason;
+    const HostDirectories& directories = *read;
     EXPECT_EQ(directories.DataDirectory.Text(), "C:\\RG\\DATA\\");
     EXPECT_EQ(directories.BulletinDirectory.Text(), "C:\\RG\\MISC\\");
     EXPECT_EQ(directories.Layout, &c.layout);
@@ -161,8 +162,7 @@ TEST(HostConfigTest, PathThatIsNoPathIsRefusedNamingTheFileGenerationAndOffset) 
     std::string file = board::EncodeHostConfigRecord("DATA\\", "MISC\\", c.layout);
     file.replace(c.offset, c.field.size(), c.field);
     WriteBytes("RENEGADE.DAT", file);
-    HostDirectories directories;
-    Result<void> outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
+    Result<HostDirectories> outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"));
     EXPECT_FALSE(outcome.has_value());
     for (const std::string& part : c.message_parts) {
       EXPECT_NE(outcome.error().reason.find(part), std::string::npos) << outcome.error().reason;
@@ -173,8 +173,7 @@ TEST(HostConfigTest, PathThatIsNoPathIsRefusedNamingTheFileGenerationAndOffset) 
 TEST(HostConfigTest, AZeroedFileIsRefusedAndNamedWhatItIs) {
   ScratchDirectory scratch;
   WriteBytes("RENEGADE.DAT", std::string(9473, '\0'));
-  HostDirectories directories;
-  Result<void> outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
+  Result<HostDirectories> outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"));
   EXPECT_FALSE(outcome.has_value());
   EXPECT_NE(outcome.error().reason.find("RENEGADE.DAT (" + testing::Resolved("RENEGADE.DAT") +
                                  "), read as 04-05 Exp to Y2Ka2 "
@@ -202,8 +201,7 @@ TEST(HostConfigTest, WhatStandsInPlaceOfTheFileIsNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     if (c.link && !testing::CanPlantSymbolicLinks()) continue;
-    HostDirectories directories;
-    Result<void> outcome = ReadHostConfig(ConfigNaming(c.path), directories);
+    Result<HostDirectories> outcome = ReadHostConfig(ConfigNaming(c.path));
     EXPECT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().reason, "Cannot use the host configuration file " + std::string(c.path) +
                                    " (" + testing::Resolved(c.path) + "): it " + c.says);
@@ -216,8 +214,9 @@ TEST(HostConfigTest, EarlyLayoutStillCutsALongPathToForty) {
   file[0] = 45;
   file.replace(1, 40, std::string(40, 'P'));
   WriteBytes("RENEGADE.DAT", file);
-  HostDirectories directories;
-  ASSERT_TRUE(ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories));
+  Result<HostDirectories> read = ReadHostConfig(ConfigNaming("RENEGADE.DAT"));
+  ASSERT_TRUE(read) << read.error().reason;
+  const HostDirectories& directories = *read;
   EXPECT_EQ(directories.DataDirectory.Text(), std::string(40, 'P'));
 }
 
@@ -237,12 +236,11 @@ TEST(HostConfigTest, RealRenegadeFilesGiveTheirOwnDirectories) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     WriteBytes("RENEGADE.DAT", testing::ReadBytes(samples + "/" + c.file));
-    HostDirectories directories;
-    Result<void> outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"), directories);
+    Result<HostDirectories> outcome = ReadHostConfig(ConfigNaming("RENEGADE.DAT"));
     ASSERT_TRUE(outcome) << outcome.error().reason;
-    EXPECT_EQ(directories.Layout, &kRenegade119Layout);
-    EXPECT_EQ(directories.DataDirectory.Text(), c.data_directory);
-    EXPECT_EQ(directories.BulletinDirectory.Text(), c.misc_directory);
+    EXPECT_EQ(outcome->Layout, &kRenegade119Layout);
+    EXPECT_EQ(outcome->DataDirectory.Text(), c.data_directory);
+    EXPECT_EQ(outcome->BulletinDirectory.Text(), c.misc_directory);
   }
 }
 

@@ -108,8 +108,9 @@ TEST(BoardGenerationsTest, EveryLayoutRanksItsBoardAndWritesTheSameListBytes) {
     if (c.wide) users.insert(users.end(), kWideUsers.begin(), kWideUsers.end());
     testing::WriteTestBoard(users, c.layout, c.host_file_size);
     config::ConfigRecord config = ListConfig();
-    host::HostDirectories directories;
-    ASSERT_TRUE(host::ReadHostConfig(config, directories));
+    Result<host::HostDirectories> read = host::ReadHostConfig(config);
+    ASSERT_TRUE(read) << read.error().reason;
+    const host::HostDirectories& directories = *read;
     ASSERT_EQ(directories.Layout, &c.layout);
 
     EXPECT_EQ(ListedValues(config, directories), c.wide ? kWideLists : kCommonLists);

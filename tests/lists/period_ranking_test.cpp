@@ -216,12 +216,13 @@ TEST(SettingsReportTest, ExclusionsMatchedPeriodsAndTheHistory) {
     testing::WriteBytes(std::string(history::kHistoryDirectory) + "/" + history::SnapshotName(date),
                         board::EncodeSnapshot(date, {}));
   }
-  settings::Settings settings;
-  ASSERT_TRUE(settings::ParseSettings(
+  Result<settings::Settings> parsed = settings::ParseSettings(
       "exclude = [\"co sysop\", \"GHOST\", 3, 99]\n"
       "[bulletin.1]\nperiod = \"week\"\n[bulletin.2]\nperiod = \"30 days\"\n"
       "[bulletin.4]\nperiod = \"month\"\n",
-      "quilbex.toml", settings));
+      "quilbex.toml");
+  ASSERT_TRUE(parsed);
+  const settings::Settings& settings = *parsed;
   config::ConfigRecord config = testing::TestBoardConfig();
   config.Active = {1, 1, 1, 0, 0};
   host::HostDirectories directories;

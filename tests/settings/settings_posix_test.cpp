@@ -10,8 +10,7 @@ namespace {
 TEST(LoadSettingsPosixTest, AFifoIsRefusedWithoutBlocking) {
   testing::ScratchDirectory scratch;
   testing::MakeFifo(scratch.File("quilbex.toml"));
-  Settings settings;
-  Result<void> loaded = LoadSettings(settings);
+  Result<Settings> loaded = LoadSettings();
   ASSERT_FALSE(loaded);
   EXPECT_NE(loaded.error().reason.find("quilbex.toml"), std::string::npos) << loaded.error().reason;
   EXPECT_NE(loaded.error().reason.find("FIFO"), std::string::npos) << loaded.error().reason;

@@ -30,9 +30,9 @@ TEST(ParseSettingsTest, ReadsEveryKey) {
       "period = \"all\"\n"
       "[web]\n"
       "directory = \"/srv/www/board\"\n";
-  Settings settings;
-  Result<void> parsed = ParseSettings(text, "quilbex.toml", settings);
+  Result<Settings> parsed = ParseSettings(text, "quilbex.toml");
   ASSERT_TRUE(parsed) << parsed.error().reason;
+  const Settings& settings = *parsed;
   EXPECT_TRUE(settings.present);
   ASSERT_EQ(settings.exclusions.size(), 3u);
   EXPECT_EQ(settings.exclusions[0].name, "CO SYSOP");
@@ -68,9 +68,9 @@ TEST(ParseSettingsTest, HistoryIsKeptOnlyForAPeriodOrKeepDays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Settings settings;
-    ASSERT_TRUE(ParseSettings(c.text, "quilbex.toml", settings));
-    EXPECT_EQ(settings.KeepsHistory(), c.keeps_history);
+    Result<Settings> settings = ParseSettings(c.text, "quilbex.toml");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->KeepsHistory(), c.keeps_history);
   }
 }
 
@@ -136,23 +136,20 @@ TEST(ParseSettingsTest, EachMistakeNamesItsLineAndColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Settings settings;
-    settings.keep_days = 9;
-    Result<void> parsed = ParseSettings(c.text, "quilbex.toml", settings);
+    Result<Settings> parsed = ParseSettings(c.text, "quilbex.toml");
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().reason.rfind(c.prefix, 0), 0u) << parsed.error().reason;
     EXPECT_NE(parsed.error().reason.find(c.says), std::string::npos) << parsed.error().reason;
-    // Nothing of a file with a mistake is taken.
-    EXPECT_EQ(settings.keep_days, 9);
   }
 }
 
 TEST(ParseSettingsTest, ThirtyCharacterTitleFits) {
-  Settings settings;
-  ASSERT_TRUE(ParseSettings("[bulletin.1]\ntitles = { E = \"\xE2\x96\x91\xE2\x96\x91\xE2\x96\x91"
-                            "345678901234567890123456789\" }\n",
-                            "quilbex.toml", settings));
-  EXPECT_EQ(settings.bulletins[0].titles[4]->size(), 30u);
+  Result<Settings> settings =
+      ParseSettings("[bulletin.1]\ntitles = { E = \"\xE2\x96\x91\xE2\x96\x91\xE2\x96\x91"
+                    "345678901234567890123456789\" }\n",
+                    "quilbex.toml");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->bulletins[0].titles[4]->size(), 30u);
 }
 
 TEST(ComparableNameTest, CaseAndTrailingSpacesAside) {
@@ -163,18 +160,16 @@ TEST(ComparableNameTest, CaseAndTrailingSpacesAside) {
 
 TEST(LoadSettingsTest, NoFileIsNoSettings) {
   ScratchDirectory scratch;
-  Settings settings;
-  settings.keep_days = 3;
-  ASSERT_TRUE(LoadSettings(settings));
-  EXPECT_FALSE(settings.present);
-  EXPECT_FALSE(settings.keep_days);
+  Result<Settings> settings = LoadSettings();
+  ASSERT_TRUE(settings);
+  EXPECT_FALSE(settings->present);
+  EXPECT_FALSE(settings->keep_days);
 }
 
 TEST(LoadSettingsTest, NameFoundWithoutRegardToCaseAndNamedAsFound) {
   ScratchDirectory scratch;
   WriteBytes(scratch.File("QUILBEX.TOML"), "keep_days = 0\n");
-  Settings settings;
-  Result<void> loaded = LoadSettings(settings);
+  Result<Settings> loaded = LoadSettings();
   ASSERT_FALSE(loaded);
   // Named as the directory spells it where the POSIX side matches the name; on Windows
   // the file system matches it, and the name stays as asked.
@@ -186,8 +181,7 @@ TEST(LoadSettingsTest, NameFoundWithoutRegardToCaseAndNamedAsFound) {
 TEST(LoadSettingsTest, AnOversizedFileIsRefusedUnread) {
   ScratchDirectory scratch;
   WriteBytes(scratch.File("quilbex.toml"), std::string(kMaxSettingsBytes + 1, '#'));
-  Settings settings;
-  Result<void> loaded = LoadSettings(settings);
+  Result<Settings> loaded = LoadSettings();
   ASSERT_FALSE(loaded);
   EXPECT_NE(loaded.error().reason.find("has 1048577 bytes"), std::string::npos) << loaded.error().reason;
 }
