@@ -49,11 +49,12 @@ Result<ConfigRecord> LoadConfig() {
     }
     return LoadFailure(path, Fault::kOther, "cannot be read: " + error.reason + ".");
   }
-  std::size_t got = 0;
   ConfigRecordBytes bytes{};
-  if (Result<void> read = file.Read(bytes.data(), bytes.size(), got); !read) {
+  Result<std::size_t> read = file.Read(bytes.data(), bytes.size());
+  if (!read) {
     return LoadFailure(path, Fault::kOther, "cannot be read: " + read.error().reason + ".");
   }
+  const std::size_t got = *read;
   if (got < kConfigRecordSize) {
     return LoadFailure(path, Fault::kOther,
                        "holds " + std::to_string(got) +

@@ -46,8 +46,9 @@ Result<std::string> ReadFileBytes(const std::string& path) {
   if (!size_bytes) return size_bytes.error();
   // The read itself stops at the size the file had at the open.
   std::string bytes(static_cast<std::size_t>(*size_bytes), '\0');
-  std::size_t got = 0;
-  if (Result<void> read = file.Read(bytes.data(), bytes.size(), got); !read) return read.error();
+  Result<std::size_t> read = file.Read(bytes.data(), bytes.size());
+  if (!read) return read.error();
+  const std::size_t got = *read;
   bytes.resize(got);
   return bytes;
 }

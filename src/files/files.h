@@ -43,12 +43,12 @@ class InputFile {
   Result<void> Open(const std::string& path);
   // Size in bytes at the time of the call.
   Result<std::uint64_t> Size() const;
-  // Reads up to `count` bytes at the current position; `got` is less only at the end
-  // (the end as it was at the open, or earlier when the file shrank).
-  Result<void> Read(void* buffer, std::size_t count, std::size_t& got);
+  // Reads up to `count` bytes at the current position: the bytes read, fewer only at the
+  // end (the end as it was at the open, or earlier when the file shrank).
+  Result<std::size_t> Read(void* buffer, std::size_t count);
   // Reads up to `count` bytes from `offset` without moving the position, so several
-  // threads may read one file at once; `got` is less only at the end.
-  Result<void> ReadAt(void* buffer, std::size_t count, std::uint64_t offset, std::size_t& got) const;
+  // threads may read one file at once: the bytes read, fewer only at the end.
+  Result<std::size_t> ReadAt(void* buffer, std::size_t count, std::uint64_t offset) const;
   void Close() { file_.reset(); }
 
  private:

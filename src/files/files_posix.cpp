@@ -222,21 +222,25 @@ std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes
 
 }  // namespace
 
-Result<void> InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+Result<std::size_t> InputFile::Read(void* buffer, std::size_t count) {
+  std::size_t got = 0;
   Result<void> read = ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, position_bytes_), got,
                                   [this](char* at, std::size_t wanted, std::size_t) {
                                     return ::read(file_->fd, at, wanted);
                                   });
   position_bytes_ += got;
-  return read;
+  if (!read) return read.error();
+  return got;
 }
 
-Result<void> InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
-                             std::size_t& got) const {
-  return ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, offset), got,
+Result<std::size_t> InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset) const {
+  std::size_t got = 0;
+  Result<void> read = ReadUntilFull(buffer, count, BytesLeftFrom(size_at_open_bytes_, offset), got,
                        [this, offset](char* at, std::size_t wanted, std::size_t done) {
                          return ::pread(file_->fd, at, wanted, static_cast<off_t>(offset + done));
                        });
+  if (!read) return read.error();
+  return got;
 }
 
 struct FileReplacement::Prepared {

@@ -493,17 +493,21 @@ std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes
 
 }  // namespace
 
-Result<void> InputFile::Read(void* buffer, std::size_t count, std::size_t& got) {
+Result<std::size_t> InputFile::Read(void* buffer, std::size_t count) {
+  std::size_t got = 0;
   Result<void> read = ReadFrom(file_->handle, buffer, count, position_bytes_,
                              BytesLeftFrom(size_at_open_bytes_, position_bytes_), got);
   position_bytes_ += got;
-  return read;
+  if (!read) return read.error();
+  return got;
 }
 
-Result<void> InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset,
-                             std::size_t& got) const {
-  return ReadFrom(file_->handle, buffer, count, offset, BytesLeftFrom(size_at_open_bytes_, offset),
-                  got);
+Result<std::size_t> InputFile::ReadAt(void* buffer, std::size_t count, std::uint64_t offset) const {
+  std::size_t got = 0;
+  Result<void> read = ReadFrom(file_->handle, buffer, count, offset,
+                               BytesLeftFrom(size_at_open_bytes_, offset), got);
+  if (!read) return read.error();
+  return got;
 }
 
 struct FileReplacement::Prepared {

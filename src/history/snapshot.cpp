@@ -102,10 +102,11 @@ Result<void> SnapshotFile::Open(const std::string& path) {
   }
   if (!opened) return quilbex::Failure("Snapshot " + path_ + " cannot be read: " + opened.error().reason);
   std::array<std::uint8_t, kSnapshotHeaderSize> bytes{};
-  std::size_t got = 0;
-  if (Result<void> read = file_.ReadAt(bytes.data(), bytes.size(), 0, got); !read) {
+  Result<std::size_t> read = file_.ReadAt(bytes.data(), bytes.size(), 0);
+  if (!read) {
     return quilbex::Failure("Snapshot " + path_ + " cannot be read: " + read.error().reason);
   }
+  const std::size_t got = *read;
   std::string why = "is cut short";
   if (got < bytes.size() || !DecodeSnapshotHeader(bytes.data(), header_, why) ||
       size_bytes < kSnapshotHeaderSize + std::uint64_t{header_.RecordCount} * kSnapshotRecordSize) {
@@ -119,12 +120,11 @@ Result<void> SnapshotFile::ReadRecords(std::uint32_t first, std::uint32_t count,
   got = 0;
   if (first >= header_.RecordCount) return Result<void>{};
   const std::uint32_t wanted = std::min(count, header_.RecordCount - first);
-  std::size_t got_bytes = 0;
-  Result<void> read = file_.ReadAt(
-      buffer, std::size_t{wanted} * kSnapshotRecordSize,
-      kSnapshotHeaderSize + std::uint64_t{first} * kSnapshotRecordSize, got_bytes);
+  Result<std::size_t> read =
+      file_.ReadAt(buffer, std::size_t{wanted} * kSnapshotRecordSize,
+                   kSnapshotHeaderSize + std::uint64_t{first} * kSnapshotRecordSize);
   if (!read) return quilbex::Failure("Snapshot " + path_ + " cannot be read: " + read.error().reason);
-  got = static_cast<std::uint32_t>(got_bytes / kSnapshotRecordSize);
+  got = static_cast<std::uint32_t>(*read / kSnapshotRecordSize);
   if (got < wanted) {
     return quilbex::Failure("Snapshot " + path_ + " became shorter while it was read");
   }

@@ -123,10 +123,11 @@ Result<HostDirectories> ReadHostConfig(const config::ConfigRecord& config) {
   const std::uint64_t size_bytes = *sized;
   const BoardLayout& layout = LayoutForHostFileSize(size_bytes);
   std::vector<std::uint8_t> record(layout.HostConfigRecordSize);
-  std::size_t got = 0;
-  if (Result<void> read = file.Read(record.data(), record.size(), got); !read) {
+  Result<std::size_t> read = file.Read(record.data(), record.size());
+  if (!read) {
     return quilbex::Failure("Cannot read " + described + ": " + read.error().reason);
   }
+  const std::size_t got = *read;
   if (got < record.size()) {
     return quilbex::Failure(
         "Cannot use " + described + ": it holds " + std::to_string(got) + " bytes, less than one " +

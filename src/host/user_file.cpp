@@ -62,13 +62,10 @@ Result<void> UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
   if (first >= record_count_) return Result<void>{};
   count = std::min(count, record_count_ - first);
   std::size_t wanted_bytes = std::size_t{count} * layout_->UserRecordSize;
-  std::size_t got_bytes = 0;
-  if (Result<void> read = file_.ReadAt(buffer, wanted_bytes,
-                                              std::uint64_t{first} * layout_->UserRecordSize,
-                                              got_bytes);
-      !read) {
-    return Failure("Cannot read", read.error().reason);
-  }
+  Result<std::size_t> read =
+      file_.ReadAt(buffer, wanted_bytes, std::uint64_t{first} * layout_->UserRecordSize);
+  if (!read) return Failure("Cannot read", read.error().reason);
+  const std::size_t got_bytes = *read;
   if (got_bytes < wanted_bytes) {
     // The board shortened the file while we read it: the lists would be incomplete.
     return Failure("Cannot read", "the file became shorter while it was being read");

@@ -439,11 +439,12 @@ Result<Settings> LoadSettings() {
                                      "was written. Is it the right file?");
   }
   std::string text(static_cast<std::size_t>(size_bytes), '\0');
-  std::size_t got = 0;
-  if (Result<void> read = file.Read(text.data(), text.size(), got); !read) {
+  Result<std::size_t> read = file.Read(text.data(), text.size());
+  if (!read) {
     return quilbex::Failure(name + " (" + path + ") cannot be read: " + read.error().reason +
                                      "; nothing was written");
   }
+  const std::size_t got = *read;
   text.resize(got);
   return ParseSettings(text, name);
 }

@@ -25,6 +25,7 @@
 
 #include "files/session_lock.h"
 #include "support/temp_dir.h"
+#include "support/result_value.h"
 
 namespace quilbex::console {
 namespace {
@@ -220,9 +221,9 @@ TEST(InputFile, ReadsShortAtTheEnd) {
   EXPECT_EQ(*size_bytes, 10u);
   char buffer[8] = {};
   std::size_t got = 0;
-  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).has_value());
+  got = testing::ValueOf(file.Read(buffer, sizeof buffer));
   EXPECT_EQ(std::string(buffer, got), "01234567");
-  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).has_value());
+  got = testing::ValueOf(file.Read(buffer, sizeof buffer));
   EXPECT_EQ(std::string(buffer, got), "89");
 }
 
@@ -363,11 +364,11 @@ TEST(InputFile, ReadsStopAtTheSizeTheFileHadWhenOpened) {
   }
   char buffer[64] = {};
   std::size_t got = 0;
-  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).has_value());
+  got = testing::ValueOf(file.Read(buffer, sizeof buffer));
   EXPECT_EQ(std::string(buffer, got), "0123456789");
-  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).has_value());
+  got = testing::ValueOf(file.Read(buffer, sizeof buffer));
   EXPECT_EQ(got, 0u);
-  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).has_value());
+  got = testing::ValueOf(file.ReadAt(buffer, sizeof buffer, 8));
   EXPECT_EQ(std::string(buffer, got), "89");
 }
 

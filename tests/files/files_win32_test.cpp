@@ -16,6 +16,7 @@
 
 #include "process/interruption.h"
 #include "support/platform.h"
+#include "support/result_value.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::console {
@@ -114,11 +115,11 @@ TEST(WindowsFiles, InputFilesAreReadBackInPieces) {
   EXPECT_EQ(*size_bytes, 10u);
   char buffer[8];
   std::size_t got = 0;
-  ASSERT_TRUE(file.ReadAt(buffer, 3, 2, got).has_value());
+  got = testing::ValueOf(file.ReadAt(buffer, 3, 2));
   EXPECT_EQ(std::string(buffer, got), "234");
-  ASSERT_TRUE(file.Read(buffer, sizeof buffer, got).has_value());
+  got = testing::ValueOf(file.Read(buffer, sizeof buffer));
   EXPECT_EQ(std::string(buffer, got), "01234567") << "a read by offset leaves the position";
-  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).has_value());
+  got = testing::ValueOf(file.ReadAt(buffer, sizeof buffer, 8));
   EXPECT_EQ(std::string(buffer, got), "89");
   // The file grows behind the reader: reads stop where it ended at the open.
   {
@@ -129,10 +130,10 @@ TEST(WindowsFiles, InputFilesAreReadBackInPieces) {
     ASSERT_TRUE(::WriteFile(writer, "abcdef", 6, &written, nullptr));
     ::CloseHandle(writer);
   }
-  ASSERT_TRUE(file.ReadAt(buffer, sizeof buffer, 8, got).has_value());
+  got = testing::ValueOf(file.ReadAt(buffer, sizeof buffer, 8));
   EXPECT_EQ(std::string(buffer, got), "89");
   InputFile moved = std::move(file);
-  ASSERT_TRUE(moved.ReadAt(buffer, 2, 0, got).has_value());
+  got = testing::ValueOf(moved.ReadAt(buffer, 2, 0));
   EXPECT_EQ(std::string(buffer, got), "01") << "the moved file reads on";
 }
 
