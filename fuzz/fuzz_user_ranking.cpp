@@ -99,8 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host::UserFile file;
   Check(file.Open(directories).has_value());
   Check(file.RecordCount() == file_bytes.size() / layout.UserRecordSize);
-  lists::RankTables tables;
-  Check(RankUsers(file, config, tables).has_value());
+  Result<lists::RankTables> ranked = lists::RankUsers(file, config);
+  Check(ranked.has_value());
+  const lists::RankTables& tables = *ranked;
 
   // Every rankable user, each record decoded from a copy of exactly its own size so a
   // read outside the record is caught.

@@ -166,8 +166,9 @@ Result<void> RunWithSettings(const config::ConfigRecord& config,
     recorded = snapshot.Open(history::kHistoryDirectory, today, file.RecordCount(), &replacement);
     if (recorded) plan.snapshot = &snapshot;
   }
-  std::vector<lists::RankTables> tables;
-  if (Result<void> ranked = lists::RankUsers(file, config, plan, tables); !ranked) return ranked;
+  Result<std::vector<lists::RankTables>> ranked = lists::RankUsers(file, config, plan);
+  if (!ranked) return ranked.error();
+  const std::vector<lists::RankTables>& tables = *ranked;
 
   std::deque<ComposedLists> composed;
   output::BulletinLists each{};
@@ -257,12 +258,12 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
     outcome = RunWithSettings(config, settings, directories, today, web_directory);
   } else if (outcome) {
     // The lists are composed once, in memory, and every bulletin is made from them.
-    lists::RankTables tables;
-    outcome = lists::RankBoardUsers(config, directories, tables);
+    Result<lists::RankTables> tables = lists::RankBoardUsers(config, directories);
+    if (!tables) outcome = tables.error();
     if (outcome) {
       // The web pages are made from the same lists as the bulletins, and written even
       // when a bulletin could not be.
-      const output::ListRowsTable lists = output::ComposeListRowsTable(config, tables);
+      const output::ListRowsTable lists = output::ComposeListRowsTable(config, *tables);
       const output::ListTexts texts = output::ComposeLists(config, lists);
       outcome = output::WriteBulletins(config, directories, texts);
       Result<void> web = web::WriteWebPages(config, web_directory, texts, lists);

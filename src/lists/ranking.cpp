@@ -326,18 +326,16 @@ host::UserRecord ChangeSince(const host::UserRecord& counts, std::uint32_t name_
   return change;
 }
 
-Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
-                           RankTables& tables) {
-  std::vector<RankTables> ranked;
-  Result<void> outcome = RankUsers(file, config, RankingPlan{}, ranked);
-  tables = outcome ? std::move(ranked[0]) : RankTables{};
-  return outcome;
+Result<RankTables> RankUsers(const host::UserFile& file, const config::ConfigRecord& config) {
+  Result<std::vector<RankTables>> ranked = RankUsers(file, config, RankingPlan{});
+  if (!ranked) return ranked.error();
+  return std::move(ranked->front());
 }
 
-Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
-                           const RankingPlan& plan, std::vector<RankTables>& tables) {
-  tables.clear();
-  tables.resize(plan.baselines.size());
+Result<std::vector<RankTables>> RankUsers(const host::UserFile& file,
+                                          const config::ConfigRecord& config,
+                                          const RankingPlan& plan) {
+  std::vector<RankTables> tables(plan.baselines.size());
   const std::uint32_t first = host::kFirstRankedRecord;
   const std::uint32_t end = std::max(first, file.RecordCount());
   const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
@@ -362,21 +360,21 @@ Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& c
       failed = &result;
     }
   }
-  if (failed != nullptr) return failed->outcome;
+  if (failed != nullptr) return failed->outcome.error();
   for (std::size_t r = 0; r < tables.size(); ++r) {
     for (int k = 1; k <= config::kSubBulletinCount; ++k) {
       TakeFinalRanks(results, r, k, config.ListLength[static_cast<std::size_t>(k - 1)],
                      tables[r][static_cast<std::size_t>(k - 1)]);
     }
   }
-  return Result<void>{};
+  return tables;
 }
 
-Result<void> RankBoardUsers(const config::ConfigRecord& config,
-                                const host::HostDirectories& directories, RankTables& tables) {
+Result<RankTables> RankBoardUsers(const config::ConfigRecord& config,
+                                  const host::HostDirectories& directories) {
   host::UserFile file;
-  if (Result<void> opened = file.Open(directories); !opened) return opened;
-  return RankUsers(file, config, tables);
+  if (Result<void> opened = file.Open(directories); !opened) return opened.error();
+  return RankUsers(file, config);
 }
 
 }  // namespace quilbex::lists

@@ -101,8 +101,7 @@ using RankTables = std::array<RankTable, config::kSubBulletinCount>;
 // statistics at once and taking the names of the users that enter: each table ends as a
 // pass of its own would leave it. A large file is read by a few threads at once, each
 // taking the next block of records in turn.
-Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
-                           RankTables& tables);
+Result<RankTables> RankUsers(const host::UserFile& file, const config::ConfigRecord& config);
 
 // The users the sysop keeps off every list, by record number or by name (compared
 // without regard to case or trailing spaces): never ranked, like deleted users.
@@ -136,12 +135,13 @@ struct RankingPlan {
 host::UserRecord ChangeSince(const host::UserRecord& counts, std::uint32_t name_hash,
                              const std::uint8_t* baseline_record);
 
-// RankUsers for every baseline of `plan` at once, into tables[i] for baselines[i].
-Result<void> RankUsers(const host::UserFile& file, const config::ConfigRecord& config,
-                           const RankingPlan& plan, std::vector<RankTables>& tables);
+// RankUsers for every baseline of `plan` at once: the tables of baselines[i] at [i].
+Result<std::vector<RankTables>> RankUsers(const host::UserFile& file,
+                                          const config::ConfigRecord& config,
+                                          const RankingPlan& plan);
 
 // Opens the board's USERS.DAT and ranks its users.
-Result<void> RankBoardUsers(const config::ConfigRecord& config,
-                                const host::HostDirectories& directories, RankTables& tables);
+Result<RankTables> RankBoardUsers(const config::ConfigRecord& config,
+                                  const host::HostDirectories& directories);
 
 }  // namespace quilbex::lists

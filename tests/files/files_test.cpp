@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "files/session_lock.h"
-#include "support/temp_dir.h"
 #include "support/result_value.h"
+#include "support/temp_dir.h"
 
 namespace quilbex::console {
 namespace {

@@ -11,6 +11,7 @@
 #include "lists/ranking.h"
 #include "output/list_text.h"
 #include "support/board_files.h"
+#include "support/result_value.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::lists {
@@ -73,8 +74,7 @@ config::ConfigRecord ListConfig() {
 Lists ListedValues(const config::ConfigRecord& config, const host::HostDirectories& directories) {
   host::UserFile file;
   EXPECT_TRUE(file.Open(directories));
-  RankTables tables;
-  EXPECT_TRUE(RankUsers(file, config, tables));
+  const RankTables tables = testing::ValueOf(RankUsers(file, config));
   Lists lists(config::kSubBulletinCount);
   for (int k = 1; k <= config::kSubBulletinCount; ++k) {
     for (int rank = 1; rank <= kListLength; ++rank) {
@@ -115,8 +115,9 @@ TEST(BoardGenerationsTest, EveryLayoutRanksItsBoardAndWritesTheSameListBytes) {
 
     EXPECT_EQ(ListedValues(config, directories), c.wide ? kWideLists : kCommonLists);
 
-    RankTables tables;
-    ASSERT_TRUE(RankBoardUsers(config, directories, tables));
+    Result<RankTables> ranked = RankBoardUsers(config, directories);
+    ASSERT_TRUE(ranked) << ranked.error().reason;
+    const RankTables& tables = *ranked;
     std::vector<std::string> list_bytes;
     for (const std::string& list : output::ComposeLists(config, tables)) list_bytes.push_back(list);
     std::vector<std::string>& first = c.wide ? wide_list_bytes : common_list_bytes;

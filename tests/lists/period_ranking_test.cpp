@@ -9,6 +9,7 @@
 #include "board/board_writer.h"
 #include "files/directories.h"
 #include "support/board_files.h"
+#include "support/result_value.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::lists {
@@ -58,9 +59,7 @@ std::vector<RankTables> RankWithBaseline(const PeriodCase& c, const ExcludedUser
   EXPECT_TRUE(file.Open(directories));
   config::ConfigRecord config = testing::TestBoardConfig();
   config.ListLength = {3, 3, 3, 3, 3};
-  std::vector<RankTables> tables;
-  EXPECT_TRUE(RankUsers(file, config, plan, tables));
-  return tables;
+  return testing::ValueOf(RankUsers(file, config, plan));
 }
 
 const Ranks kNobody = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
@@ -144,8 +143,9 @@ TEST(PeriodRankingTest, AllTimeAndPeriodListsInOnePassWithTodaysSnapshot) {
   RankingPlan plan;
   plan.baselines = {nullptr, &snapshot};
   plan.snapshot = &writer;
-  std::vector<RankTables> tables;
-  ASSERT_TRUE(RankUsers(file, testing::TestBoardConfig(), plan, tables));
+  Result<std::vector<RankTables>> ranked = RankUsers(file, testing::TestBoardConfig(), plan);
+  ASSERT_TRUE(ranked) << ranked.error().reason;
+  const std::vector<RankTables>& tables = *ranked;
   ASSERT_TRUE(writer.Commit());
   ASSERT_EQ(tables.size(), 2u);
   EXPECT_EQ(tables[0][0].Rank(1).record_number, 2u);  // all time: the veteran

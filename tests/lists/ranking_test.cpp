@@ -12,6 +12,7 @@
 #include "board/board_writer.h"
 #include "support/board_files.h"
 #include "support/rank_tables.h"
+#include "support/result_value.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::lists {
@@ -127,9 +128,7 @@ class RankUsersTest : public ::testing::Test {
     directories.DataDirectory.Assign("DATA\\");
     host::UserFile file;
     EXPECT_TRUE(file.Open(directories));
-    RankTables tables;
-    EXPECT_TRUE(RankUsers(file, config, tables));
-    return tables;
+    return testing::ValueOf(RankUsers(file, config));
   }
 
   ScratchDirectory scratch_;

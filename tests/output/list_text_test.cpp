@@ -12,6 +12,7 @@
 #include "output/header_box.h"
 #include "support/board_files.h"
 #include "support/platform.h"
+#include "support/result_value.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::output {
@@ -135,8 +136,8 @@ class ComposeListsTest : public ::testing::Test {
 
   // Ranks the test board and composes its five lists, A to E, as raw list bytes.
   std::vector<std::string> ListBytes(const config::ConfigRecord& config) {
-    lists::RankTables tables;
-    EXPECT_TRUE(lists::RankBoardUsers(config, Directories(), tables));
+    const lists::RankTables tables =
+        testing::ValueOf(lists::RankBoardUsers(config, Directories()));
     std::vector<std::string> lists;
     for (int k = 1; k <= config::kSubBulletinCount; ++k) {
       lists.push_back(ComposeList(config, k, tables[static_cast<std::size_t>(k - 1)]));
@@ -209,8 +210,8 @@ TEST_F(ComposeListsTest, ListsCarryNamesAsStoredAndRanksInOrder) {
 
 TEST_F(ComposeListsTest, MissingUserFileRanksNothingAndNamesThePaths) {
   std::filesystem::create_directories("DATA");
-  lists::RankTables tables;
-  Result<void> outcome = lists::RankBoardUsers(testing::TestBoardConfig(), Directories(), tables);
+  Result<lists::RankTables> outcome =
+      lists::RankBoardUsers(testing::TestBoardConfig(), Directories());
   ASSERT_FALSE(outcome.has_value());
   EXPECT_NE(outcome.error().reason.find("DATA\\USERS.DAT (" + testing::Resolved("DATA/USERS.DAT") + ")"),
             std::string::npos)
@@ -223,8 +224,9 @@ TEST_F(ComposeListsTest, EachTextIsItsListReadAsLines) {
                            {"CR\rAND\x1A" "EOF", 4, 4, 4, 4, 0}});
   config::ConfigRecord config = testing::TestBoardConfig();
   config.ListLength = {2, 2, 2, 2, 2};
-  lists::RankTables tables;
-  ASSERT_TRUE(lists::RankBoardUsers(config, Directories(), tables));
+  Result<lists::RankTables> ranked = lists::RankBoardUsers(config, Directories());
+  ASSERT_TRUE(ranked) << ranked.error().reason;
+  const lists::RankTables& tables = *ranked;
   ListTexts texts = ComposeLists(config, tables);
   for (int k = 1; k <= 5; ++k) {
     SCOPED_TRACE(k);
