@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   counts.UploadK = 100;
   counts.Calls = 5;
   for (std::uint32_t first = 0;; first += kBlock) {
-    std::uint32_t got = 0;
-    if (!file.ReadRecords(first, kBlock, block.data(), got)) std::abort();
+    quilbex::Result<std::uint32_t> read = file.ReadRecords(first, kBlock, block.data());
+    if (!read) std::abort();
+    const std::uint32_t got = *read;
     if (got == 0) break;
     for (std::uint32_t r = 0; r < got; ++r) {
       // Whatever a baseline holds, a change is never negative nor above the count itself.

@@ -139,16 +139,14 @@ Result<void> RunWithSettings(const config::ConfigRecord& config,
   if (Result<void> opened = file.Open(directories); !opened) return opened;
   std::vector<history::HistoryDay> days;
   if (settings.KeepsHistory()) {
-    if (Result<void> listed = history::ListHistory(history::kHistoryDirectory, days); !listed) {
-      return listed;
-    }
+    Result<std::vector<history::HistoryDay>> listed = history::ListHistory(history::kHistoryDirectory);
+    if (!listed) return listed.error();
+    days = std::move(*listed);
   }
-  lists::RunRankings rankings;
-  if (Result<void> planned = lists::PlanRankings(settings, config, days, today,
-                                                     history::kHistoryDirectory, rankings);
-      !planned) {
-    return planned;
-  }
+  Result<lists::RunRankings> planned =
+      lists::PlanRankings(settings, config, days, today, history::kHistoryDirectory);
+  if (!planned) return planned.error();
+  const lists::RunRankings& rankings = *planned;
 
   const lists::ExcludedUsers excluded(settings.exclusions);
   lists::RankingPlan plan;

@@ -63,18 +63,18 @@ std::string DescribeDay(Day day) {
 
 std::string SnapshotName(Day day) { return DescribeDay(day) + kSnapshotExtension; }
 
-Result<void> ListHistory(const std::string& directory, std::vector<HistoryDay>& days) {
-  days.clear();
+Result<std::vector<HistoryDay>> ListHistory(const std::string& directory) {
+  std::vector<HistoryDay> days;
   std::vector<std::string> names;
   Result<void> listed = console::ListDirectory(directory, names);
-  if (FailedWith(listed, Fault::kMissing)) return Result<void>{};
+  if (FailedWith(listed, Fault::kMissing)) return days;
   if (!listed) return quilbex::Failure(DescribeDirectory(directory, listed));
   for (const std::string& name : names) {
     if (std::optional<Day> day = DayOfSnapshotName(name)) days.push_back({*day, name});
   }
   std::sort(days.begin(), days.end(),
             [](const HistoryDay& a, const HistoryDay& b) { return a.day < b.day; });
-  return Result<void>{};
+  return days;
 }
 
 Day BaselineDay(const settings::Period& period, Day today) {
@@ -200,9 +200,9 @@ Result<void> SnapshotWriter::Failed(const std::string& reason) const {
 
 Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
                               std::optional<int> keep_days) {
-  std::vector<HistoryDay> days;
-  if (Result<void> listed = ListHistory(directory, days); !listed) return listed;
-  for (const HistoryDay& day : SnapshotsToRemove(days, today, earliest_baseline_day, keep_days)) {
+  Result<std::vector<HistoryDay>> days = ListHistory(directory);
+  if (!days) return days.error();
+  for (const HistoryDay& day : SnapshotsToRemove(*days, today, earliest_baseline_day, keep_days)) {
     const std::string old_path = directory + "/" + day.file_name;
     if (Result<void> erased = console::EraseFile(old_path); !erased) {
       return quilbex::Failure("Snapshot " + Where(old_path) + " cannot be removed: " +

@@ -34,7 +34,7 @@ std::string DescribeDay(Day day);  // "2026-01-05"
 
 // The snapshots in `directory`, oldest first; a missing directory holds none. Other
 // files there are not looked at.
-Result<void> ListHistory(const std::string& directory, std::vector<HistoryDay>& days);
+Result<std::vector<HistoryDay>> ListHistory(const std::string& directory);
 
 // The last day whose snapshot lies at or before the start of `period` on `today`: for
 // "N days" the day N days ago; for "week" the Sunday before this week's Monday, for

@@ -115,20 +115,19 @@ Result<void> SnapshotFile::Open(const std::string& path) {
   return Result<void>{};
 }
 
-Result<void> SnapshotFile::ReadRecords(std::uint32_t first, std::uint32_t count,
-                                           std::uint8_t* buffer, std::uint32_t& got) const {
-  got = 0;
-  if (first >= header_.RecordCount) return Result<void>{};
+Result<std::uint32_t> SnapshotFile::ReadRecords(std::uint32_t first, std::uint32_t count,
+                                                std::uint8_t* buffer) const {
+  if (first >= header_.RecordCount) return 0u;
   const std::uint32_t wanted = std::min(count, header_.RecordCount - first);
   Result<std::size_t> read =
       file_.ReadAt(buffer, std::size_t{wanted} * kSnapshotRecordSize,
                    kSnapshotHeaderSize + std::uint64_t{first} * kSnapshotRecordSize);
   if (!read) return quilbex::Failure("Snapshot " + path_ + " cannot be read: " + read.error().reason);
-  got = static_cast<std::uint32_t>(*read / kSnapshotRecordSize);
+  const auto got = static_cast<std::uint32_t>(*read / kSnapshotRecordSize);
   if (got < wanted) {
     return quilbex::Failure("Snapshot " + path_ + " became shorter while it was read");
   }
-  return Result<void>{};
+  return got;
 }
 
 }  // namespace quilbex::history

@@ -72,9 +72,10 @@ class SnapshotFile {
   const std::string& path() const { return path_; }
 
   // Reads up to `count` records from record `first` (records past the end are not
-  // read): `got` records of kSnapshotRecordSize bytes. Several threads may read at once.
-  Result<void> ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
-                               std::uint32_t& got) const;
+  // read): the number read, of kSnapshotRecordSize bytes each. Several threads may read
+  // at once.
+  Result<std::uint32_t> ReadRecords(std::uint32_t first, std::uint32_t count,
+                                    std::uint8_t* buffer) const;
 
  private:
   console::InputFile file_;

@@ -24,7 +24,7 @@ std::string OriginOf(const HostDirectories& directories) {
 
 }  // namespace
 
-Result<void> UserFile::Failure(const std::string& what, const std::string& reason) const {
+Error UserFile::Failure(const std::string& what, const std::string& reason) const {
   return quilbex::Failure(what + " the user file " + stored_path_ + " (" +
                                    console::PathInMessage(resolved_path_) + "): " + reason +
                                    origin_);
@@ -56,10 +56,9 @@ Result<void> UserFile::Open(const HostDirectories& directories) {
   return Result<void>{};
 }
 
-Result<void> UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
-                                       std::uint8_t* buffer, std::uint32_t& got) const {
-  got = 0;
-  if (first >= record_count_) return Result<void>{};
+Result<std::uint32_t> UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
+                                            std::uint8_t* buffer) const {
+  if (first >= record_count_) return 0u;
   count = std::min(count, record_count_ - first);
   std::size_t wanted_bytes = std::size_t{count} * layout_->UserRecordSize;
   Result<std::size_t> read =
@@ -70,8 +69,7 @@ Result<void> UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,
     // The board shortened the file while we read it: the lists would be incomplete.
     return Failure("Cannot read", "the file became shorter while it was being read");
   }
-  got = count;
-  return Result<void>{};
+  return count;
 }
 
 namespace {
@@ -109,7 +107,9 @@ bool UserFileReader::ReadNextBlock() {
   if (!outcome_ || next_ >= end_) return false;
   block_first_ = next_;
   std::uint32_t count = std::min(records_per_block_, end_ - next_);
-  outcome_ = file_.ReadRecords(block_first_, count, block_.get(), block_count_);
+  Result<std::uint32_t> read = file_.ReadRecords(block_first_, count, block_.get());
+  block_count_ = read ? *read : 0;
+  if (!read) outcome_ = read.error();
   return outcome_ && block_count_ != 0;
 }
 

@@ -33,17 +33,17 @@ class UserFile {
   std::uint32_t RecordCount() const { return record_count_; }
 
   // Reads up to `count` whole records from record `first` into `buffer`
-  // (count * layout().UserRecordSize bytes); `got` is the number of records read. Reads
-  // by position, so several threads may read one UserFile at once.
-  Result<void> ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer,
-                               std::uint32_t& got) const;
+  // (count * layout().UserRecordSize bytes): the number of records read. Reads by
+  // position, so several threads may read one UserFile at once.
+  Result<std::uint32_t> ReadRecords(std::uint32_t first, std::uint32_t count,
+                                    std::uint8_t* buffer) const;
 
   const BoardLayout& layout() const { return *layout_; }
   const std::string& stored_path() const { return stored_path_; }
   const std::string& resolved_path() const { return resolved_path_; }
 
  private:
-  Result<void> Failure(const std::string& what, const std::string& reason) const;
+  Error Failure(const std::string& what, const std::string& reason) const;
 
   console::InputFile file_;
   const BoardLayout* layout_ = &kEarlyLayout;

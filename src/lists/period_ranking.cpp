@@ -5,11 +5,11 @@
 
 namespace quilbex::lists {
 
-Result<void> PlanRankings(const settings::Settings& settings,
-                              const config::ConfigRecord& config,
-                              const std::vector<history::HistoryDay>& days, history::Day today,
-                              const std::string& history_directory, RunRankings& plan) {
-  plan = RunRankings{};
+Result<RunRankings> PlanRankings(const settings::Settings& settings,
+                                 const config::ConfigRecord& config,
+                                 const std::vector<history::HistoryDay>& days, history::Day today,
+                                 const std::string& history_directory) {
+  RunRankings plan;
   plan.rankings.emplace_back();
   plan.earliest_baseline_day = today;
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
@@ -29,7 +29,7 @@ Result<void> PlanRankings(const settings::Settings& settings,
       ranking.baseline = baseline;
       ranking.snapshot = std::make_unique<history::SnapshotFile>();
       const std::string path = history_directory + "/" + baseline->file_name;
-      if (Result<void> opened = ranking.snapshot->Open(path); !opened) return opened;
+      if (Result<void> opened = ranking.snapshot->Open(path); !opened) return opened.error();
       plan.rankings.push_back(std::move(ranking));
       same = plan.rankings.end() - 1;
     }
@@ -43,7 +43,7 @@ Result<void> PlanRankings(const settings::Settings& settings,
           std::min(plan.earliest_baseline_day, history::BaselineDay(bulletin.period, today));
     }
   }
-  return Result<void>{};
+  return plan;
 }
 
 Result<void> SettingsReportLines(const settings::Settings& settings,
@@ -99,16 +99,13 @@ Result<void> SettingsReportLines(const settings::Settings& settings,
     lines.push_back(line);
   }
 
-  std::vector<history::HistoryDay> days;
-  if (Result<void> listed = history::ListHistory(history::kHistoryDirectory, days); !listed) {
-    return listed;
-  }
-  RunRankings plan;
-  if (Result<void> planned = PlanRankings(settings, config, days, today,
-                                              history::kHistoryDirectory, plan);
-      !planned) {
-    return planned;
-  }
+  Result<std::vector<history::HistoryDay>> listed = history::ListHistory(history::kHistoryDirectory);
+  if (!listed) return listed.error();
+  const std::vector<history::HistoryDay>& days = *listed;
+  Result<RunRankings> planned =
+      PlanRankings(settings, config, days, today, history::kHistoryDirectory);
+  if (!planned) return planned.error();
+  const RunRankings& plan = *planned;
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     const std::size_t b = static_cast<std::size_t>(bulletin - 1);
     if (config.Active[b] == 0) continue;

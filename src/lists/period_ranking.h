@@ -35,10 +35,10 @@ struct RunRankings {
 };
 
 // Chooses each period's baseline among `days` and opens it.
-Result<void> PlanRankings(const settings::Settings& settings,
-                              const config::ConfigRecord& config,
-                              const std::vector<history::HistoryDay>& days, history::Day today,
-                              const std::string& history_directory, RunRankings& plan);
+Result<RunRankings> PlanRankings(const settings::Settings& settings,
+                                 const config::ConfigRecord& config,
+                                 const std::vector<history::HistoryDay>& days, history::Day today,
+                                 const std::string& history_directory);
 
 // The settings as a sysop checks them: each exclusion and the record it matches (names
 // looked up in USERS.DAT), each active bulletin's period and its baseline's date, and the

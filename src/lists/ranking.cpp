@@ -187,8 +187,10 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
     reader.Restart(first, end);
     for (std::size_t r = 0; r < rankings && worker.outcome; ++r) {
       if (plan.baselines[r] == nullptr) continue;
-      worker.outcome = plan.baselines[r]->ReadRecords(first, end - first,
-                                                      baseline_blocks[r].data(), baseline_got[r]);
+      Result<std::uint32_t> read =
+          plan.baselines[r]->ReadRecords(first, end - first, baseline_blocks[r].data());
+      baseline_got[r] = read ? *read : 0;
+      if (!read) worker.outcome = read.error();
     }
     if (!worker.outcome) {
       worker.failed_block = block;

@@ -7,6 +7,7 @@
 
 #include "history/history.h"
 #include "support/platform.h"
+#include "support/result_value.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::history {
@@ -94,11 +95,11 @@ TEST(SnapshotFileTest, ReadsBlocksAndStopsAtTheLastRecord) {
   EXPECT_EQ(file.RecordCount(), 5u);
   std::uint8_t buffer[20 * 4];
   std::uint32_t got = 0;
-  ASSERT_TRUE(file.ReadRecords(3, 4, buffer, got));
+  got = testing::ValueOf(file.ReadRecords(3, 4, buffer));
   ASSERT_EQ(got, 2u);
   EXPECT_EQ(DecodeSnapshotRecord(buffer).UploadK, 3);
   EXPECT_EQ(DecodeSnapshotRecord(buffer + 20).UploadK, 4);
-  ASSERT_TRUE(file.ReadRecords(9, 4, buffer, got));
+  got = testing::ValueOf(file.ReadRecords(9, 4, buffer));
   EXPECT_EQ(got, 0u);
 }
 

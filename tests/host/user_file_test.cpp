@@ -7,6 +7,7 @@
 
 #include "board/board_writer.h"
 #include "support/platform.h"
+#include "support/result_value.h"
 #include "support/temp_dir.h"
 #include "support/user_records.h"
 
@@ -61,10 +62,10 @@ TEST(UserFileTest, ReadsEveryRecordInOrderAcrossBlocksInEveryGeneration) {
 
     std::vector<std::uint8_t> one(layout.UserRecordSize);
     std::uint32_t got = 0;
-    ASSERT_TRUE(file.ReadRecords(user_count + 1, 1, one.data(), got));
+    got = testing::ValueOf(file.ReadRecords(user_count + 1, 1, one.data()));
     ASSERT_EQ(got, 1u);
     EXPECT_EQ(DecodeUserRecord(layout, one.data()).Name, "U" + std::to_string(user_count - 1));
-    ASSERT_TRUE(file.ReadRecords(1, 1, one.data(), got));
+    got = testing::ValueOf(file.ReadRecords(1, 1, one.data()));
     ASSERT_EQ(got, 1u);
     EXPECT_EQ(DecodeUserRecord(layout, one.data()).Name, "RENEGADE SYSOP");
   }
