@@ -61,6 +61,23 @@ class InputFile {
 // back.
 Result<std::string> ReadFileBytes(const std::string& path);
 
+// The temporary file of a file prepared in pieces (FileReplacement::PrepareInPieces),
+// each piece written where it belongs. It holds a handle of its own, may be used by
+// another thread than the replacement's, and is done before the replacement commits; an
+// empty one stands for a file that was not prepared in pieces.
+class FilePieces {
+ public:
+  explicit operator bool() const { return file_ != nullptr; }
+  Result<void> Write(std::uint64_t offset, std::string_view bytes) const;
+  // Waits until what was written so far is on the disk: the commit's own wait is then
+  // only for the rest.
+  Result<void> Sync() const;
+
+ private:
+  friend class FileReplacement;
+  NativeFileHandle file_;
+};
+
 // Files replaced together, in groups that change all at once or not at all (a bulletin's
 // .ANS and .MSG): where the file system can exchange two names, a group whose second file
 // cannot be put in place gets its first one back. Each file is prepared first: its new bytes under a temporary name beside
@@ -81,6 +98,13 @@ class FileReplacement {
   // Prepares `path` to hold `bytes`, in `group`. A file that already holds exactly these
   // bytes is left alone, date included.
   Result<void> Prepare(int group, const std::string& path, std::string_view bytes);
+  // Prepares `path`, in `group`, to hold `size_bytes` that are written afterwards through
+  // the returned pieces: a large file made while the run goes on (a night's snapshot)
+  // reaches the disk meanwhile. Where the pieces cannot go into a new temporary file (a
+  // file of several hard links, rewritten in place; Windows, which keeps the bytes for a
+  // file a reader holds) nothing is prepared and the pieces are empty: the caller then
+  // prepares the whole bytes. The new bytes are not compared with the old file's.
+  Result<FilePieces> PrepareInPieces(int group, const std::string& path, std::uint64_t size_bytes);
   // Drops what was prepared for `group`: its old files stay as they are.
   void Abandon(int group);
   // Files made where none stood are for every reader of the board (bulletins shown to

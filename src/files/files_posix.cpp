@@ -380,6 +380,31 @@ void StartWriteBack(const std::vector<FileReplacement::Prepared>& prepared) {
 #endif
 }
 
+// The board reads the file as the user it runs as: owner first (where allowed: only root
+// may give a file away), then the mode, which a change of owner may clear. A new file
+// made for every reader takes the group of its directory.
+Result<void> GiveOwnerAndMode(const FileReplacement::Prepared& file, const struct stat& old_info,
+                              bool new_files_readable) {
+  uid_t owner = static_cast<uid_t>(-1);
+  gid_t group_id = static_cast<gid_t>(-1);
+  mode_t mode = NewFileMode();
+  struct stat directory_info {};
+  if (file.existed) {
+    owner = old_info.st_uid;
+    group_id = old_info.st_gid;
+    mode = old_info.st_mode & 07777;
+  } else if (new_files_readable && ::fstat(file.directory_fd, &directory_info) == 0) {
+    group_id = directory_info.st_gid;
+    mode = 0644;
+  }
+  if ((file.existed || new_files_readable) && ::fchown(file.fd, owner, group_id) != 0 &&
+      errno != EPERM) {
+    return LastSystemError();
+  }
+  if (::fchmod(file.fd, mode) != 0) return LastSystemError();
+  return Result<void>{};
+}
+
 // Opens a file of several hard links for a rewrite in place at the commit, with room for
 // the new bytes taken now, so that the rewrite does not run out of disk half-way; its old
 // bytes are kept to be put back when the rest of its group fails.
@@ -586,31 +611,73 @@ Result<void> FileReplacement::Prepare(int group, const std::string& path, std::s
   } else {
     result = CreateTemporary(file, directory);
     if (result) result = WriteAll(file.fd, bytes);
-    // The board reads the file as the user it runs as: owner first (where allowed: only
-    // root may give a file away), then the mode, which a change of owner may clear.
-    uid_t owner = static_cast<uid_t>(-1);
-    gid_t group_id = static_cast<gid_t>(-1);
-    mode_t mode = NewFileMode();
-    struct stat directory_info {};
-    if (file.existed) {
-      owner = old_info.st_uid;
-      group_id = old_info.st_gid;
-      mode = old_info.st_mode & 07777;
-    } else if (new_files_readable_ && ::fstat(file.directory_fd, &directory_info) == 0) {
-      group_id = directory_info.st_gid;
-      mode = 0644;
-    }
-    if (result && (file.existed || new_files_readable_) &&
-        ::fchown(file.fd, owner, group_id) != 0 && errno != EPERM) {
-      result = LastSystemError();
-    }
-    if (result && ::fchmod(file.fd, mode) != 0) result = LastSystemError();
+    if (result) result = GiveOwnerAndMode(file, old_info, new_files_readable_);
   }
   if (!result) {
     Discard(file);
     return result;
   }
   prepared_.push_back(std::move(file));
+  return Result<void>{};
+}
+
+Result<FilePieces> FileReplacement::PrepareInPieces(int group, const std::string& path,
+                                                    std::uint64_t size_bytes) {
+  WalkedPath walked;
+  if (Result<void> found = WalkPath(path, walked); !found) {
+    found.error().reason += "; it was left as it is";
+    return found.error();
+  }
+  Prepared file;
+  file.group = group;
+  file.path = walked.Path();
+  file.name = walked.name;
+  const std::string directory = walked.directory.empty() ? "." : walked.directory;
+  auto same = [](const std::string& a, const std::string& b) { return a == b; };
+  DropEarlierPreparation(prepared_, file.path, Discard, same);
+  file.directory_fd = walked.directory_fd;
+  walked.directory_fd = -1;
+  if (FirstVisit(swept_directories_, directory, same)) SweepLeftovers(file.directory_fd);
+  const struct stat old_info = walked.info;
+  file.existed = walked.exists;
+  Result<void> result;
+  FilePieces pieces;
+  if (file.existed && !S_ISREG(old_info.st_mode)) {
+    result = RefuseToReplace(path, old_info.st_mode);
+  } else if (file.existed && old_info.st_nlink > 1) {
+    Discard(file);  // rewritten in place at the commit, from the whole bytes
+    return pieces;
+  } else {
+    result = CreateTemporary(file, directory);
+    // The blocks are taken now: a full disk shows before any piece is written.
+    if (result && !ReserveBlocks(file.fd, size_bytes)) result = LastSystemError();
+    if (result) result = GiveOwnerAndMode(file, old_info, new_files_readable_);
+    const int own_fd = result ? ::fcntl(file.fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (result && own_fd < 0) result = LastSystemError();
+    if (result) pieces.file_.reset(new NativeFile{own_fd});
+  }
+  if (!result) {
+    Discard(file);
+    return result.error();
+  }
+  prepared_.push_back(std::move(file));
+  return pieces;
+}
+
+Result<void> FilePieces::Write(std::uint64_t offset, std::string_view bytes) const {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = ::pwrite(file_->fd, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return LastSystemError();
+    done += static_cast<std::size_t>(written);
+  }
+  return Result<void>{};
+}
+
+Result<void> FilePieces::Sync() const {
+  if (::fsync(file_->fd) != 0) return LastSystemError();
   return Result<void>{};
 }
 

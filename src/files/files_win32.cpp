@@ -779,6 +779,20 @@ Result<void> FileReplacement::Prepare(int group, const std::string& path, std::s
   return Result<void>{};
 }
 
+// A reader that holds the old file at the commit has it rewritten in place from the kept
+// bytes, which pieces written meanwhile would not give: the caller prepares them whole.
+Result<FilePieces> FileReplacement::PrepareInPieces(int, const std::string&, std::uint64_t) {
+  return FilePieces{};
+}
+
+Result<void> FilePieces::Write(std::uint64_t, std::string_view) const {
+  return quilbex::Failure("a file is not written in pieces here");
+}
+
+Result<void> FilePieces::Sync() const {
+  return quilbex::Failure("a file is not written in pieces here");
+}
+
 void FileReplacement::Abandon(int group) { DropGroup(prepared_, group, Discard); }
 
 std::vector<FileReplacement::Failure> FileReplacement::Commit() {
