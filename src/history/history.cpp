@@ -2,7 +2,12 @@
 #include "history/history.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "files/directories.h"
 #include "files/files.h"
@@ -146,6 +151,27 @@ std::string NewSnapshotBytes(Day today, std::uint32_t record_count) {
   return bytes;
 }
 
+// A piece is written once the pass has filled it: large enough to cost few calls, small
+// enough that little is left to write when the pass ends.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+struct SnapshotWriter::Pieces {
+  console::FilePieces file;
+  std::size_t count = 0;
+  std::unique_ptr<std::atomic<std::size_t>[]> filled;  // bytes of each piece in memory
+  std::mutex mutex;
+  std::condition_variable ready;  // a piece was filled, or the pass is over
+  bool pass_over = false;         // under `mutex`
+  Result<void> written;           // by the thread, read after it ended
+  std::thread thread;
+};
+
+SnapshotWriter::SnapshotWriter() = default;
+
+SnapshotWriter::~SnapshotWriter() {
+  if (pieces_ != nullptr) FinishPieces();
+}
+
 Result<void> SnapshotWriter::Open(const std::string& directory, Day today,
                                       std::uint32_t record_count,
                                       console::FileReplacement* shared) {
@@ -155,26 +181,115 @@ Result<void> SnapshotWriter::Open(const std::string& directory, Day today,
                                      "; today's snapshot was not written");
   }
   path_ = directory + "/" + SnapshotName(today);
+  size_bytes_ = SnapshotSize(record_count);
+  // Made here, before the pass starts its threads: the temporary file is then made and
+  // remembered for a signal to remove while no other thread can take the signal.
+  Result<console::FilePieces> file =
+      replacement_->PrepareInPieces(kReplacementGroup, path_, size_bytes_);
+  if (!file) return Failed(file.error().reason);
   // Only the header and records 0 and 1 are written here: the pages of the others are
   // first touched by the threads that fill them.
-  size_bytes_ = SnapshotSize(record_count);
   bytes_.reset(new std::uint8_t[size_bytes_]);
   EncodeSnapshotHeader(HeaderOf(today, record_count), bytes_.get());
   const std::size_t unranked = std::min(record_count, host::kFirstRankedRecord);
   std::fill_n(bytes_.get() + kSnapshotHeaderSize, unranked * kSnapshotRecordSize, std::uint8_t{0});
+  if (!*file) return Result<void>{};  // prepared whole, after the pass
+  pieces_ = std::make_unique<Pieces>();
+  pieces_->file = std::move(*file);
+  pieces_->count = (size_bytes_ + kPieceBytes - 1) / kPieceBytes;
+  pieces_->filled.reset(new std::atomic<std::size_t>[pieces_->count]);
+  for (std::size_t piece = 0; piece < pieces_->count; ++piece) pieces_->filled[piece] = 0;
+  Filled(0, kSnapshotHeaderSize + unranked * kSnapshotRecordSize);
+  try {
+    pieces_->thread = std::thread([this] { WritePieces(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the pieces are written when the pass is over.
+  }
   return Result<void>{};
 }
 
 void SnapshotWriter::Write(std::uint32_t first_record, const std::uint8_t* records,
                            std::uint32_t count) const {
-  std::copy_n(records, std::size_t{count} * kSnapshotRecordSize,
-              bytes_.get() + kSnapshotHeaderSize + std::size_t{first_record} * kSnapshotRecordSize);
+  const std::size_t from = kSnapshotHeaderSize + std::size_t{first_record} * kSnapshotRecordSize;
+  const std::size_t size = std::size_t{count} * kSnapshotRecordSize;
+  std::copy_n(records, size, bytes_.get() + from);
+  if (pieces_ != nullptr) Filled(from, size);
+}
+
+void SnapshotWriter::Filled(std::size_t from, std::size_t count) const {
+  for (std::size_t at = from; at < from + count;) {
+    const std::size_t piece = at / kPieceBytes;
+    const std::size_t piece_end = std::min((piece + 1) * kPieceBytes, size_bytes_);
+    const std::size_t in_piece = std::min(piece_end, from + count) - at;
+    // Released with the bytes copied above: the thread that finds the piece full reads
+    // them all.
+    if (pieces_->filled[piece].fetch_add(in_piece, std::memory_order_acq_rel) + in_piece ==
+        piece_end - piece * kPieceBytes) {
+      { std::lock_guard<std::mutex> lock(pieces_->mutex); }
+      pieces_->ready.notify_one();
+    }
+    at += in_piece;
+  }
+}
+
+void SnapshotWriter::WritePieces() {
+  Pieces& pieces = *pieces_;
+  const auto size_of = [&](std::size_t piece) {
+    return std::min(kPieceBytes, size_bytes_ - piece * kPieceBytes);
+  };
+  const auto full = [&](std::size_t piece) {
+    return pieces.filled[piece].load(std::memory_order_acquire) == size_of(piece);
+  };
+  for (std::size_t piece = 0; piece < pieces.count;) {
+    {
+      std::unique_lock<std::mutex> lock(pieces.mutex);
+      pieces.ready.wait(lock, [&] { return full(piece) || pieces.pass_over; });
+    }
+    // A pass that ended early (a block it could not read) leaves the snapshot short.
+    if (!full(piece)) {
+      pieces.written = quilbex::Failure("the ranking pass did not reach every user");
+      return;
+    }
+    // Every piece filled meanwhile goes in the same write.
+    std::size_t end = piece + 1;
+    while (end < pieces.count && full(end)) ++end;
+    const std::size_t from = piece * kPieceBytes;
+    const std::size_t size = (end - 1) * kPieceBytes + size_of(end - 1) - from;
+    pieces.written = pieces.file.Write(
+        from, std::string_view(reinterpret_cast<const char*>(bytes_.get()) + from, size));
+    piece = end;
+    // What is written reaches the disk while the pass goes on, as fast as the disk takes
+    // it: the commit then waits only for the last pieces. (Started write-back alone is
+    // not enough where the disk keeps a cache of its own that only a sync empties.)
+    if (pieces.written && piece < pieces.count) pieces.written = pieces.file.Sync();
+    if (!pieces.written) return;
+  }
+}
+
+void SnapshotWriter::FinishPieces() {
+  {
+    std::lock_guard<std::mutex> lock(pieces_->mutex);
+    pieces_->pass_over = true;
+  }
+  pieces_->ready.notify_one();
+  if (pieces_->thread.joinable()) pieces_->thread.join();
 }
 
 Result<void> SnapshotWriter::Prepare() {
-  Result<void> prepared = replacement_->Prepare(
-      kReplacementGroup, path_,
-      std::string_view(reinterpret_cast<const char*>(bytes_.get()), size_bytes_));
+  Result<void> prepared;
+  if (pieces_ != nullptr) {
+    const bool own_thread = pieces_->thread.joinable();
+    FinishPieces();
+    if (!own_thread) WritePieces();
+    prepared = pieces_->written;
+    pieces_.reset();
+    // A snapshot cut short never takes the place of a whole one.
+    if (!prepared) replacement_->Abandon(kReplacementGroup);
+  } else {
+    prepared = replacement_->Prepare(
+        kReplacementGroup, path_,
+        std::string_view(reinterpret_cast<const char*>(bytes_.get()), size_bytes_));
+  }
   bytes_.reset();
   if (!prepared) return Failed(prepared.error().reason);
   return Result<void>{};
@@ -224,9 +339,13 @@ Result<void> RecordSnapshot(const std::string& directory, Day today,
   }
   SnapshotWriter writer;
   Result<void> outcome = writer.Open(directory, today, header.RecordCount);
-  if (outcome) {
-    writer.Write(0, reinterpret_cast<const std::uint8_t*>(snapshot_bytes.data()) + kSnapshotHeaderSize,
-                 header.RecordCount);
+  // Records 0 and 1 are no users': Open writes them as zero, as the ranking pass leaves them.
+  const std::uint32_t first = std::min(header.RecordCount, host::kFirstRankedRecord);
+  if (outcome && header.RecordCount > first) {
+    writer.Write(first,
+                 reinterpret_cast<const std::uint8_t*>(snapshot_bytes.data()) +
+                     kSnapshotHeaderSize + std::size_t{first} * kSnapshotRecordSize,
+                 header.RecordCount - first);
   }
   if (outcome) outcome = writer.Commit();
   if (outcome) outcome = PruneHistory(directory, today, earliest_baseline_day, keep_days);

@@ -64,22 +64,31 @@ std::string NewSnapshotBytes(Day today, std::uint32_t record_count);
 
 // Today's snapshot, filled while the ranking pass reads USERS.DAT: the header and records
 // 0 and 1 at Open, every record from 2 on by Write, from the pass's threads, block by
-// block. It is held in memory until Prepare hands it to the replacement (20 bytes a
-// user), then put in place like a bulletin: temporary name, synced, renamed over an
-// earlier one of the same day. Not committed, it is removed.
+// block. It is put in place like a bulletin: temporary name, synced, renamed over an
+// earlier one of the same day. Its temporary file is made at Open, and a thread of its
+// own writes each piece there as soon as the pass has filled it in memory (20 bytes a
+// user) and syncs it, so that the snapshot is mostly on the disk when the pass ends and
+// the commit's wait is short. Not committed, it is removed.
 class SnapshotWriter {
  public:
   // The group the snapshot takes in a FileReplacement shared with the bulletins (1..5).
   static constexpr int kReplacementGroup = 6;
+
+  SnapshotWriter();
+  SnapshotWriter(const SnapshotWriter&) = delete;
+  SnapshotWriter& operator=(const SnapshotWriter&) = delete;
+  ~SnapshotWriter();
 
   // Makes `directory` when it is missing (a link or a file there is refused). The
   // snapshot goes into `shared` when given, to be committed with the bulletins (one wait
   // for the disk), otherwise into a replacement of its own.
   Result<void> Open(const std::string& directory, Day today, std::uint32_t record_count,
                         console::FileReplacement* shared = nullptr);
-  // Records `first_record` on, `count` of them; threads may write other records at once.
+  // Records `first_record` on (2 or later), `count` of them, each once; threads may write
+  // other records at once.
   void Write(std::uint32_t first_record, const std::uint8_t* records, std::uint32_t count) const;
-  // Writes the snapshot under its temporary name and lets go of the memory.
+  // Once every record is written: waits until the snapshot is whole under its temporary
+  // name and lets go of the memory.
   Result<void> Prepare();
   // Prepare, then the commit of its own replacement.
   Result<void> Commit();
@@ -87,13 +96,22 @@ class SnapshotWriter {
   Result<void> Committed(const std::vector<console::FileReplacement::Failure>& failures) const;
 
  private:
+  struct Pieces;  // the pieces of the file and the thread that writes them
+
   Result<void> Failed(const std::string& reason) const;
+  // Counts bytes [from, from + count) of the snapshot as filled in memory.
+  void Filled(std::size_t from, std::size_t count) const;
+  // Writes each piece once it is filled; gives up on one still short after the pass.
+  void WritePieces();
+  // Tells the thread that the pass is over and waits for it to end.
+  void FinishPieces();
 
   console::FileReplacement own_;
   console::FileReplacement* replacement_ = &own_;
   std::unique_ptr<std::uint8_t[]> bytes_;
   std::size_t size_bytes_ = 0;
   std::string path_;
+  std::unique_ptr<Pieces> pieces_;  // none when the whole snapshot is prepared at once
 };
 
 // Removes the snapshots of `directory` that SnapshotsToRemove names.
@@ -101,6 +119,7 @@ Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_
                               std::optional<int> keep_days);
 
 // Today's whole snapshot, `snapshot_bytes`, through a SnapshotWriter, then PruneHistory.
+// Records 0 and 1 are written as zero, as every run writes them.
 Result<void> RecordSnapshot(const std::string& directory, Day today,
                                 std::string_view snapshot_bytes, Day earliest_baseline_day,
                                 std::optional<int> keep_days);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "files/directories.h"
 #include "history/snapshot.h"
@@ -146,6 +147,87 @@ TEST(HistoryTest, RecordsTodayAndPrunesOnlySnapshots) {
   EXPECT_EQ(testing::SortedNames(kHistoryDirectory),
             (std::vector<std::string>{"2026-01-02.qhs", "2026-01-09.qhs", "notes.txt"}));
   EXPECT_EQ(testing::ReadBytes(dir + "2026-01-09.qhs"), today);
+}
+
+// A snapshot of a few megabytes: several pieces, each written once the pass has filled it.
+constexpr std::uint32_t kLargeRecordCount = 150000;
+constexpr std::uint32_t kRecordsPerBlock = 997;  // blocks straddle the pieces
+
+std::string LargeSnapshot(Day today) {
+  std::string bytes = NewSnapshotBytes(today, kLargeRecordCount);
+  for (std::uint32_t n = 2; n < kLargeRecordCount; ++n) {
+    const auto i = static_cast<std::int32_t>(n);
+    EncodeSnapshotRecord({i, 2 * i, 3 * i, 4 * i, n * 2654435761u},
+                         reinterpret_cast<std::uint8_t*>(bytes.data()) + kSnapshotHeaderSize +
+                             std::size_t{n} * kSnapshotRecordSize);
+  }
+  return bytes;
+}
+
+// Writes the records of block `block` of `snapshot` (records from 2 on) to `writer`.
+void WriteBlock(const SnapshotWriter& writer, const std::string& snapshot, std::uint32_t block) {
+  const std::uint32_t first = 2 + block * kRecordsPerBlock;
+  const std::uint32_t count = std::min(kRecordsPerBlock, kLargeRecordCount - first);
+  writer.Write(first,
+               reinterpret_cast<const std::uint8_t*>(snapshot.data()) + kSnapshotHeaderSize +
+                   std::size_t{first} * kSnapshotRecordSize,
+               count);
+}
+
+TEST(HistoryTest, ALargeSnapshotIsWholeWhateverTheOrderItsBlocksComeIn) {
+  constexpr std::uint32_t kBlocks =
+      (kLargeRecordCount - 2 + kRecordsPerBlock - 1) / kRecordsPerBlock;
+  struct Case {
+    const char* name;
+    unsigned threads;
+    bool last_first;
+  };
+  const Case cases[] = {
+      {"in file order", 1, false},
+      {"the last block first", 1, true},
+      {"from four threads at once, each every fourth block", 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    const std::string snapshot = LargeSnapshot(D(2026, 1, 9));
+    SnapshotWriter writer;
+    ASSERT_TRUE(writer.Open(kHistoryDirectory, D(2026, 1, 9), kLargeRecordCount));
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < c.threads; ++t) {
+      threads.emplace_back([&, t] {
+        for (std::uint32_t i = t; i < kBlocks; i += c.threads) {
+          WriteBlock(writer, snapshot, c.last_first ? kBlocks - 1 - i : i);
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(testing::SortedNames(kHistoryDirectory),
+              (std::vector<std::string>{"2026-01-09.qhs"}));
+    EXPECT_TRUE(testing::ReadBytes(std::string(kHistoryDirectory) + "/2026-01-09.qhs") == snapshot);
+  }
+}
+
+// A pass that ends early (a block of USERS.DAT it could not read) leaves the snapshot short:
+// it never takes the place of the one there, and its temporary file goes.
+TEST(HistoryTest, ASnapshotCutShortIsNeverPutInPlace) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(console::MakeDirectoryIfMissing(kHistoryDirectory));
+  const std::string path = std::string(kHistoryDirectory) + "/2026-01-09.qhs";
+  WriteBytes(path, "earlier today");
+  const std::string snapshot = LargeSnapshot(D(2026, 1, 9));
+  SnapshotWriter writer;
+  ASSERT_TRUE(writer.Open(kHistoryDirectory, D(2026, 1, 9), kLargeRecordCount));
+  for (std::uint32_t block = 0; block < 60; ++block) WriteBlock(writer, snapshot, block);
+  Result<void> committed = writer.Commit();
+  ASSERT_FALSE(committed);
+  EXPECT_NE(committed.error().reason.find("cannot be written: the ranking pass did not reach "
+                                          "every user; the older snapshots were kept"),
+            std::string::npos)
+      << committed.error().reason;
+  EXPECT_EQ(testing::SortedNames(kHistoryDirectory), (std::vector<std::string>{"2026-01-09.qhs"}));
+  EXPECT_EQ(testing::ReadBytes(path), "earlier today");
 }
 
 TEST(HistoryTest, ALinkWhereTheHistoryGoesIsLeftAlone) {
