@@ -1,0 +1,25 @@
+// Large buffers on a POSIX host: on huge pages where Linux gives them on request.
+#include "process/large_buffer.h"
+
+#include <stdlib.h>
+#include <sys/mman.h>
+
+namespace quilbex::console {
+
+LargeBuffer AllocateLargeBuffer(std::size_t size_bytes) {
+  // Aligned to a huge page and asked for them; without them (another host, none free)
+  // the same memory takes ordinary pages.
+  constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+  if (size_bytes < kHugePageBytes) {
+    return LargeBuffer(static_cast<std::uint8_t*>(std::malloc(size_bytes)));
+  }
+  const std::size_t whole_pages = (size_bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  void* bytes = nullptr;
+  if (::posix_memalign(&bytes, kHugePageBytes, whole_pages) != 0) return LargeBuffer();
+#if defined(MADV_HUGEPAGE)
+  ::madvise(bytes, whole_pages, MADV_HUGEPAGE);
+#endif
+  return LargeBuffer(static_cast<std::uint8_t*>(bytes));
+}
+
+}  // namespace quilbex::console
