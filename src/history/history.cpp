@@ -155,10 +155,16 @@ std::string NewSnapshotBytes(Day today, std::uint32_t record_count) {
 // enough that little is left to write when the pass ends.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
+// The bytes of one piece filled so far, on a cache line of its own: the pass's threads
+// count into neighbouring pieces at once.
+struct alignas(64) FilledBytes {
+  std::atomic<std::size_t> bytes{0};
+};
+
 struct SnapshotWriter::Pieces {
   console::FilePieces file;
   std::size_t count = 0;
-  std::unique_ptr<std::atomic<std::size_t>[]> filled;  // bytes of each piece in memory
+  std::unique_ptr<FilledBytes[]> filled;  // of each piece, in memory
   std::mutex mutex;
   std::condition_variable ready;  // a piece was filled, or the pass is over
   bool pass_over = false;         // under `mutex`
@@ -182,14 +188,18 @@ Result<void> SnapshotWriter::Open(const std::string& directory, Day today,
   }
   path_ = directory + "/" + SnapshotName(today);
   size_bytes_ = SnapshotSize(record_count);
+  // Only the header and records 0 and 1 are written here: the pages of the others are
+  // first touched by the threads that fill them.
+  bytes_ = console::AllocateLargeBuffer(size_bytes_);
+  if (!bytes_) return Failed("out of memory");
   // Made here, before the pass starts its threads: the temporary file is then made and
   // remembered for a signal to remove while no other thread can take the signal.
   Result<console::FilePieces> file =
       replacement_->PrepareInPieces(kReplacementGroup, path_, size_bytes_);
-  if (!file) return Failed(file.error().reason);
-  // Only the header and records 0 and 1 are written here: the pages of the others are
-  // first touched by the threads that fill them.
-  bytes_.reset(new std::uint8_t[size_bytes_]);
+  if (!file) {
+    bytes_.reset();
+    return Failed(file.error().reason);
+  }
   EncodeSnapshotHeader(HeaderOf(today, record_count), bytes_.get());
   const std::size_t unranked = std::min(record_count, host::kFirstRankedRecord);
   std::fill_n(bytes_.get() + kSnapshotHeaderSize, unranked * kSnapshotRecordSize, std::uint8_t{0});
@@ -197,8 +207,7 @@ Result<void> SnapshotWriter::Open(const std::string& directory, Day today,
   pieces_ = std::make_unique<Pieces>();
   pieces_->file = std::move(*file);
   pieces_->count = (size_bytes_ + kPieceBytes - 1) / kPieceBytes;
-  pieces_->filled.reset(new std::atomic<std::size_t>[pieces_->count]);
-  for (std::size_t piece = 0; piece < pieces_->count; ++piece) pieces_->filled[piece] = 0;
+  pieces_->filled.reset(new FilledBytes[pieces_->count]);
   Filled(0, kSnapshotHeaderSize + unranked * kSnapshotRecordSize);
   try {
     pieces_->thread = std::thread([this] { WritePieces(); });
@@ -223,7 +232,7 @@ void SnapshotWriter::Filled(std::size_t from, std::size_t count) const {
     const std::size_t in_piece = std::min(piece_end, from + count) - at;
     // Released with the bytes copied above: the thread that finds the piece full reads
     // them all.
-    if (pieces_->filled[piece].fetch_add(in_piece, std::memory_order_acq_rel) + in_piece ==
+    if (pieces_->filled[piece].bytes.fetch_add(in_piece, std::memory_order_acq_rel) + in_piece ==
         piece_end - piece * kPieceBytes) {
       { std::lock_guard<std::mutex> lock(pieces_->mutex); }
       pieces_->ready.notify_one();
@@ -238,7 +247,7 @@ void SnapshotWriter::WritePieces() {
     return std::min(kPieceBytes, size_bytes_ - piece * kPieceBytes);
   };
   const auto full = [&](std::size_t piece) {
-    return pieces.filled[piece].load(std::memory_order_acquire) == size_of(piece);
+    return pieces.filled[piece].bytes.load(std::memory_order_acquire) == size_of(piece);
   };
   for (std::size_t piece = 0; piece < pieces.count;) {
     {

@@ -13,6 +13,7 @@
 #include "base/result.h"
 #include "files/files.h"
 #include "history/snapshot.h"
+#include "process/large_buffer.h"
 #include "settings/settings.h"
 
 namespace quilbex::history {
@@ -108,7 +109,7 @@ class SnapshotWriter {
 
   console::FileReplacement own_;
   console::FileReplacement* replacement_ = &own_;
-  std::unique_ptr<std::uint8_t[]> bytes_;
+  console::LargeBuffer bytes_;
   std::size_t size_bytes_ = 0;
   std::string path_;
   std::unique_ptr<Pieces> pieces_;  // none when the whole snapshot is prepared at once

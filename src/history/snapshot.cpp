@@ -14,8 +14,13 @@ void Put16(std::uint8_t* bytes, std::size_t offset, std::uint16_t value) {
   bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
+// Spelt out byte by byte, so that the compiler makes each one a single store or load: the
+// ranking pass encodes and decodes a record of every user.
 void Put32(std::uint8_t* bytes, std::size_t offset, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  bytes[offset] = static_cast<std::uint8_t>(value);
+  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+  bytes[offset + 2] = static_cast<std::uint8_t>(value >> 16);
+  bytes[offset + 3] = static_cast<std::uint8_t>(value >> 24);
 }
 
 std::uint16_t Get16(const std::uint8_t* bytes, std::size_t offset) {
@@ -23,9 +28,7 @@ std::uint16_t Get16(const std::uint8_t* bytes, std::size_t offset) {
 }
 
 std::uint32_t Get32(const std::uint8_t* bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[offset + i];
-  return value;
+  return console::ReadLeU32(bytes, offset);
 }
 
 }  // namespace

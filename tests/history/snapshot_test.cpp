@@ -52,6 +52,7 @@ TEST(SnapshotLayoutTest, NameHashIgnoresCaseAndTrailingSpacesOnly) {
   EXPECT_NE(NameHash("DARK ANGEL"), NameHash(" DARK ANGEL"));
   EXPECT_NE(NameHash("DARK ANGEL"), NameHash("DARK ANGLE"));
   EXPECT_EQ(NameHash(""), 2166136261u);  // FNV-1a of nothing
+  EXPECT_EQ(NameHash("a "), (2166136261u ^ 'A') * 16777619u);
 }
 
 TEST(SnapshotFileTest, DamagedFilesAreRefusedNamingTheFile) {
