@@ -156,11 +156,15 @@ void OfferCounts(std::vector<PassTable>& tables, const host::UserRecord& user,
   }
 }
 
+// Blocks of records a period run's worker takes at once.
+constexpr std::uint32_t kBlocksPerPeriodTake = 4;
+
 // Ranks the blocks the worker takes; each worker's blocks come in file order, so its
 // tables break ties by record number as one pass would. The baselines' records of the
 // same block are read beside it.
 void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
-                const RankingPlan& plan, BlockQueue& queue, WorkerTables& worker) {
+                const RankingPlan& plan, std::uint32_t per_take, BlockQueue& queue,
+                WorkerTables& worker) {
   host::UserFileReader reader(file, 0, 0);
   const std::size_t rankings = plan.baselines.size();
   // Made by the worker itself, so its tables lie in memory near the processor it runs on.
@@ -168,15 +172,14 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
   for (std::vector<PassTable>& ranking : worker.tables) {
     for (std::uint8_t list_length : config.ListLength) ranking.emplace_back(list_length);
   }
-  const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
   std::vector<std::vector<std::uint8_t>> baseline_blocks(rankings);
   std::vector<std::uint32_t> baseline_got(rankings, 0);
   bool needs_hash = plan.snapshot != nullptr;
   std::vector<std::uint8_t> snapshot_block(
-      plan.snapshot != nullptr ? std::size_t{per_block} * history::kSnapshotRecordSize : 0);
+      plan.snapshot != nullptr ? std::size_t{per_take} * history::kSnapshotRecordSize : 0);
   for (std::size_t r = 0; r < rankings; ++r) {
     if (plan.baselines[r] == nullptr) continue;
-    baseline_blocks[r].resize(std::size_t{per_block} * history::kSnapshotRecordSize);
+    baseline_blocks[r].resize(std::size_t{per_take} * history::kSnapshotRecordSize);
     needs_hash = true;
   }
   const ExcludedUsers* excluded =
@@ -341,7 +344,14 @@ Result<std::vector<RankTables>> RankUsers(const host::UserFile& file,
   const std::uint32_t first = host::kFirstRankedRecord;
   const std::uint32_t end = std::max(first, file.RecordCount());
   const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
-  BlockQueue queue(first, end, per_block);
+  // A baseline and today's snapshot cost a read and a write of their own for each take of
+  // records: a period run takes several blocks at once, and makes those calls fewer.
+  const bool beside =
+      plan.snapshot != nullptr ||
+      std::any_of(plan.baselines.begin(), plan.baselines.end(),
+                  [](const history::SnapshotFile* baseline) { return baseline != nullptr; });
+  const std::uint32_t per_take = per_block * (beside ? kBlocksPerPeriodTake : 1);
+  BlockQueue queue(first, end, per_take);
   // Threads beyond the processors this process may use would only take turns.
   const unsigned workers = RankingThreadCount((end - first + per_block - 1) / per_block,
                                               console::UsableProcessorCount());
@@ -349,9 +359,10 @@ Result<std::vector<RankTables>> RankUsers(const host::UserFile& file,
   std::vector<WorkerTables> results(workers);
   std::vector<std::thread> threads;
   for (unsigned worker = 1; worker < workers; ++worker) {
-    threads.emplace_back([&, worker] { RankBlocks(file, config, plan, queue, results[worker]); });
+    threads.emplace_back(
+        [&, worker] { RankBlocks(file, config, plan, per_take, queue, results[worker]); });
   }
-  RankBlocks(file, config, plan, queue, results[0]);
+  RankBlocks(file, config, plan, per_take, queue, results[0]);
   for (std::thread& thread : threads) thread.join();
 
   // Every block before the first one that failed was handed out, and so ranked: that

@@ -163,6 +163,58 @@ TEST(PeriodRankingTest, AllTimeAndPeriodListsInOnePassWithTodaysSnapshot) {
   EXPECT_TRUE(testing::ReadBytes("history/" + history::SnapshotName(today)) == expected);
 }
 
+// A period run's workers take several blocks at once: ties across the takes, and every
+// name, come out as the plain pass leaves them, all time and since a baseline of zeros.
+TEST(PeriodRankingTest, TakesOfSeveralBlocksRankAsThePlainPass) {
+  ScratchDirectory scratch;
+  std::vector<BoardUser> users, zeros;
+  for (std::uint32_t i = 0; i < 24000; ++i) {
+    // Few distinct values, so most ranks tie with users of other takes.
+    const auto value = static_cast<std::int32_t>(i * 7919 % 13);
+    users.push_back({"USER " + std::to_string(i), value, value % 5, value % 3 + 1, value, 0});
+    zeros.push_back({"USER " + std::to_string(i), 0, 0, 0, 0, 0});
+  }
+  testing::WriteTestBoard(users);
+  testing::WriteBytes("base.qhs", board::EncodeSnapshot(kBaselineDay, zeros));
+  history::SnapshotFile snapshot;
+  ASSERT_TRUE(snapshot.Open("base.qhs"));
+  host::HostDirectories directories;
+  directories.DataDirectory.Assign("DATA\\");
+  host::UserFile file;
+  ASSERT_TRUE(file.Open(directories));
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.ListLength.fill(255);
+  Result<RankTables> ranked_plain = RankUsers(file, config);
+  ASSERT_TRUE(ranked_plain) << ranked_plain.error().reason;
+  const RankTables& plain = *ranked_plain;
+  history::SnapshotWriter writer;
+  ASSERT_TRUE(writer.Open("history", kBaselineDay + days{1}, file.RecordCount()));
+  RankingPlan plan;
+  plan.baselines = {nullptr, &snapshot};
+  plan.snapshot = &writer;
+  Result<std::vector<RankTables>> ranked = RankUsers(file, config, plan);
+  ASSERT_TRUE(ranked) << ranked.error().reason;
+  const std::vector<RankTables>& tables = *ranked;
+  ASSERT_TRUE(writer.Commit());
+  ASSERT_EQ(tables.size(), 2u);
+  for (std::size_t r = 0; r < tables.size(); ++r) {
+    for (std::size_t k = 0; k < 5; ++k) {
+      SCOPED_TRACE("ranking " + std::to_string(r) + ", list " +
+                   std::string(1, static_cast<char>('A' + k)));
+      for (int rank = 1; rank <= 255; ++rank) {
+        const RankEntry& got = tables[r][k].Rank(rank);
+        const RankEntry& want = plain[k].Rank(rank);
+        ASSERT_EQ(got.record_number, want.record_number) << "rank " << rank;
+        ASSERT_EQ(got.value.numerator, want.value.numerator) << "rank " << rank;
+        ASSERT_EQ(got.value.denominator, want.value.denominator) << "rank " << rank;
+        if (!got.IsEmpty()) {
+          ASSERT_EQ(tables[r][k].Name(rank), plain[k].Name(rank)) << "rank " << rank;
+        }
+      }
+    }
+  }
+}
+
 TEST(PeriodRankingTest, ASnapshotNotCommittedLeavesNothing) {
   ScratchDirectory scratch;
   {
