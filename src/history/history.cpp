@@ -151,9 +151,11 @@ std::string NewSnapshotBytes(Day today, std::uint32_t record_count) {
   return bytes;
 }
 
-// A piece is written once the pass has filled it: large enough to cost few calls, small
-// enough that little is left to write when the pass ends.
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// A piece is written once the pass has filled it; all pieces filled meanwhile go in one
+// write and one sync, so the syncs keep pace with the disk however small a piece is. A
+// small one leaves little to write when the pass ends, and lets the snapshot of a board
+// of some thousand users (a few hundred KiB) reach the disk during its short pass too.
+constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
 // The bytes of one piece filled so far, on a cache line of its own: the pass's threads
 // count into neighbouring pieces at once.
