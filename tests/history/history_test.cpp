@@ -230,6 +230,23 @@ TEST(HistoryTest, ASnapshotCutShortIsNeverPutInPlace) {
   EXPECT_EQ(testing::ReadBytes(path), "earlier today");
 }
 
+// Today's snapshot of several hard links is rewritten in place from the whole bytes, not
+// in pieces: every link sees the new snapshot.
+TEST(HistoryTest, TodaysSnapshotOfSeveralLinksIsRewrittenForEachOfThem) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(console::MakeDirectoryIfMissing(kHistoryDirectory));
+  const std::string path = std::string(kHistoryDirectory) + "/2026-01-09.qhs";
+  WriteBytes(path, "earlier today");
+  std::error_code error;
+  std::filesystem::create_hard_link(path, "kept.qhs", error);
+  if (error) GTEST_SKIP() << "no hard links here: " << error.message();
+  const std::string snapshot = LargeSnapshot(D(2026, 1, 9));
+  ASSERT_TRUE(
+      RecordSnapshot(kHistoryDirectory, D(2026, 1, 9), snapshot, D(2026, 1, 2), std::nullopt));
+  EXPECT_TRUE(testing::ReadBytes(path) == snapshot);
+  EXPECT_TRUE(testing::ReadBytes("kept.qhs") == snapshot);
+}
+
 TEST(HistoryTest, ALinkWhereTheHistoryGoesIsLeftAlone) {
   ScratchDirectory scratch;
   ASSERT_TRUE(console::MakeDirectoryIfMissing("elsewhere"));
