@@ -581,24 +581,45 @@ FileReplacement::~FileReplacement() {
   for (Prepared& file : prepared_) Discard(file);
 }
 
-Result<void> FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes) {
+namespace {
+
+// Walks `path` for a preparation in `group`: `file` names it, in its directory held open;
+// `old_info` is what stands there (when `file.existed`). An earlier preparation of the same
+// file is dropped, and the first visit of a directory sweeps the leftovers of killed runs.
+Result<void> BeginPreparation(std::vector<FileReplacement::Prepared>& prepared,
+                              std::vector<std::string>& swept_directories, int group,
+                              const std::string& path, FileReplacement::Prepared& file,
+                              struct stat& old_info, std::string& directory) {
   WalkedPath walked;
   if (Result<void> found = WalkPath(path, walked); !found) {
     found.error().reason += "; it was left as it is";
     return found;
   }
-  Prepared file;
   file.group = group;
   file.path = walked.Path();
   file.name = walked.name;
-  const std::string directory = walked.directory.empty() ? "." : walked.directory;
+  directory = walked.directory.empty() ? "." : walked.directory;
   auto same = [](const std::string& a, const std::string& b) { return a == b; };
-  DropEarlierPreparation(prepared_, file.path, Discard, same);
+  DropEarlierPreparation(prepared, file.path, Discard, same);
   file.directory_fd = walked.directory_fd;
   walked.directory_fd = -1;
-  if (FirstVisit(swept_directories_, directory, same)) SweepLeftovers(file.directory_fd);
-  const struct stat old_info = walked.info;
+  if (FirstVisit(swept_directories, directory, same)) SweepLeftovers(file.directory_fd);
+  old_info = walked.info;
   file.existed = walked.exists;
+  return Result<void>{};
+}
+
+}  // namespace
+
+Result<void> FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes) {
+  Prepared file;
+  struct stat old_info {};
+  std::string directory;
+  if (Result<void> begun = BeginPreparation(prepared_, swept_directories_, group, path, file,
+                                            old_info, directory);
+      !begun) {
+    return begun;
+  }
   Result<void> result;
   if (file.existed && !S_ISREG(old_info.st_mode)) {
     result = RefuseToReplace(path, old_info.st_mode);
@@ -623,23 +644,14 @@ Result<void> FileReplacement::Prepare(int group, const std::string& path, std::s
 
 Result<FilePieces> FileReplacement::PrepareInPieces(int group, const std::string& path,
                                                     std::uint64_t size_bytes) {
-  WalkedPath walked;
-  if (Result<void> found = WalkPath(path, walked); !found) {
-    found.error().reason += "; it was left as it is";
-    return found.error();
-  }
   Prepared file;
-  file.group = group;
-  file.path = walked.Path();
-  file.name = walked.name;
-  const std::string directory = walked.directory.empty() ? "." : walked.directory;
-  auto same = [](const std::string& a, const std::string& b) { return a == b; };
-  DropEarlierPreparation(prepared_, file.path, Discard, same);
-  file.directory_fd = walked.directory_fd;
-  walked.directory_fd = -1;
-  if (FirstVisit(swept_directories_, directory, same)) SweepLeftovers(file.directory_fd);
-  const struct stat old_info = walked.info;
-  file.existed = walked.exists;
+  struct stat old_info {};
+  std::string directory;
+  if (Result<void> begun = BeginPreparation(prepared_, swept_directories_, group, path, file,
+                                            old_info, directory);
+      !begun) {
+    return begun.error();
+  }
   Result<void> result;
   FilePieces pieces;
   if (file.existed && !S_ISREG(old_info.st_mode)) {
