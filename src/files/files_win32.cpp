@@ -602,7 +602,13 @@ Result<void> OpenForRewrite(FileReplacement::Prepared& file, std::string_view by
     LARGE_INTEGER size{};
     if (::GetFileSizeEx(opened.get(), &size) && size.QuadPart < room.AllocationSize.QuadPart &&
         !::SetFileInformationByHandle(opened.get(), FileAllocationInfo, &room, sizeof room)) {
-      return LastError();
+      // A file system (or Wine) that cannot take room ahead only loses the early warning
+      // of a full disk: the rewrite itself still reports one.
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_CALL_NOT_IMPLEMENTED && error != ERROR_INVALID_FUNCTION &&
+          error != ERROR_NOT_SUPPORTED) {
+        return LastError();
+      }
     }
   }
   file.handle = opened.release();

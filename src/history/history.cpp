@@ -205,7 +205,10 @@ Result<void> SnapshotWriter::Open(const std::string& directory, Day today,
   EncodeSnapshotHeader(HeaderOf(today, record_count), bytes_.get());
   const std::size_t unranked = std::min(record_count, host::kFirstRankedRecord);
   std::fill_n(bytes_.get() + kSnapshotHeaderSize, unranked * kSnapshotRecordSize, std::uint8_t{0});
-  if (!*file) return Result<void>{};  // prepared whole, after the pass
+  if (!*file) {  // prepared whole, after the pass
+    filled_bytes_.store(kSnapshotHeaderSize + unranked * kSnapshotRecordSize);
+    return Result<void>{};
+  }
   pieces_ = std::make_unique<Pieces>();
   pieces_->file = std::move(*file);
   pieces_->count = (size_bytes_ + kPieceBytes - 1) / kPieceBytes;
@@ -224,7 +227,11 @@ void SnapshotWriter::Write(std::uint32_t first_record, const std::uint8_t* recor
   const std::size_t from = kSnapshotHeaderSize + std::size_t{first_record} * kSnapshotRecordSize;
   const std::size_t size = std::size_t{count} * kSnapshotRecordSize;
   std::copy_n(records, size, bytes_.get() + from);
-  if (pieces_ != nullptr) Filled(from, size);
+  if (pieces_ != nullptr) {
+    Filled(from, size);
+  } else {
+    filled_bytes_.fetch_add(size, std::memory_order_relaxed);
+  }
 }
 
 void SnapshotWriter::Filled(std::size_t from, std::size_t count) const {
@@ -296,6 +303,9 @@ Result<void> SnapshotWriter::Prepare() {
     pieces_.reset();
     // A snapshot cut short never takes the place of a whole one.
     if (!prepared) replacement_->Abandon(kReplacementGroup);
+  } else if (filled_bytes_.load() != size_bytes_) {
+    // A snapshot cut short never takes the place of a whole one.
+    prepared = quilbex::Failure("the ranking pass did not reach every user");
   } else {
     prepared = replacement_->Prepare(
         kReplacementGroup, path_,

@@ -2,6 +2,7 @@
 // local date (YYYY-MM-DD.qhs); which one a period counts from, and which ones may go.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -113,6 +114,9 @@ class SnapshotWriter {
   std::size_t size_bytes_ = 0;
   std::string path_;
   std::unique_ptr<Pieces> pieces_;  // none when the whole snapshot is prepared at once
+  // The bytes filled so far when it is prepared at once: a pass that ended early leaves
+  // it short, and a short snapshot is never prepared.
+  mutable std::atomic<std::size_t> filled_bytes_{0};
 };
 
 // Removes the snapshots of `directory` that SnapshotsToRemove names.

@@ -241,8 +241,9 @@ TEST(HistoryTest, TodaysSnapshotOfSeveralLinksIsRewrittenForEachOfThem) {
   std::filesystem::create_hard_link(path, "kept.qhs", error);
   if (error) GTEST_SKIP() << "no hard links here: " << error.message();
   const std::string snapshot = LargeSnapshot(D(2026, 1, 9));
-  ASSERT_TRUE(
-      RecordSnapshot(kHistoryDirectory, D(2026, 1, 9), snapshot, D(2026, 1, 2), std::nullopt));
+  Result<void> recorded =
+      RecordSnapshot(kHistoryDirectory, D(2026, 1, 9), snapshot, D(2026, 1, 2), std::nullopt);
+  ASSERT_TRUE(recorded) << recorded.error().reason;
   EXPECT_TRUE(testing::ReadBytes(path) == snapshot);
   EXPECT_TRUE(testing::ReadBytes("kept.qhs") == snapshot);
 }
