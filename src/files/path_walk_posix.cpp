@@ -102,8 +102,8 @@ DirectoryCache& Cache() {
   return cache;
 }
 
-// The text that names the directory holding the last name of `path`, and that name; no
-// key when the last name is "." or "..", which name a directory of their own.
+// Sets `key` to the text that names the directory holding the last name of `path`; false
+// when the last name is "." or "..", which name a directory of their own.
 bool SplitLastName(const std::string& path, std::string& key) {
   std::size_t end = path.size();
   while (end > 1 && path[end - 1] == '/') --end;
