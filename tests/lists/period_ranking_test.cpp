@@ -120,6 +120,23 @@ TEST(PeriodRankingTest, RanksTheChangeSinceTheBaseline) {
   }
 }
 
+// The test board of `now`, and a baseline snapshot of `then` taken on kBaselineDay, both
+// open.
+struct BoardAndBaseline {
+  history::SnapshotFile snapshot;
+  host::UserFile file;
+};
+
+void OpenBoardAndBaseline(const std::vector<BoardUser>& now, const std::vector<BoardUser>& then,
+                          BoardAndBaseline& opened) {
+  testing::WriteTestBoard(now);
+  testing::WriteBytes("base.qhs", board::EncodeSnapshot(kBaselineDay, then));
+  ASSERT_TRUE(opened.snapshot.Open("base.qhs"));
+  host::HostDirectories directories;
+  directories.DataDirectory.Assign("DATA\\");
+  ASSERT_TRUE(opened.file.Open(directories));
+}
+
 // Enough users for several threads, each writing its blocks of today's snapshot.
 TEST(PeriodRankingTest, AllTimeAndPeriodListsInOnePassWithTodaysSnapshot) {
   ScratchDirectory scratch;
@@ -129,14 +146,10 @@ TEST(PeriodRankingTest, AllTimeAndPeriodListsInOnePassWithTodaysSnapshot) {
     then.push_back({"USER " + std::to_string(i), i % 40, i % 7, i % 11, i % 5, 0});
     now.push_back({"USER " + std::to_string(i), i % 40, i % 7 + 1, i % 11 + 2, i % 5, 0});
   }
-  testing::WriteTestBoard(now);
-  testing::WriteBytes("base.qhs", board::EncodeSnapshot(kBaselineDay, then));
-  history::SnapshotFile snapshot;
-  ASSERT_TRUE(snapshot.Open("base.qhs"));
-  host::HostDirectories directories;
-  directories.DataDirectory.Assign("DATA\\");
-  host::UserFile file;
-  ASSERT_TRUE(file.Open(directories));
+  BoardAndBaseline opened;
+  ASSERT_NO_FATAL_FAILURE(OpenBoardAndBaseline(now, then, opened));
+  history::SnapshotFile& snapshot = opened.snapshot;
+  host::UserFile& file = opened.file;
   const history::Day today = kBaselineDay + days{7};
   history::SnapshotWriter writer;
   ASSERT_TRUE(writer.Open("history", today, file.RecordCount()));
@@ -174,14 +187,10 @@ TEST(PeriodRankingTest, TakesOfSeveralBlocksRankAsThePlainPass) {
     users.push_back({"USER " + std::to_string(i), value, value % 5, value % 3 + 1, value, 0});
     zeros.push_back({"USER " + std::to_string(i), 0, 0, 0, 0, 0});
   }
-  testing::WriteTestBoard(users);
-  testing::WriteBytes("base.qhs", board::EncodeSnapshot(kBaselineDay, zeros));
-  history::SnapshotFile snapshot;
-  ASSERT_TRUE(snapshot.Open("base.qhs"));
-  host::HostDirectories directories;
-  directories.DataDirectory.Assign("DATA\\");
-  host::UserFile file;
-  ASSERT_TRUE(file.Open(directories));
+  BoardAndBaseline opened;
+  ASSERT_NO_FATAL_FAILURE(OpenBoardAndBaseline(users, zeros, opened));
+  history::SnapshotFile& snapshot = opened.snapshot;
+  host::UserFile& file = opened.file;
   config::ConfigRecord config = testing::TestBoardConfig();
   config.ListLength.fill(255);
   Result<RankTables> ranked_plain = RankUsers(file, config);
