@@ -11,11 +11,11 @@
 namespace {
 
 template <std::size_t N>
-void CheckCountedString(const quilbex::console::CountedString<N>& field) {
+void CheckCountedString(const quilbex::base::CountedString<N>& field) {
   std::string text = field.Text();
   if (text.size() > N) std::abort();
   // Text written back is stored as it was read, up to the field's capacity.
-  quilbex::console::CountedString<N> copy(text);
+  quilbex::base::CountedString<N> copy(text);
   if (copy.Text() != text) std::abort();
 }
 

@@ -15,8 +15,8 @@
 namespace {
 
 using quilbex::Result;
-using quilbex::console::DriveVariableName;
-using quilbex::console::ResolveDosPath;
+using quilbex::dos_names::DriveVariableName;
+using quilbex::dos_names::ResolveDosPath;
 
 // A small board to match names against: bbs/Data/USERS.DAT and bbs/renegade.dat. Kept
 // until the process ends, when it is removed.

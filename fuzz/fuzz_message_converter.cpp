@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Line by line: the lines the DOS text rule reads from the bulletin, each converted and
   // ended by CR LF, and nothing else.
   std::string expected;
-  quilbex::console::TextReader reader(ans);
+  quilbex::base::TextReader reader(ans);
   while (!reader.AtEnd()) {
     std::string line = reader.ReadLine();
     std::string converted = quilbex::output::ConvertMessageLine(line);

@@ -8,8 +8,8 @@
 
 #include "base/text_file.h"
 
-using quilbex::console::kEndOfText;
-using quilbex::console::kMaxLineLength;
+using quilbex::base::kEndOfText;
+using quilbex::base::kMaxLineLength;
 
 namespace {
 
@@ -36,7 +36,7 @@ std::vector<std::string> ExpectedLines(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  quilbex::console::TextReader reader(text);
+  quilbex::base::TextReader reader(text);
   std::vector<std::string> lines;
   while (!reader.AtEnd()) {
     std::string line = reader.ReadLine();

@@ -70,10 +70,10 @@ std::string ExpandCompactUsers(const host::BoardLayout& layout, const std::uint8
     board::BoardUser written;
     written.name.assign(user[0], 'N');
     written.status = user[1];
-    written.upload_k = console::ReadLe32(user, 2);
-    written.download_k = console::ReadLe32(user, 6);
-    written.calls = console::ReadLe32(user, 10);
-    written.posts = console::ReadLe32(user, 14);
+    written.upload_k = base::ReadLe32(user, 2);
+    written.download_k = base::ReadLe32(user, 6);
+    written.calls = base::ReadLe32(user, 10);
+    written.posts = base::ReadLe32(user, 14);
     file += board::EncodeUserRecord(written, layout);
   }
   file.append(reinterpret_cast<const char*>(data + at), size - at);

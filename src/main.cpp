@@ -16,13 +16,13 @@ int main(int argc, char** argv) {
   if (argc > 0) config::SetCommandName(argv[0]);
   console::TerminalSession terminal;
   console::Screen screen;
-  console::SystemClock clock;
+  process::SystemClock clock;
   console::Console console(screen, terminal.keyboard(), clock, terminal.presenter(),
                            terminal.interactive(), terminal.size(), terminal.keys_from_terminal(),
                            terminal.errors_kept());
   // Messages are code page 437 text, as the screen is; the error stream hands them on in
   // the host's own encoding.
-  console::ErrorStream errors;
+  process::ErrorStream errors;
   int exit_code = driver::RunProgram(arguments, console, std::cout, errors.stream());
   std::cout.flush();
   errors.stream().flush();

@@ -1,7 +1,7 @@
 // Upper-casing of names and typed text.
 #include "base/ascii.h"
 
-namespace quilbex::console {
+namespace quilbex::base {
 
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
@@ -9,4 +9,4 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::base

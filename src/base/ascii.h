@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quilbex::console {
+namespace quilbex::base {
 
 // Code page 437 letters above 127 stay as they are.
 constexpr char UpperAscii(char c) {
@@ -14,4 +14,4 @@ constexpr char UpperAscii(char c) {
 // Each byte upper-cased the same way; the length stays.
 std::string UpperAscii(std::string_view text);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::base

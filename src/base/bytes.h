@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace quilbex::console {
+namespace quilbex::base {
 
 inline std::uint16_t ReadLe16(const std::uint8_t* bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
@@ -66,4 +66,4 @@ struct CountedString {
   }
 };
 
-}  // namespace quilbex::console
+}  // namespace quilbex::base

@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace quilbex::console {
+namespace quilbex::base {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::optional<std::uint8_t> CodePointToCp437(char32_t code_point) {
   return std::nullopt;
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::base

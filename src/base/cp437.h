@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace quilbex::console {
+namespace quilbex::base {
 
 // The glyph each byte shows. Row n holds the bytes n0..nF. 0x00 shows as a blank, 0xFF is the no-break space.
 inline constexpr std::array<char32_t, 256> kCp437Glyphs = {
@@ -43,4 +43,4 @@ std::optional<std::uint8_t> CodePointToCp437(char32_t code_point);
 // UTF-8 encoding of one code point.
 std::string EncodeUtf8(char32_t code_point);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::base

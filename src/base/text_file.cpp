@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace quilbex::console {
+namespace quilbex::base {
 
 bool TextReader::AtEnd() const {
   return position_ >= bytes_.size() || bytes_[position_] == kEndOfText;
@@ -28,4 +28,4 @@ std::string_view TextReader::NextLine() {
   return line;
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::base

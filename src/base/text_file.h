@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quilbex::console {
+namespace quilbex::base {
 
 constexpr std::size_t kMaxLineLength = 255;
 constexpr char kEndOfText = 0x1A;
@@ -27,4 +27,4 @@ class TextReader {
   std::size_t position_ = 0;
 };
 
-}  // namespace quilbex::console
+}  // namespace quilbex::base

@@ -10,7 +10,7 @@ namespace quilbex::config {
 
 std::string ConfigFilePath() {
   // A name without a drive always resolves.
-  return console::ResolveDosPath(kConfigFileName).value();
+  return dos_names::ResolveDosPath(kConfigFileName).value();
 }
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 // The message of a load that gave no record and found no first start.
 Error LoadFailure(const std::string& path, Fault fault, const std::string& what) {
   const std::string named =
-      std::string(kConfigFileName) + " (" + console::PathInMessage(path) + ")";
+      std::string(kConfigFileName) + " (" + dos_names::PathInMessage(path) + ")";
   switch (fault) {
     case Fault::kBrokenLink:
       return Failure(named + " " + what + "; it was left as it is. Point the link at the "
@@ -37,7 +37,7 @@ Error LoadFailure(const std::string& path, Fault fault, const std::string& what)
 
 Result<ConfigRecord> LoadConfig() {
   const std::string path = ConfigFilePath();
-  console::InputFile file;
+  files::InputFile file;
   Result<void> opened = file.Open(path);
   // Only nothing at all at the name is a first start: a link that leads nowhere or a
   // special file is the sysop's, and defaults saved there would replace it.
@@ -67,7 +67,7 @@ Result<ConfigRecord> LoadConfig() {
 
 Result<void> SaveConfig(const ConfigRecord& record) {
   ConfigRecordBytes bytes = EncodeConfigRecord(record);
-  return console::WriteFileAtomically(
+  return files::WriteFileAtomically(
       ConfigFilePath(),
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

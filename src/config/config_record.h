@@ -9,7 +9,7 @@
 
 namespace quilbex::config {
 
-using console::CountedString;
+using base::CountedString;
 
 constexpr std::size_t kConfigRecordSize = 261;
 constexpr int kBulletinCount = 5;

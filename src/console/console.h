@@ -30,12 +30,17 @@ class Console {
   // keys_from_terminal: the keys come from a person at a terminal (standard input is one).
   // errors_kept: standard error goes to a file or a pipe, so a failure shown on the
   // screen is written there too.
-  Console(Screen& screen, Keyboard& keyboard, Clock& clock, Presenter* presenter = nullptr,
+  Console(Screen& screen, Keyboard& keyboard, process::Clock& clock, Presenter* presenter = nullptr,
           bool interactive = true, TerminalSize size = {}, bool keys_from_terminal = true,
           bool errors_kept = false)
-      : screen_(screen), keyboard_(keyboard), clock_(clock), presenter_(presenter),
-        interactive_(interactive), keys_from_terminal_(keys_from_terminal),
-        errors_kept_(errors_kept), size_(size) {}
+      : screen_(screen),
+        keyboard_(keyboard),
+        clock_(clock),
+        presenter_(presenter),
+        interactive_(interactive),
+        keys_from_terminal_(keys_from_terminal),
+        errors_kept_(errors_kept),
+        size_(size) {}
 
   Screen& screen() { return screen_; }
   bool interactive() const { return interactive_; }
@@ -68,7 +73,7 @@ class Console {
  private:
   Screen& screen_;
   Keyboard& keyboard_;
-  Clock& clock_;
+  process::Clock& clock_;
   Presenter* presenter_;
   bool interactive_;
   bool keys_from_terminal_;

@@ -102,7 +102,7 @@ std::string CharacterBytes(char32_t character) {
   if (character == control::kLineFeed) return std::string(1, char(control::kCarriageReturn));  // Ctrl-Enter
   if (character == control::kDelete) return std::string(1, char(control::kBackspace));   // Ctrl-Backspace
   if (character < 0x20) return std::string(1, static_cast<char>(character));
-  std::optional<std::uint8_t> byte = CodePointToCp437(character);
+  std::optional<std::uint8_t> byte = base::CodePointToCp437(character);
   if (!byte || IsControlKey(*byte)) return {};
   return std::string(1, static_cast<char>(*byte));
 }

@@ -44,7 +44,7 @@ void ConsolePresenter::Present(const Screen& screen) {
     for (int column = run.first_column; column <= run.last_column; ++column) {
       Cell cell = screen.At(column, run.row);
       CHAR_INFO shown{};
-      shown.Char.UnicodeChar = static_cast<WCHAR>(Cp437CodePoint(cell.character));
+      shown.Char.UnicodeChar = static_cast<WCHAR>(base::Cp437CodePoint(cell.character));
       shown.Attributes = cell.attribute;
       cells.push_back(shown);
     }

@@ -353,7 +353,7 @@ void KeyDecoder::FeedUtf8(std::uint8_t byte, std::string& keys) {
   state_ = State::kText;
   if (drop_character_) return;
   if (code_point_ < code_point_minimum_) return;  // an overlong form is not a character
-  if (std::optional<std::uint8_t> character = CodePointToCp437(code_point_)) {
+  if (std::optional<std::uint8_t> character = base::CodePointToCp437(code_point_)) {
     if (IsControlKey(*character)) return;
     keys.push_back(static_cast<char>(*character));
   }

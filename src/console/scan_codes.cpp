@@ -87,7 +87,7 @@ std::optional<std::uint8_t> AltScanCode(char character) {
   // Alt takes the key, not the character: Alt-Shift-a is Alt-A, Alt-! is Alt-1.
   constexpr std::string_view kShifted = "!@#$%^&*()_+{}:\"~|<>?";
   constexpr std::string_view kUnshifted = "1234567890-=[];'`\\,./";
-  character = UpperAscii(character);
+  character = base::UpperAscii(character);
   if (std::size_t at = kShifted.find(character); at != std::string_view::npos) {
     character = kUnshifted[at];
   }

@@ -75,13 +75,13 @@ bool FromTheKernel(const siginfo_t& info) {
 extern "C" void EndOnSignal(int signal_number, siginfo_t* info, void*) {
   // The splash of a generation run goes first, so the run's last words stand alone and
   // the shell's prompt comes after them, not in the middle of the splash.
-  const bool splash_shown = g_screen_drawn != 0 && ReportingInterruptions();
+  const bool splash_shown = g_screen_drawn != 0 && process::ReportingInterruptions();
   RestoreTerminal();
   if (splash_shown) WriteToTerminal("\x1b[H\x1b[2J");
   // The terminal sends SIGINT from the kernel when Ctrl-C is pressed: a user break, as
   // Ctrl-C at a key read. A SIGINT sent by kill() (a scheduler, a sysop) is a signal.
   const bool from_keyboard = signal_number == SIGINT && info != nullptr && FromTheKernel(*info);
-  CleanUpInterruptedRun(signal_number, from_keyboard);
+  process::CleanUpInterruptedRun(signal_number, from_keyboard);
   ::_exit(from_keyboard ? ProcessExitCode(ExitCode::kBreak) : ExitCodeOfSignal(signal_number));
 }
 
@@ -292,8 +292,8 @@ struct TerminalSession::State {
   TerminalKeyboard keyboard;
   TerminalPresenter presenter;
   SessionPresenter session_presenter;
-  struct sigaction previous_actions[std::size(kTerminatingSignals)] {};
-  bool replaced[std::size(kTerminatingSignals)] = {};
+  struct sigaction previous_actions[std::size(process::kTerminatingSignals)]{};
+  bool replaced[std::size(process::kTerminatingSignals)] = {};
 };
 
 TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {
@@ -306,11 +306,11 @@ TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {
   action.sa_sigaction = EndOnSignal;
   action.sa_flags = SA_SIGINFO;
   sigfillset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i) {
+  for (std::size_t i = 0; i < std::size(process::kTerminatingSignals); ++i) {
     struct sigaction& previous = state_->previous_actions[i];
-    if (::sigaction(kTerminatingSignals[i], nullptr, &previous) != 0) continue;
+    if (::sigaction(process::kTerminatingSignals[i], nullptr, &previous) != 0) continue;
     if (previous.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep so
-    state_->replaced[i] = ::sigaction(kTerminatingSignals[i], &action, nullptr) == 0;
+    state_->replaced[i] = ::sigaction(process::kTerminatingSignals[i], &action, nullptr) == 0;
   }
   state_->WatchResizes();
 }
@@ -318,8 +318,9 @@ TerminalSession::TerminalSession() : state_(std::make_unique<State>()) {
 TerminalSession::~TerminalSession() {
   state_->StopWatchingResizes();
   RestoreTerminal();
-  for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i) {
-    if (state_->replaced[i]) ::sigaction(kTerminatingSignals[i], &state_->previous_actions[i], nullptr);
+  for (std::size_t i = 0; i < std::size(process::kTerminatingSignals); ++i) {
+    if (state_->replaced[i])
+      ::sigaction(process::kTerminatingSignals[i], &state_->previous_actions[i], nullptr);
   }
 }
 
@@ -328,7 +329,8 @@ bool TerminalSession::interactive() const { return state_->interactive; }
 bool TerminalSession::keys_from_terminal() const { return ::isatty(kStandardInput) == 1; }
 
 bool TerminalSession::errors_kept() const {
-  return DecideStreamUse(StandardStreamKind(1), StandardStreamKind(2)).messages_to_errors;
+  return process::DecideStreamUse(process::StandardStreamKind(1), process::StandardStreamKind(2))
+      .messages_to_errors;
 }
 
 TerminalSize TerminalSession::size() const { return QueryTerminalSize(); }

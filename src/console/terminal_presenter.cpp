@@ -83,7 +83,7 @@ void TerminalPresenter::Present(const Screen& screen) {
         attribute_known_ = true;
         attribute_ = cell.attribute;
       }
-      out += Cp437ToUtf8(cell.character);
+      out += base::Cp437ToUtf8(cell.character);
       shown = cell;
       // After the terminal's last column the cursor waits to wrap: its place is unsure.
       if (column == size_.columns) {

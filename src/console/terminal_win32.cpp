@@ -58,7 +58,7 @@ void RestoreConsole() {
 // for ever on a lock that a thread of the run held when it was stopped.
 [[noreturn]] void LeaveAfterInterruption(int signal_number, bool from_keyboard, UINT exit_code) {
   RestoreConsole();
-  CleanUpInterruptedRun(signal_number, from_keyboard);
+  process::CleanUpInterruptedRun(signal_number, from_keyboard);
   ::TerminateProcess(::GetCurrentProcess(), exit_code);
   for (;;) ::Sleep(INFINITE);  // not reached: the process is ending
 }
@@ -197,7 +197,8 @@ bool TerminalSession::interactive() const { return state_->interactive; }
 bool TerminalSession::keys_from_terminal() const { return state_->keys_from_console; }
 
 bool TerminalSession::errors_kept() const {
-  return DecideStreamUse(StandardStreamKind(1), StandardStreamKind(2)).messages_to_errors;
+  return process::DecideStreamUse(process::StandardStreamKind(1), process::StandardStreamKind(2))
+      .messages_to_errors;
 }
 
 TerminalSize TerminalSession::size() const { return QueryWindowSize(state_->output); }

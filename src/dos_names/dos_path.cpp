@@ -8,7 +8,7 @@
 #include "dos_names/dos_path_native.h"
 #include "dos_names/native_name.h"
 
-namespace quilbex::console {
+namespace quilbex::dos_names {
 
 namespace {
 
@@ -71,7 +71,7 @@ std::string AbsoluteDirectory(const std::string& directory) {
 std::string PathInMessage(const std::string& host_path) { return Utf8ToCp437(host_path); }
 
 std::string DriveVariableName(char letter) {
-  return std::string("QUILBEX_DRIVE_") + UpperAscii(letter);
+  return std::string("QUILBEX_DRIVE_") + base::UpperAscii(letter);
 }
 
 Result<std::string> ResolveDosPath(std::string_view dos_name,
@@ -119,4 +119,4 @@ Result<std::string> ResolveDosPath(std::string_view dos_name,
   return path;
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::dos_names

@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 
-namespace quilbex::console {
+namespace quilbex::dos_names {
 
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
 
@@ -35,4 +35,4 @@ std::string PathInMessage(const std::string& host_path);
 // The name of the variable that maps drive `letter`, e.g. QUILBEX_DRIVE_C.
 std::string DriveVariableName(char letter);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::dos_names

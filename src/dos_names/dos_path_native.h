@@ -9,7 +9,7 @@
 
 #include "dos_names/dos_path.h"
 
-namespace quilbex::console {
+namespace quilbex::dos_names {
 
 // `directory` made absolute against the current directory (as it is when that is gone).
 std::string AbsoluteDirectory(const std::string& directory);
@@ -36,4 +36,4 @@ std::optional<std::string> FindEntryIgnoringCase(const std::string& directory,
 std::optional<Result<std::string>> ResolveUnmappedName(std::string_view dos_name, bool has_drive,
                                                        std::string& base);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::dos_names

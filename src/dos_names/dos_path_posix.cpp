@@ -9,14 +9,14 @@
 #include "dos_names/dos_path_native.h"
 #include "dos_names/native_name.h"
 
-namespace quilbex::console {
+namespace quilbex::dos_names {
 
 namespace {
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    if (base::UpperAscii(a[i]) != base::UpperAscii(b[i])) return false;
   }
   return true;
 }
@@ -61,12 +61,12 @@ std::optional<Result<std::string>> ResolveUnmappedName(std::string_view dos_name
                                                        std::string& base) {
   if (has_drive) {
     const std::string variable = DriveVariableName(dos_name[0]);
-    return Result<std::string>(quilbex::Failure("drive " + std::string(1, UpperAscii(dos_name[0])) +
-                                                ": is not mapped; set " + variable +
-                                                " to the directory that stands for it"));
+    return Result<std::string>(quilbex::Failure(
+        "drive " + std::string(1, base::UpperAscii(dos_name[0])) + ": is not mapped; set " +
+        variable + " to the directory that stands for it"));
   }
   if (!dos_name.empty() && (dos_name[0] == '/' || dos_name[0] == '\\')) base = "/";
   return std::nullopt;
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::dos_names

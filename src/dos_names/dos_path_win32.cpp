@@ -6,7 +6,7 @@
 #include "dos_names/dos_path_native.h"
 #include "dos_names/native_name.h"
 
-namespace quilbex::console {
+namespace quilbex::dos_names {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::optional<Result<std::string>> ResolveUnmappedName(std::string_view dos_name
   return Result<std::string>(AbsoluteDirectory(DosNameToUtf8(dos_name)));
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::dos_names

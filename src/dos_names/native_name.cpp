@@ -6,7 +6,7 @@
 
 #include "base/cp437.h"
 
-namespace quilbex::console {
+namespace quilbex::dos_names {
 
 namespace {
 
@@ -70,7 +70,7 @@ std::u16string NameToUtf16(std::string_view name) {
   }
   for (char c : name) {
     const auto byte = static_cast<std::uint8_t>(c);
-    AppendUtf16(byte < 0x80 ? char32_t{byte} : Cp437CodePoint(byte), out);
+    AppendUtf16(byte < 0x80 ? char32_t{byte} : base::Cp437CodePoint(byte), out);
   }
   return out;
 }
@@ -83,7 +83,7 @@ std::string DosNameToUtf8(std::string_view dos_name) {
     if (byte < 0x80) {
       out.push_back(c);
     } else {
-      out += EncodeUtf8(Cp437CodePoint(byte));
+      out += base::EncodeUtf8(base::Cp437CodePoint(byte));
     }
   }
   return out;
@@ -95,12 +95,12 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     char32_t unit = text[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
-      out += EncodeUtf8(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      out += base::EncodeUtf8(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      out += EncodeUtf8(kReplacement);
+      out += base::EncodeUtf8(kReplacement);
     } else {
-      out += EncodeUtf8(unit);
+      out += base::EncodeUtf8(unit);
     }
   }
   return out;
@@ -113,7 +113,7 @@ std::string Utf8ToCp437(std::string_view text) {
     const char32_t code_point = *DecodeUtf8At(text, at, length);
     if (code_point < 0x80) {
       out.push_back(static_cast<char>(code_point));
-    } else if (std::optional<std::uint8_t> byte = CodePointToCp437(code_point)) {
+    } else if (std::optional<std::uint8_t> byte = base::CodePointToCp437(code_point)) {
       out.push_back(static_cast<char>(*byte));
     } else {
       out.push_back('?');
@@ -122,4 +122,4 @@ std::string Utf8ToCp437(std::string_view text) {
   return out;
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::dos_names

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace quilbex::console {
+namespace quilbex::dos_names {
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
@@ -29,4 +29,4 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // program's screens and messages: a character with no byte of its own becomes '?'.
 std::string Utf8ToCp437(std::string_view text);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::dos_names

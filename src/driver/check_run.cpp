@@ -26,14 +26,14 @@ void NoteDrive(CheckState& state, const std::string& dos_name) {
 
 // "C:\RENEGADE\DATA\ (/srv/bbs/RENEGADE/DATA/)", or the name and why it cannot be found.
 std::string DescribeResolved(const std::string& dos_name) {
-  Result<std::string> resolved = console::ResolveDosPath(dos_name);
+  Result<std::string> resolved = dos_names::ResolveDosPath(dos_name);
   return dos_name + (resolved.has_value() ? " (" + resolved.value() + ")"
                                           : " (" + resolved.error().reason + ")");
 }
 
 void CheckWhere(CheckState& state, CheckReport& report) {
-  const std::string directory = console::AbsolutePath(".");
-  report.Fact("Checked in " + directory + " as " + console::RunningUserName() +
+  const std::string directory = files::AbsolutePath(".");
+  report.Fact("Checked in " + directory + " as " + files::RunningUserName() +
               "; nothing was written.");
   report.Fact("Configuration: " + state.config_path);
 }
@@ -87,14 +87,14 @@ void CheckUsers(CheckState& state, CheckReport& report) {
 // One bulletin file: whether this user can put it in place, and what stands there now.
 void CheckBulletinFile(const std::string& dos_name, int bulletin, CheckReport& report) {
   const std::string what = "Bulletin " + std::to_string(bulletin) + " file " + dos_name;
-  Result<std::string> resolved = console::ResolveDosPath(dos_name);
+  Result<std::string> resolved = dos_names::ResolveDosPath(dos_name);
   if (!resolved.has_value()) {
     report.Problem(what + ": " + resolved.error().reason);
     return;
   }
   const std::string named = what + " (" + resolved.value() + ")";
-  console::ReplacementCheck found;
-  if (Result<void> may = console::CheckReplacement(resolved.value(), found); !may) {
+  files::ReplacementCheck found;
+  if (Result<void> may = files::CheckReplacement(resolved.value(), found); !may) {
     const bool refused = may.error().fault == Fault::kNotAFile ||
                          may.error().fault == Fault::kBrokenLink;
     report.Problem(named + (refused ? " " : " cannot be written: ") + may.error().reason);
@@ -149,8 +149,8 @@ void CheckDrives(CheckState& state, CheckReport& report) {
     return;
   }
   for (char letter : state.drives) {
-    const std::string name = console::DriveVariableName(letter);
-    std::optional<std::string> value = console::LookUpSystemEnvironment(name);
+    const std::string name = dos_names::DriveVariableName(letter);
+    std::optional<std::string> value = dos_names::LookUpSystemEnvironment(name);
     report.Fact(std::string("Drive ") + letter + ": " +
                 (value ? name + "=" + *value : name + " is not set"));
   }
@@ -167,8 +167,8 @@ void CheckSettings(CheckState& state, CheckReport& report) {
   const settings::Settings& settings = *loaded;
   if (settings.present && !state.host_read) return;
   std::vector<std::string> lines;
-  Result<void> told = lists::SettingsReportLines(
-      settings, state.config, state.directories, history::Day{console::LocalToday()}, lines);
+  Result<void> told = lists::SettingsReportLines(settings, state.config, state.directories,
+                                                 history::Day{process::LocalToday()}, lines);
   for (const std::string& line : lines) report.Fact(line);
   if (!told) report.Problem(told.error().reason);
 }

@@ -45,7 +45,7 @@ Mode DispatchCommandLine(std::string_view first_argument) {
   char letter = 0;
   if (first_argument.size() >= 2) {
     letter = first_argument[1];
-    letter = console::UpperAscii(letter);
+    letter = base::UpperAscii(letter);
   }
   if (letter == 'C') return Mode::kConfiguration;
   if (letter == '?' || letter == 'H') return Mode::kHelp;

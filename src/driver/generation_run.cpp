@@ -72,18 +72,18 @@ int ShowFailure(console::Console& console, const std::string& message) {
 // all are held. Each is locked by the path as given, so that its links are followed only as
 // far as the run may follow them.
 Result<void> LockDirectories(const std::vector<std::string>& directories,
-                             std::vector<std::unique_ptr<console::DirectoryLock>>& locks) {
+                             std::vector<std::unique_ptr<files::DirectoryLock>>& locks) {
   std::vector<std::pair<std::string, std::string>> ordered;  // where it leads, as given
   for (const std::string& directory : directories) {
-    ordered.emplace_back(console::AbsolutePath(directory), directory);
+    ordered.emplace_back(files::AbsolutePath(directory), directory);
   }
   std::sort(ordered.begin(), ordered.end());
   ordered.erase(std::unique(ordered.begin(), ordered.end(),
                             [](const auto& a, const auto& b) { return a.first == b.first; }),
                 ordered.end());
   for (const auto& [leads_to, directory] : ordered) {
-    const std::string absolute = console::PathInMessage(leads_to);
-    auto lock = std::make_unique<console::DirectoryLock>();
+    const std::string absolute = dos_names::PathInMessage(leads_to);
+    auto lock = std::make_unique<files::DirectoryLock>();
     Result<void> locked = lock->Acquire(directory, kDirectoryLockWait);
     // A generation run writes nothing into its own directory: one that takes no files
     // (and so holds no lock file yet) is no fault, and the bulletin directory's lock
@@ -157,7 +157,7 @@ Result<void> RunWithSettings(const config::ConfigRecord& config,
   plan.excluded = &excluded;
   // Today's snapshot is filled as the pass goes, and reaches the disk with the bulletins;
   // one that cannot be written does not keep the bulletins from being written.
-  console::FileReplacement replacement;
+  files::FileReplacement replacement;
   history::SnapshotWriter snapshot;
   Result<void> recorded = Result<void>{};
   if (settings.KeepsHistory()) {
@@ -184,7 +184,7 @@ Result<void> RunWithSettings(const config::ConfigRecord& config,
     each[b] = &same->texts;
   }
   if (plan.snapshot != nullptr) recorded = snapshot.Prepare();
-  std::vector<console::FileReplacement::Failure> snapshot_failures;
+  std::vector<files::FileReplacement::Failure> snapshot_failures;
   Result<void> written =
       output::WriteBulletins(config, directories, each, replacement, snapshot_failures);
   // The web pages are made from the same lists as the bulletins, and written even when a
@@ -214,7 +214,7 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
                        std::ostream& errors, const RunOptions& options) {
   // A signal from here on, the splash included, removes this run's temporary files and
   // says which bulletins were already replaced.
-  console::BeginReportingInterruptions();
+  process::BeginReportingInterruptions();
   screens::ShowScreenImage(console, screens::SplashScreen());
   console.MoveTo(1, 1);
   console.Present();
@@ -237,11 +237,11 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
   // Two runs that write one directory would mix their bulletins: the second waits here,
   // whether it was started in the same directory or in another that names the same
   // bulletin directory.
-  std::vector<std::unique_ptr<console::DirectoryLock>> locks;
+  std::vector<std::unique_ptr<files::DirectoryLock>> locks;
   if (outcome) {
     std::vector<std::string> written = {"."};
-    Result<std::string> bulletins = console::ResolveDosPath(directories.BulletinDirectory.Text());
-    if (bulletins.has_value() && console::FileExists(bulletins.value()))
+    Result<std::string> bulletins = dos_names::ResolveDosPath(directories.BulletinDirectory.Text());
+    if (bulletins.has_value() && files::FileExists(bulletins.value()))
       written.push_back(bulletins.value());
     outcome = LockDirectories(written, locks);
   }
@@ -251,8 +251,7 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
                                         : *settings.web_directory;
   if (outcome && settings.present) {
     // Only the history needs the date: a run without quilbex.toml never asks for it.
-    const history::Day today =
-        options.today ? *options.today : history::Day{console::LocalToday()};
+    const history::Day today = options.today ? *options.today : history::Day{process::LocalToday()};
     outcome = RunWithSettings(config, settings, directories, today, web_directory);
   } else if (outcome) {
     // The lists are composed once, in memory, and every bulletin is made from them.
@@ -287,7 +286,7 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
   // Nobody watches a scheduled event: no pause without a terminal. A break in the pause
   // still says which bulletins were replaced.
   if (console.interactive()) console.WaitMs(kFinalPauseMs);
-  console::EndReportingInterruptions();
+  process::EndReportingInterruptions();
   console.MoveTo(1, final_row);
   return outcome ? ExitCode::kDone : ExitCode::kFailed;
 }

@@ -34,12 +34,12 @@ constexpr std::uint8_t kBreakAttribute = 0x07;
 // One configuration session per directory, so a second one cannot undo the first's save.
 // Fails, with the message for the sysop, when another session is open here, or when none
 // can be opened and `required`.
-Result<void> OpenSession(console::SessionLock& session, bool required = true) {
+Result<void> OpenSession(files::SessionLock& session, bool required = true) {
   if (session.held()) return {};
   Result<void> taken = session.Acquire(".");
   if (taken) return {};
   if (!required && taken.error().fault != Fault::kLockHeld) return {};
-  const std::string directory = console::PathInMessage(console::AbsolutePath("."));
+  const std::string directory = dos_names::PathInMessage(files::AbsolutePath("."));
   if (taken.error().fault == Fault::kLockHeld) {
     return quilbex::Failure("a configuration session is already open in " + directory +
                             " (another " + config::ConfigurationCommand() + " there, " +
@@ -51,7 +51,7 @@ Result<void> OpenSession(console::SessionLock& session, bool required = true) {
 }
 
 ExitCode EnterConfigurationMode(config::ConfigRecord& config, console::Console& console,
-                                console::SessionLock& session, std::ostream& errors) {
+                                files::SessionLock& session, std::ostream& errors) {
   if (!console.interactive()) {
     errors << "Quilbex: configuration mode needs a terminal; run " << config::ConfigurationCommand()
            << " in one.\n";
@@ -118,7 +118,7 @@ std::string DirectoryOf(const std::string& path) {
 // often): configuration mode cannot open, so defaults written here would serve nobody
 // and mislead the next night. Nothing is written; say where to start instead.
 void ReportFirstStartWithoutTerminal(const std::string& resolved_path, std::ostream& errors) {
-  const std::string config_path = console::PathInMessage(resolved_path);
+  const std::string config_path = dos_names::PathInMessage(resolved_path);
   const std::string directory = DirectoryOf(config_path);
   errors << "Quilbex: there is no " << config::kConfigFileName << " in " << directory
          << ", so there is nothing to do here; nothing was written.\n"
@@ -209,28 +209,28 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
   // Reads QUILBEX.CFG but never makes one: a look at the bulletins changes no file.
   if (mode == Mode::kShow) return ShowBulletins(SecondArgument(arguments), out, errors);
 
-  if (mode == Mode::kGeneration) console::ReportInterruptionsBeforeWork();
+  if (mode == Mode::kGeneration) process::ReportInterruptionsBeforeWork();
   // Started as root, the board's work is done with its owner's rights, before any of its
   // files is opened. The check writes nothing and answers for the user who runs it.
-  if (Result<void> taken = mode == Mode::kCheck ? Result<void>{}
-                                                    : console::TakeRightsOfBoardOwner(".");
+  if (Result<void> taken =
+          mode == Mode::kCheck ? Result<void>{} : process::TakeRightsOfBoardOwner(".");
       !taken) {
-    errors << "Quilbex: cannot work on the board in " << console::AbsolutePath(".") << ": "
+    errors << "Quilbex: cannot work on the board in " << files::AbsolutePath(".") << ": "
            << taken.error().reason << "; nothing was done.\n";
     return ExitCode::kFailed;
   }
 
   // A run's paths share their walks, one per directory; configuration mode, which waits
   // on the sysop, walks each path anew.
-  std::optional<console::WalkedDirectories> walks;
+  std::optional<files::WalkedDirectories> walks;
   if (mode == Mode::kGeneration || mode == Mode::kCheck) walks.emplace();
-  console::SessionLock session;
+  files::SessionLock session;
   Result<config::ConfigRecord> loaded = config::LoadConfig();
   if (FailedWith(loaded, Fault::kMissing)) {
     const std::string config_path = config::ConfigFilePath();
     if (mode == Mode::kCheck) {
       out << "PROBLEM: there is no " << config::kConfigFileName << " in "
-          << DirectoryOf(console::PathInMessage(config_path))
+          << DirectoryOf(dos_names::PathInMessage(config_path))
           << ": a nightly run started here would do nothing. Start the check (and the "
              "job) in the board's directory, or run "
           << config::ConfigurationCommand() << " here on a terminal.\n";
@@ -251,7 +251,7 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
     config::ConfigRecord config = config::CreateDefaultConfig();
     if (Result<void> saved = config::SaveConfig(config); !saved) {
       errors << "Quilbex: cannot write " << config::kConfigFileName << " ("
-             << console::PathInMessage(config_path) << "): " << saved.error().reason << ".\n";
+             << dos_names::PathInMessage(config_path) << "): " << saved.error().reason << ".\n";
       return ExitCode::kFailed;
     }
     return EnterConfigurationMode(config, console, session, errors);

@@ -31,7 +31,7 @@ std::string TerminalName(std::string_view cp437) { return AnsToTerminalText(cp43
 
 // Names match as DOS matches them: "a" to "z" as "A" to "Z".
 bool SameName(std::string_view a, std::string_view b) {
-  return console::UpperAscii(a) == console::UpperAscii(b);
+  return base::UpperAscii(a) == base::UpperAscii(b);
 }
 
 std::string Letters(const config::ConfigRecord& config, int bulletin) {
@@ -53,13 +53,13 @@ std::string DosName(const config::ConfigRecord& config, const host::HostDirector
 
 void ListFile(const std::string& dos_name, std::ostream& out) {
   out << "  " << TerminalName(dos_name);
-  const Result<std::string> resolved = console::ResolveDosPath(dos_name);
+  const Result<std::string> resolved = dos_names::ResolveDosPath(dos_name);
   if (!resolved.has_value()) {
     out << ": " << resolved.error().reason << "\n";
     return;
   }
   std::string date;
-  Result<void> dated = console::FileDateText(resolved.value(), date);
+  Result<void> dated = files::FileDateText(resolved.value(), date);
   out << " (" << resolved.value() << ")  "
       << (dated                                    ? date
           : dated.error().fault == Fault::kMissing ? "not written yet"
@@ -132,7 +132,7 @@ std::string AnsToTerminalText(std::string_view ans_bytes) {
     if (byte == '\r' || byte == '\n' || (byte >= 0x20 && byte < 0x7F)) {
       text += static_cast<char>(byte);
     } else {
-      text += console::Cp437ToUtf8(byte);
+      text += base::Cp437ToUtf8(byte);
     }
     ++at;
   }
@@ -143,7 +143,7 @@ ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream&
   const Result<config::ConfigRecord> loaded = config::LoadConfig();
   if (FailedWith(loaded, Fault::kMissing)) {
     errors << "Quilbex: there is no " << config::kConfigFileName << " in "
-           << console::PathInMessage(console::AbsolutePath("."))
+           << dos_names::PathInMessage(files::AbsolutePath("."))
            << "; run quilbex --show in the directory that holds the board's "
            << config::kConfigFileName << ".\n";
     return ExitCode::kFailed;
@@ -164,21 +164,21 @@ ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream&
   const int bulletin = FindBulletin(config, name);
   if (bulletin == 0) {
     errors << "Quilbex: no bulletin in " << config::kConfigFileName << " is named "
-           << console::PathInMessage(name) << "; " << ActiveNames(config)
+           << dos_names::PathInMessage(name) << "; " << ActiveNames(config)
            << " (quilbex --show lists them).\n";
     return ExitCode::kFailed;
   }
   const std::string dos_name = DosName(config, directories, bulletin, ".ANS");
-  const Result<std::string> resolved = console::ResolveDosPath(dos_name);
+  const Result<std::string> resolved = dos_names::ResolveDosPath(dos_name);
   if (!resolved.has_value()) {
     errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << ": "
            << resolved.error().reason << "\n";
     return ExitCode::kFailed;
   }
-  Result<std::string> read = console::ReadFileBytes(resolved.value());
+  Result<std::string> read = files::ReadFileBytes(resolved.value());
   if (!read) {
     errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << " ("
-           << console::PathInMessage(resolved.value())
+           << dos_names::PathInMessage(resolved.value())
            << ") cannot be read: " << read.error().reason
            << (read.error().fault == Fault::kMissing
                    ? "; a generation run (quilbex with no option) writes it"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 namespace fs = std::filesystem;
 
@@ -50,4 +50,4 @@ Result<void> ListDirectory(const std::string& path, std::vector<std::string>& na
   return Result<void>{};
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

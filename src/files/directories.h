@@ -6,7 +6,7 @@
 
 #include "files/files.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 // Makes `path` a directory when nothing stands there (with the default rights, owned by
 // whoever runs). A directory already there is fine; a link, even to a directory, or
@@ -17,4 +17,4 @@ Result<void> MakeDirectoryIfMissing(const std::string& path);
 // The names in directory `path`, in no order; a missing directory (kMissing) has none.
 Result<void> ListDirectory(const std::string& path, std::vector<std::string>& names);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

@@ -7,7 +7,7 @@
 
 #include "files/files_shared.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 namespace {
 
@@ -65,4 +65,4 @@ Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes
 
 DirectoryLock::~DirectoryLock() { Release(); }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

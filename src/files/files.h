@@ -11,7 +11,7 @@
 
 #include "base/result.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 // The reason of the last failed system call: errno on POSIX, GetLastError() on Windows.
 Error LastSystemError();
@@ -193,4 +193,4 @@ class DirectoryLock {
   int cleanup_slot_ = -1;  // where the lock file itself is removed by an interruption, if so
 };
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

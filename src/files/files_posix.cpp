@@ -26,7 +26,7 @@
 #include "process/interruption.h"
 #include "process/rights.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 namespace {
 
@@ -172,7 +172,7 @@ Result<void> InputFile::Open(const std::string& path) {
   if (!S_ISREG(walked.info.st_mode)) return DescribeNotAFile(path, walked.info.st_mode);
   int fd = -1;
   if (Result<void> opened = OpenRegularFile(walked, O_RDONLY, fd); !opened) {
-    if (errno == EACCES) opened.error().reason += " (as " + WorkingUser() + ")";
+    if (errno == EACCES) opened.error().reason += " (as " + process::WorkingUser() + ")";
     return opened;
   }
   file_.reset(new NativeFile{fd});
@@ -267,7 +267,7 @@ void Discard(FileReplacement::Prepared& file) {
   file.fd = -1;
   if (!file.temporary.empty()) ::unlinkat(file.directory_fd, file.temporary_name.c_str(), 0);
   file.temporary.clear();
-  ForgetTemporaryFile(file.slot);
+  process::ForgetTemporaryFile(file.slot);
   file.slot = -1;
   if (file.directory_fd >= 0) ::close(file.directory_fd);
   file.directory_fd = -1;
@@ -278,7 +278,7 @@ void DropTemporary(FileReplacement::Prepared& file) {
   ::unlinkat(file.directory_fd, file.temporary_name.c_str(), 0);
   ::close(file.fd);
   file.fd = -1;
-  ForgetTemporaryFile(file.slot);
+  process::ForgetTemporaryFile(file.slot);
   file.slot = -1;
 }
 
@@ -290,10 +290,10 @@ Result<void> CreateTemporary(FileReplacement::Prepared& file, const std::string&
     file.temporary_name = TemporaryNameIn("", static_cast<std::uint64_t>(::getpid()));
     file.temporary = directory + "/" + file.temporary_name;
     {
-      SignalsHeld held;  // made and remembered together: a signal removes what was made
+      process::SignalsHeld held;  // made and remembered together: a signal removes what was made
       file.fd = ::openat(file.directory_fd, file.temporary_name.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (file.fd >= 0) file.slot = RememberTemporaryFile(file.temporary);
+      if (file.fd >= 0) file.slot = process::RememberTemporaryFile(file.temporary);
     }
     if (file.fd < 0) {
       const int error = errno;
@@ -307,7 +307,7 @@ Result<void> CreateTemporary(FileReplacement::Prepared& file, const std::string&
         // Another run's sweep holds it and removes it: our claim on it goes.
         ::close(file.fd);
         file.fd = -1;
-        ForgetTemporaryFile(file.slot);
+        process::ForgetTemporaryFile(file.slot);
         file.slot = -1;
         continue;
       }
@@ -331,7 +331,7 @@ Result<void> CreateTemporary(FileReplacement::Prepared& file, const std::string&
     // Another run's sweep removed it before the lock: our claim on it goes.
     ::close(file.fd);
     file.fd = -1;
-    ForgetTemporaryFile(file.slot);
+    process::ForgetTemporaryFile(file.slot);
     file.slot = -1;
   }
   file.temporary.clear();
@@ -520,7 +520,7 @@ bool TakeBack(FileReplacement::Prepared& file) {
 void Keep(FileReplacement::Prepared& file) {
   using Placed = FileReplacement::Prepared::Placed;
   if (file.placed == Placed::kCreated || file.placed == Placed::kRenamed) file.temporary.clear();
-  NoteReplacedFile(file.path);
+  process::NoteReplacedFile(file.path);
   Discard(file);  // after an exchange the temporary name holds the old file
 }
 
@@ -790,7 +790,7 @@ Result<void> CheckReplacement(const std::string& path, ReplacementCheck& found) 
   const struct stat& info = walked.info;
   if (found.exists) {
     if (!S_ISREG(info.st_mode)) return RefuseToReplace(path, info.st_mode);
-    found.owner = DescribeOwnership(info.st_uid, info.st_gid);
+    found.owner = process::DescribeOwnership(info.st_uid, info.st_gid);
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
     found.mode = mode;
@@ -815,14 +815,14 @@ Result<void> CheckReplacement(const std::string& path, ReplacementCheck& found) 
       (directory_info.st_mode & S_ISVTX) != 0 && me != 0 && info.st_uid != me &&
       directory_info.st_uid != me) {
     return quilbex::Failure(directory + " is sticky (mode +t) and the file belongs to " +
-                               DescribeUser(info.st_uid) + ": only its owner may replace it");
+                            process::DescribeUser(info.st_uid) + ": only its owner may replace it");
   }
   return Result<void>{};
 }
 
 std::string RunningUserName() {
   const uid_t me = ::geteuid();
-  return DescribeUser(me) + " (uid " + std::to_string(me) + ")";
+  return process::DescribeUser(me) + " (uid " + std::to_string(me) + ")";
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

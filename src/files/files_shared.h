@@ -13,7 +13,7 @@
 #include "files/files.h"
 #include "process/interruption.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 // Temporary files are ".quilbex-" + 8 of [0-9a-z] + ".tmp": a name that no DOS program
 // writes, so it never meets a real file of the board, and one a later run knows as its own.
@@ -76,7 +76,7 @@ std::vector<FileReplacement::Failure> PutEachGroupInPlace(std::vector<Prepared>&
       groups.push_back(file.group);
   }
   {
-    SignalsHeld held;  // a few moves: an interruption waits for them, then reports them
+    process::SignalsHeld held;  // a few moves: an interruption waits for them, then reports them
     for (int group : groups) {
       std::vector<Prepared*> members;
       for (Prepared& file : prepared) {
@@ -110,4 +110,4 @@ std::vector<FileReplacement::Failure> PutGroupsInPlace(std::vector<Prepared>& pr
   });
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

@@ -19,7 +19,7 @@
 #include "files/files_shared.h"
 #include "process/interruption.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 namespace {
 
@@ -63,7 +63,7 @@ std::wstring PlainForm(const std::wstring& name) {
 }
 
 std::wstring WidePath(const std::string& path) {
-  std::u16string name = NameToUtf16(path);
+  std::u16string name = dos_names::NameToUtf16(path);
   return LongPathForm(std::wstring(name.begin(), name.end()));
 }
 
@@ -79,7 +79,7 @@ std::string SystemMessage(DWORD code) {
   std::string message;
   if (length != 0 && text != nullptr) {
     // In code page 437, as the rest of every message the program shows.
-    message = Utf8ToCp437(Utf16ToUtf8(std::u16string(text, text + length)));
+    message = dos_names::Utf8ToCp437(dos_names::Utf16ToUtf8(std::u16string(text, text + length)));
   }
   if (text != nullptr) ::LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
@@ -115,7 +115,7 @@ bool IsDeviceName(const std::string& path) {
   std::string base = path.substr(start == std::string::npos ? 0 : start + 1);
   base = base.substr(0, base.find('.'));
   while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (char& c : base) c = UpperAscii(c);
+  for (char& c : base) c = base::UpperAscii(c);
   if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
       base == "CONOUT$") {
     return true;
@@ -251,7 +251,7 @@ std::string FinalPathOf(HANDLE handle) {
   // \\?\C:\X is C:\X and \\?\UNC\server\share is \\server\share, as the sysop writes them.
   if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) buffer = L"\\\\" + buffer.substr(8);
   else if (buffer.rfind(L"\\\\?\\", 0) == 0) buffer = buffer.substr(4);
-  return Utf16ToUtf8(std::u16string(buffer.begin(), buffer.end()));
+  return dos_names::Utf16ToUtf8(std::u16string(buffer.begin(), buffer.end()));
 }
 
 // Where a replace writes: the file the name leads to, so a link stays a link and the file
@@ -330,7 +330,7 @@ void SweepLeftovers(const std::string& prefix) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const std::wstring wide(found.cFileName);
-    const std::string name = Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+    const std::string name = dos_names::Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
     if (!IsTemporaryName(name) ||
         (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
       continue;
@@ -529,7 +529,7 @@ void Discard(FileReplacement::Prepared& file) {
     ::CloseHandle(file.handle);
   }
   file.handle = INVALID_HANDLE_VALUE;
-  ForgetTemporaryFile(file.slot);
+  process::ForgetTemporaryFile(file.slot);
   file.slot = -1;
 }
 
@@ -542,13 +542,15 @@ Result<void> CreateTemporary(FileReplacement::Prepared& file) {
     file.temporary = TemporaryNameIn(prefix, ::GetCurrentProcessId());
     DWORD error = ERROR_SUCCESS;
     {
-      SignalsHeld held;  // made and remembered together: an interruption removes what was made
+      process::SignalsHeld
+          held;  // made and remembered together: an interruption removes what was made
       file.handle = ::CreateFileW(WidePath(file.temporary).c_str(),
                                   GENERIC_READ | GENERIC_WRITE | DELETE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file.handle == INVALID_HANDLE_VALUE) error = ::GetLastError();
-      else file.slot = RememberTemporaryFile(file.temporary);
+      else
+        file.slot = process::RememberTemporaryFile(file.temporary);
     }
     if (file.handle == INVALID_HANDLE_VALUE) {
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -559,7 +561,7 @@ Result<void> CreateTemporary(FileReplacement::Prepared& file) {
     // Another run's sweep holds it or removed it: it goes, and so does our claim on it.
     ::CloseHandle(file.handle);
     file.handle = INVALID_HANDLE_VALUE;
-    ForgetTemporaryFile(file.slot);
+    process::ForgetTemporaryFile(file.slot);
     file.slot = -1;
   }
   file.temporary.clear();
@@ -670,13 +672,13 @@ Result<void> TryPutInPlace(FileReplacement::Prepared& file, DWORD& passing) {
     }
     if ((result && !rewritten) || temporary_holds_only_copy) {
       // Moved, or the only copy of the new bytes: it is not removed.
-      ForgetTemporaryFile(file.slot);
+      process::ForgetTemporaryFile(file.slot);
       file.slot = -1;
     } else {
       ::DeleteFileW(WidePath(file.temporary).c_str());
     }
   }
-  if (result) NoteReplacedFile(file.path);
+  if (result) process::NoteReplacedFile(file.path);
   file.temporary.clear();
   Discard(file);
   return result;
@@ -703,7 +705,7 @@ void PutHeldFilesInPlace(std::vector<FileReplacement::Prepared>& held,
       DWORD passing = ERROR_SUCCESS;
       Result<void> put;
       {
-        SignalsHeld signals;
+        process::SignalsHeld signals;
         put = TryPutInPlace(*file, passing);
       }
       if (put) {
@@ -892,7 +894,7 @@ std::string AbsolutePath(const std::string& path) {
     if (std::string final_path = FinalPathOf(opened.get()); !final_path.empty()) return final_path;
   }
   std::wstring full = FullPath(WidePath(path));
-  return Utf16ToUtf8(std::u16string(full.begin(), full.end()));
+  return dos_names::Utf16ToUtf8(std::u16string(full.begin(), full.end()));
 }
 
 // Windows locks no directory, so unlike on POSIX the lock leaves a file behind while it is
@@ -985,13 +987,13 @@ Result<void> DirectoryLock::Acquire(const std::string& directory,
     if (removed || !at_name.valid() || !SameFile(lock.get(), at_name.get())) continue;
     lock_.reset(new NativeFile{lock.release()});
     // Ctrl-C ends the process without this object's release: the lock file goes then too.
-    cleanup_slot_ = RememberTemporaryFile(path);
+    cleanup_slot_ = process::RememberTemporaryFile(path);
     return Result<void>{};
   }
 }
 
 void DirectoryLock::Release() {
-  ForgetTemporaryFile(cleanup_slot_);
+  process::ForgetTemporaryFile(cleanup_slot_);
   cleanup_slot_ = -1;
   if (!lock_) return;
   FILE_DISPOSITION_INFO remove{};
@@ -1041,4 +1043,4 @@ std::string RunningUserName() {
   return narrow;
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

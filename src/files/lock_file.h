@@ -9,7 +9,7 @@
 
 #include "files/files.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 inline constexpr const char* kLockFileName = ".quilbex.lock";
 
@@ -27,4 +27,4 @@ Result<void> OpenLockFile(const std::string& directory, int& fd);
 Result<void> TakeLock(int fd, const std::string& directory, LockRole role,
                     std::chrono::milliseconds wait_bound);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

@@ -15,7 +15,7 @@
 #include "process/host_users.h"
 #include "process/rights.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 namespace {
 
@@ -41,9 +41,9 @@ Result<void> OpenLockFileIn(int directory_fd, const std::string& directory, int&
   if (Result<void> opened = OpenRegularFile(walked, O_RDWR, fd); !opened) {
     // Only who may write the board may open it: no advice for anyone else.
     if (errno == EACCES) {
-      return quilbex::Failure("its lock file " + path + " cannot be opened as " + WorkingUser() +
-                                 ": " + opened.error().reason +
-                                 "; only the board's owner can lock the board");
+      return quilbex::Failure("its lock file " + path + " cannot be opened as " +
+                              process::WorkingUser() + ": " + opened.error().reason +
+                              "; only the board's owner can lock the board");
     }
     return quilbex::Failure("its lock file " + path + " cannot be opened: " + opened.error().reason +
                                "; remove it, and the next run makes it anew");
@@ -61,7 +61,8 @@ Result<void> OpenLockFileIn(int directory_fd, const std::string& directory, int&
   ::close(fd);
   fd = -1;
   return quilbex::Failure(
-      "its lock file " + path + " (" + DescribeOwnership(info.st_uid, info.st_gid) + " " + mode +
+      "its lock file " + path + " (" + process::DescribeOwnership(info.st_uid, info.st_gid) + " " +
+      mode +
       ") may be opened by others, so they could hold it; remove it, and the next run "
       "makes it anew");
 }
@@ -118,4 +119,4 @@ Result<void> TakeLock(int fd, const std::string& directory, LockRole role,
   }
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

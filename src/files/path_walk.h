@@ -10,7 +10,7 @@
 
 #include "files/files.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 // Where a walk ended: the directory that holds the last name (open, O_PATH where the host
 // has it) and that name, no link; what stands there, when something does.
@@ -51,9 +51,9 @@ Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int fl
 // Opens the directory `path` for listing and locking, walked as WalkPath walks.
 Result<void> OpenDirectory(const std::string& path, int& fd, std::string& reached);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 // Why a file could not be made in the directory open at `directory_fd` after `error`:
 // "Permission denied: cannot create files in /srv/bbs/misc (root:root 0755) as user bbs"
@@ -61,4 +61,4 @@ namespace quilbex::console {
 // was lacking, the OS reason otherwise.
 Result<void> CannotCreateIn(int directory_fd, const std::string& directory, int error);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

@@ -15,7 +15,7 @@
 #include "process/host_users.h"
 #include "process/rights.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 namespace {
 
@@ -247,9 +247,9 @@ Result<void> WalkPath(const std::string& path, WalkedPath& walked) {
         return LastSystemError();
       }
       // Root follows only links that could not have been planted to reach another's file.
-      if (HoldsRootRights() && info.st_uid != 0 && info.st_uid != target_info.st_uid) {
-        return Refuse(what + ": the link is " + DescribeUser(info.st_uid) + "'s, its target " +
-                      DescribeUser(target_info.st_uid) +
+      if (process::HoldsRootRights() && info.st_uid != 0 && info.st_uid != target_info.st_uid) {
+        return Refuse(what + ": the link is " + process::DescribeUser(info.st_uid) +
+                      "'s, its target " + process::DescribeUser(target_info.st_uid) +
                       "'s, and a run with root's rights follows a link only when root or "
                       "the owner of its target made it");
       }
@@ -351,9 +351,9 @@ Result<void> OpenDirectory(const std::string& path, int& fd, std::string& reache
   return Result<void>{};
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 Result<void> CannotCreateIn(int directory_fd, const std::string& directory, int error) {
   struct stat info {};
@@ -364,9 +364,10 @@ Result<void> CannotCreateIn(int directory_fd, const std::string& directory, int 
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
   return quilbex::Failure(std::string(std::strerror(error)) + ": cannot create files in " +
-                                 directory + " (" + DescribeOwnership(info.st_uid, info.st_gid) +
-                                 " " + mode + ") as " + WorkingUser(),
-                             Fault::kCannotCreate);
+                              directory + " (" +
+                              process::DescribeOwnership(info.st_uid, info.st_gid) + " " + mode +
+                              ") as " + process::WorkingUser(),
+                          Fault::kCannotCreate);
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

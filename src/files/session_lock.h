@@ -8,7 +8,7 @@
 
 #include "files/files.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 // Held while the object lives; the system frees it when the process ends however it
 // ends (a killed session blocks nobody), and it leaves nothing in the directory.
@@ -33,4 +33,4 @@ class SessionLock {
   std::unique_ptr<Held, HeldCloser> held_;
 };
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

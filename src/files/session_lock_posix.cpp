@@ -14,7 +14,7 @@
 
 #include "files/lock_file.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 namespace {
 
@@ -71,4 +71,4 @@ Result<void> SessionLock::Acquire(const std::string& directory) {
   return Result<void>{};
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

@@ -17,17 +17,17 @@
 
 #include "dos_names/native_name.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 
 namespace {
 
 std::wstring Wide(const std::string& text) {
-  std::u16string wide = NameToUtf16(text);
+  std::u16string wide = dos_names::NameToUtf16(text);
   return std::wstring(wide.begin(), wide.end());
 }
 
 std::string Narrow(const std::wstring& text) {
-  return Utf16ToUtf8(std::u16string(text.begin(), text.end()));
+  return dos_names::Utf16ToUtf8(std::u16string(text.begin(), text.end()));
 }
 
 // Waits for an asker, lets it go once it has connected (it only reads the holder's
@@ -169,4 +169,4 @@ Result<void> SessionLock::Acquire(const std::string& directory) {
   return Result<void>{};
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::files

@@ -31,8 +31,8 @@ bool Digits(std::string_view text, std::size_t from, std::size_t count, unsigned
 
 // `path` as the sysop finds it: absolute, also when nothing stands there yet.
 std::string Where(const std::string& path) {
-  const std::string absolute = console::AbsolutePath(path);
-  return absolute != path ? absolute : console::AbsolutePath(".") + "/" + path;
+  const std::string absolute = files::AbsolutePath(path);
+  return absolute != path ? absolute : files::AbsolutePath(".") + "/" + path;
 }
 
 // "History directory /board/quilbex-history is a link; ..." or "...: Permission denied".
@@ -71,7 +71,7 @@ std::string SnapshotName(Day day) { return DescribeDay(day) + kSnapshotExtension
 Result<std::vector<HistoryDay>> ListHistory(const std::string& directory) {
   std::vector<HistoryDay> days;
   std::vector<std::string> names;
-  Result<void> listed = console::ListDirectory(directory, names);
+  Result<void> listed = files::ListDirectory(directory, names);
   if (FailedWith(listed, Fault::kMissing)) return days;
   if (!listed) return quilbex::Failure(DescribeDirectory(directory, listed));
   for (const std::string& name : names) {
@@ -164,7 +164,7 @@ struct alignas(64) FilledBytes {
 };
 
 struct SnapshotWriter::Pieces {
-  console::FilePieces file;
+  files::FilePieces file;
   std::size_t count = 0;
   std::unique_ptr<FilledBytes[]> filled;  // of each piece, in memory
   std::mutex mutex;
@@ -181,10 +181,9 @@ SnapshotWriter::~SnapshotWriter() {
 }
 
 Result<void> SnapshotWriter::Open(const std::string& directory, Day today,
-                                      std::uint32_t record_count,
-                                      console::FileReplacement* shared) {
+                                  std::uint32_t record_count, files::FileReplacement* shared) {
   if (shared != nullptr) replacement_ = shared;
-  if (Result<void> made = console::MakeDirectoryIfMissing(directory); !made) {
+  if (Result<void> made = files::MakeDirectoryIfMissing(directory); !made) {
     return quilbex::Failure(DescribeDirectory(directory, made) +
                                      "; today's snapshot was not written");
   }
@@ -192,11 +191,11 @@ Result<void> SnapshotWriter::Open(const std::string& directory, Day today,
   size_bytes_ = SnapshotSize(record_count);
   // Only the header and records 0 and 1 are written here: the pages of the others are
   // first touched by the threads that fill them.
-  bytes_ = console::AllocateLargeBuffer(size_bytes_);
+  bytes_ = process::AllocateLargeBuffer(size_bytes_);
   if (!bytes_) return Failed("out of memory");
   // Made here, before the pass starts its threads: the temporary file is then made and
   // remembered for a signal to remove while no other thread can take the signal.
-  Result<console::FilePieces> file =
+  Result<files::FilePieces> file =
       replacement_->PrepareInPieces(kReplacementGroup, path_, size_bytes_);
   if (!file) {
     bytes_.reset();
@@ -322,8 +321,8 @@ Result<void> SnapshotWriter::Commit() {
 }
 
 Result<void> SnapshotWriter::Committed(
-    const std::vector<console::FileReplacement::Failure>& failures) const {
-  for (const console::FileReplacement::Failure& failure : failures) {
+    const std::vector<files::FileReplacement::Failure>& failures) const {
+  for (const files::FileReplacement::Failure& failure : failures) {
     if (failure.group == kReplacementGroup) return Failed(failure.reason);
   }
   return Result<void>{};
@@ -340,7 +339,7 @@ Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_
   if (!days) return days.error();
   for (const HistoryDay& day : SnapshotsToRemove(*days, today, earliest_baseline_day, keep_days)) {
     const std::string old_path = directory + "/" + day.file_name;
-    if (Result<void> erased = console::EraseFile(old_path); !erased) {
+    if (Result<void> erased = files::EraseFile(old_path); !erased) {
       return quilbex::Failure("Snapshot " + Where(old_path) + " cannot be removed: " +
                                        erased.error().reason);
     }

@@ -85,7 +85,7 @@ class SnapshotWriter {
   // snapshot goes into `shared` when given, to be committed with the bulletins (one wait
   // for the disk), otherwise into a replacement of its own.
   Result<void> Open(const std::string& directory, Day today, std::uint32_t record_count,
-                        console::FileReplacement* shared = nullptr);
+                    files::FileReplacement* shared = nullptr);
   // Records `first_record` on (2 or later), `count` of them, each once; threads may write
   // other records at once.
   void Write(std::uint32_t first_record, const std::uint8_t* records, std::uint32_t count) const;
@@ -95,7 +95,7 @@ class SnapshotWriter {
   // Prepare, then the commit of its own replacement.
   Result<void> Commit();
   // After a shared commit: what became of the snapshot, from the commit's failures.
-  Result<void> Committed(const std::vector<console::FileReplacement::Failure>& failures) const;
+  Result<void> Committed(const std::vector<files::FileReplacement::Failure>& failures) const;
 
  private:
   struct Pieces;  // the pieces of the file and the thread that writes them
@@ -108,9 +108,9 @@ class SnapshotWriter {
   // Tells the thread that the pass is over and waits for it to end.
   void FinishPieces();
 
-  console::FileReplacement own_;
-  console::FileReplacement* replacement_ = &own_;
-  console::LargeBuffer bytes_;
+  files::FileReplacement own_;
+  files::FileReplacement* replacement_ = &own_;
+  process::LargeBuffer bytes_;
   std::size_t size_bytes_ = 0;
   std::string path_;
   std::unique_ptr<Pieces> pieces_;  // none when the whole snapshot is prepared at once

@@ -28,7 +28,7 @@ std::uint16_t Get16(const std::uint8_t* bytes, std::size_t offset) {
 }
 
 std::uint32_t Get32(const std::uint8_t* bytes, std::size_t offset) {
-  return console::ReadLeU32(bytes, offset);
+  return base::ReadLeU32(bytes, offset);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ SnapshotRecord DecodeSnapshotRecord(const std::uint8_t* bytes) {
 
 Result<void> SnapshotFile::Open(const std::string& path) {
   // Messages name the file where the sysop finds it.
-  path_ = console::AbsolutePath(path);
+  path_ = files::AbsolutePath(path);
   const std::string remedy = "; remove it, and the lists count from the snapshot before it";
   Result<void> opened = file_.Open(path);
   std::uint64_t size_bytes = 0;

@@ -78,7 +78,7 @@ class SnapshotFile {
                                     std::uint8_t* buffer) const;
 
  private:
-  console::InputFile file_;
+  files::InputFile file_;
   SnapshotHeader header_;
   std::string path_;
 };

@@ -12,11 +12,11 @@ namespace quilbex::host {
 
 namespace {
 
-console::CountedString<40> DecodeDirectory(const std::uint8_t* record, std::size_t offset) {
-  console::CountedString<40> field;
+base::CountedString<40> DecodeDirectory(const std::uint8_t* record, std::size_t offset) {
+  base::CountedString<40> field;
   field.Decode(record, offset);
   // Copied through the text, so a damaged length byte above 40 is stored as 40.
-  return console::CountedString<40>(field.Text());
+  return base::CountedString<40>(field.Text());
 }
 
 std::string Describe(const std::string& stored, const std::string& resolved) {
@@ -100,20 +100,20 @@ Result<HostDirectories> ReadHostConfig(const config::ConfigRecord& config) {
   const std::string stored = config.HostConfigPath.Text();
   if (stored.empty()) {
     const std::string config_path =
-        console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).value());
+        dos_names::PathInMessage(dos_names::ResolveDosPath(config::kConfigFileName).value());
     return quilbex::Failure(
         "No host configuration file is set in " + std::string(config::kConfigFileName) +
         " (" + config_path + "): run " + config::ConfigurationCommand() +
         " in that directory and enter the path of the "
         "board's RENEGADE.DAT in the global setup");
   }
-  Result<std::string> resolved = console::ResolveDosPath(stored);
+  Result<std::string> resolved = dos_names::ResolveDosPath(stored);
   if (!resolved.has_value()) {
     return quilbex::Failure("Cannot open the host configuration file " + stored + ": " +
                             resolved.error().reason + LongPathHint(stored));
   }
-  const std::string described = Describe(stored, console::PathInMessage(resolved.value()));
-  console::InputFile file;
+  const std::string described = Describe(stored, dos_names::PathInMessage(resolved.value()));
+  files::InputFile file;
   if (Result<void> opened = file.Open(resolved.value()); !opened) {
     return quilbex::Failure(DescribeOpenFailure(described, opened) +
                                      LongPathHint(stored));

@@ -17,8 +17,8 @@ namespace quilbex::host {
 // Record 0 of the host configuration file. Only the two directories mean anything to
 // us; the other bytes belong to the board.
 struct HostConfigRecord {
-  console::CountedString<40> DataDirectory;
-  console::CountedString<40> BulletinDirectory;  // the board's misc path
+  base::CountedString<40> DataDirectory;
+  base::CountedString<40> BulletinDirectory;  // the board's misc path
 };
 
 // Decodes the two directories of a record of `layout`. A directory whose length byte is
@@ -38,8 +38,8 @@ std::string DescribeOpenFailure(const std::string& described, const Result<void>
 // stores them (used as plain prefixes, no separator added, no case changed), and the
 // layout its USERS.DAT is read with.
 struct HostDirectories {
-  console::CountedString<40> DataDirectory;
-  console::CountedString<40> BulletinDirectory;
+  base::CountedString<40> DataDirectory;
+  base::CountedString<40> BulletinDirectory;
   const BoardLayout* Layout = &kEarlyLayout;
   // The file they came from, as stored in QUILBEX.CFG and as found, and its size.
   std::string HostFileStored;

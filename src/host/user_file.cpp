@@ -26,8 +26,7 @@ std::string OriginOf(const HostDirectories& directories) {
 
 Error UserFile::Failure(const std::string& what, const std::string& reason) const {
   return quilbex::Failure(what + " the user file " + stored_path_ + " (" +
-                                   console::PathInMessage(resolved_path_) + "): " + reason +
-                                   origin_);
+                          dos_names::PathInMessage(resolved_path_) + "): " + reason + origin_);
 }
 
 Result<void> UserFile::Open(const HostDirectories& directories) {
@@ -35,18 +34,17 @@ Result<void> UserFile::Open(const HostDirectories& directories) {
   record_count_ = 0;
   layout_ = directories.Layout;
   origin_ = OriginOf(directories);
-  Result<std::string> resolved = console::ResolveDosPath(stored_path_);
+  Result<std::string> resolved = dos_names::ResolveDosPath(stored_path_);
   if (!resolved.has_value()) {
     return quilbex::Failure("Cannot open the user file " + stored_path_ + ": " +
                             resolved.error().reason + origin_);
   }
   resolved_path_ = resolved.value();
   if (Result<void> opened = file_.Open(resolved_path_); !opened) {
-    return quilbex::Failure(
-        DescribeOpenFailure("the user file " + stored_path_ + " (" +
-                                console::PathInMessage(resolved_path_) + ")",
-                            opened) +
-        origin_);
+    return quilbex::Failure(DescribeOpenFailure("the user file " + stored_path_ + " (" +
+                                                    dos_names::PathInMessage(resolved_path_) + ")",
+                                                opened) +
+                            origin_);
   }
   Result<std::uint64_t> size_bytes = file_.Size();
   if (!size_bytes) return Failure("Cannot read", size_bytes.error().reason);

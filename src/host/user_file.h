@@ -45,7 +45,7 @@ class UserFile {
  private:
   Error Failure(const std::string& what, const std::string& reason) const;
 
-  console::InputFile file_;
+  files::InputFile file_;
   const BoardLayout* layout_ = &kEarlyLayout;
   std::uint32_t record_count_ = 0;
   std::string stored_path_;

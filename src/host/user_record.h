@@ -39,16 +39,16 @@ struct UserRecord {
 // Calls or posts at `offset`, as wide as the layout keeps them.
 inline std::int32_t ReadUserCount(const BoardLayout& layout, const std::uint8_t* record,
                                   std::size_t offset) {
-  if (layout.Counts == CountWidth::kSigned32) return console::ReadLe32(record, offset);
-  return console::ReadLe16(record, offset);
+  if (layout.Counts == CountWidth::kSigned32) return base::ReadLe32(record, offset);
+  return base::ReadLe16(record, offset);
 }
 
 // The counts and the status without the name: the ranking pass takes a name only from a
 // user who enters a list. Inline: the pass decodes every record of the board.
 inline UserRecord DecodeUserCounts(const BoardLayout& layout, const std::uint8_t* record) {
   UserRecord user;
-  user.UploadK = console::ReadLe32(record, layout.UploadKOffset);
-  user.DownloadK = console::ReadLe32(record, layout.DownloadKOffset);
+  user.UploadK = base::ReadLe32(record, layout.UploadKOffset);
+  user.DownloadK = base::ReadLe32(record, layout.DownloadKOffset);
   user.Calls = ReadUserCount(layout, record, layout.CallsOffset);
   user.Posts = ReadUserCount(layout, record, layout.PostsOffset);
   user.Status = record[layout.StatusOffset];

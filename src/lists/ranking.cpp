@@ -354,7 +354,7 @@ Result<std::vector<RankTables>> RankUsers(const host::UserFile& file,
   BlockQueue queue(first, end, per_take);
   // Threads beyond the processors this process may use would only take turns.
   const unsigned workers = RankingThreadCount((end - first + per_block - 1) / per_block,
-                                              console::UsableProcessorCount());
+                                              process::UsableProcessorCount());
 
   std::vector<WorkerTables> results(workers);
   std::vector<std::thread> threads;

@@ -24,7 +24,7 @@ void BulletinSetupDialog(config::ConfigRecord& config, console::Console& console
   console.SetAttribute(kPromptAttribute);
   console.Write(kActivatePrompt);
   console.SetAttribute(kInputAttribute);
-  char key = console::UpperAscii(static_cast<char>(console.ReadKey()));
+  char key = base::UpperAscii(static_cast<char>(console.ReadKey()));
   console.Write(std::string(1, key));
   if (key == '\0') {
     // A function or cursor key activates like any other key; its scan code is no answer
@@ -47,7 +47,7 @@ void BulletinSetupDialog(config::ConfigRecord& config, console::Console& console
   console.Write("\n\r");
   console.Write(kPromptEnd);
   console.SetAttribute(kInputAttribute);
-  std::string letters = console::UpperAscii(console::ReadTypedLine(console));
+  std::string letters = base::UpperAscii(console::ReadTypedLine(console));
   std::uint8_t contents = 0;
   for (int sub_bulletin = 1; sub_bulletin <= config::kSubBulletinCount; ++sub_bulletin) {
     char letter = static_cast<char>('A' + sub_bulletin - 1);
@@ -64,7 +64,7 @@ void BulletinSetupDialog(config::ConfigRecord& config, console::Console& console
   console.Write(kPromptEnd);
   console.SetAttribute(kInputAttribute);
   // The name is stored as typed, only upper-cased and cut to 8 characters.
-  config.FileName[index].Assign(console::UpperAscii(console::ReadTypedLine(console)));
+  config.FileName[index].Assign(base::UpperAscii(console::ReadTypedLine(console)));
 }
 
 }  // namespace quilbex::menus

@@ -56,7 +56,7 @@ void GlobalSetupDialog(config::ConfigRecord& config, console::Console& console) 
   console.Write("\r\n");
   console.Write(kPromptEnd);
   console.SetAttribute(kInputAttribute);
-  config.HostConfigPath.Assign(console::UpperAscii(console::ReadTypedLine(console)));
+  config.HostConfigPath.Assign(base::UpperAscii(console::ReadTypedLine(console)));
 
   AskHeaderStyle(console);
   // Only the ten styles of the gallery can frame a title: any other number is asked again,

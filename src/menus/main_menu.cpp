@@ -65,7 +65,7 @@ ExitCode SaveAndLeave(const config::ConfigRecord& config, console::Console& cons
   if (saved) return ExitCode::kDone;
   std::string message =
       std::string("Quilbex: cannot write ") + config::kConfigFileName + " (" +
-      console::PathInMessage(console::ResolveDosPath(config::kConfigFileName).value()) +
+      dos_names::PathInMessage(dos_names::ResolveDosPath(config::kConfigFileName).value()) +
       "): " + saved.error().reason + ". The changes were not saved.";
   console.Write(message);
   console.Write("\r\n");

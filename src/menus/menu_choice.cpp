@@ -18,7 +18,7 @@ char ReadMenuChoice(console::Console& console, int prompt_row, std::string_view 
     console.SetAttribute(kPromptAttribute);
     console.Write(kChoicePrompt);
     console.SetAttribute(kInputAttribute);
-    char key = console::UpperAscii(static_cast<char>(console.ReadKey()));
+    char key = base::UpperAscii(static_cast<char>(console.ReadKey()));
     if (key != '\0' && valid_keys.find(key) != std::string_view::npos) {
       console.Write(std::string(1, key));
       return key;

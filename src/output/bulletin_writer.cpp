@@ -26,13 +26,13 @@ BulletinFile BulletinFileOf(const host::HostDirectories& directories,
   // The directory is a plain prefix, exactly as the host record stores it.
   BulletinFile file;
   file.dos_name = BulletinFileName(directories, config, bulletin, extension);
-  file.resolved = console::ResolveDosPath(file.dos_name);
+  file.resolved = dos_names::ResolveDosPath(file.dos_name);
   return file;
 }
 
 std::string Describe(int bulletin, const BulletinFile& file) {
   return "Bulletin " + std::to_string(bulletin) + " file " + file.dos_name +
-         (file.resolved.has_value() ? " (" + console::PathInMessage(file.resolved.value()) + ")"
+         (file.resolved.has_value() ? " (" + dos_names::PathInMessage(file.resolved.value()) + ")"
                                     : std::string{});
 }
 
@@ -50,7 +50,7 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
   if (text.size() < end.size()) return false;
   for (std::size_t i = 0; i < end.size(); ++i) {
     const char c = text[text.size() - end.size() + i];
-    if (console::UpperAscii(c) != end[i]) return false;
+    if (base::UpperAscii(c) != end[i]) return false;
   }
   return true;
 }
@@ -59,7 +59,7 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
 // failure, and where a link led the replace when that is elsewhere.
 std::string DescribeCommitFailure(const config::ConfigRecord& config,
                                   const host::HostDirectories& directories,
-                                  const console::FileReplacement::Failure& failure) {
+                                  const files::FileReplacement::Failure& failure) {
   BulletinFile file = BulletinFileOf(directories, config, failure.group, ".ANS");
   BulletinFile message = BulletinFileOf(directories, config, failure.group, ".MSG");
   // Only files whose names resolved were prepared, so both of a failed group did.
@@ -69,7 +69,7 @@ std::string DescribeCommitFailure(const config::ConfigRecord& config,
   }
   const std::string led_to = *file.resolved == failure.path
                                  ? std::string{}
-                                 : ", which leads to " + console::PathInMessage(failure.path);
+                                 : ", which leads to " + dos_names::PathInMessage(failure.path);
   return Describe(failure.group, file) + led_to + " cannot be written: " + failure.reason;
 }
 
@@ -102,7 +102,7 @@ Result<void> CheckBulletinDirectory(const host::HostDirectories& directories) {
   const std::string directory = directories.BulletinDirectory.Text();
   const std::string origin = host::DescribeMiscPathOrigin(directories);
   const std::string from = origin.empty() ? std::string{} : ", " + origin + ",";
-  Result<std::string> resolved = console::ResolveDosPath(directory);
+  Result<std::string> resolved = dos_names::ResolveDosPath(directory);
   if (!resolved.has_value()) {
     return quilbex::Failure("Bulletin directory " + directory +
                             (origin.empty() ? std::string{} : " (" + origin + ")") + ": " +
@@ -112,7 +112,7 @@ Result<void> CheckBulletinDirectory(const host::HostDirectories& directories) {
   std::string folder = resolved.value();
   std::size_t separator = folder.find_last_of("/\\");
   if (separator != std::string::npos && separator > 0) folder.resize(separator);
-  if (console::FileExists(folder)) return {};
+  if (files::FileExists(folder)) return {};
   return quilbex::Failure(
       "Bulletin directory " + directory + " (" + folder + ")" + from +
       " does not exist, so no bulletin was written: create it, or correct the misc path "
@@ -126,7 +126,7 @@ namespace {
 Result<void> PrepareBulletin(const config::ConfigRecord& config,
                              const host::HostDirectories& directories, const ListTexts& lists,
                              const ListTexts& message_lists, int bulletin,
-                             console::FileReplacement& replacement) {
+                             files::FileReplacement& replacement) {
   if (Result<void> refused = CheckBulletinFileName(bulletin, config.FileName[bulletin - 1].Text());
       !refused) {
     return refused;
@@ -169,23 +169,22 @@ Result<void> WriteBulletins(const config::ConfigRecord& config,
 Result<void> WriteBulletins(const config::ConfigRecord& config,
                                 const host::HostDirectories& directories,
                                 const BulletinLists& lists) {
-  console::FileReplacement replacement;
-  std::vector<console::FileReplacement::Failure> none;
+  files::FileReplacement replacement;
+  std::vector<files::FileReplacement::Failure> none;
   return WriteBulletins(config, directories, lists, replacement, none);
 }
 
 Result<void> WriteBulletins(const config::ConfigRecord& config,
-                                const host::HostDirectories& directories,
-                                const BulletinLists& lists,
-                                console::FileReplacement& replacement,
-                                std::vector<console::FileReplacement::Failure>& other_failures) {
+                            const host::HostDirectories& directories, const BulletinLists& lists,
+                            files::FileReplacement& replacement,
+                            std::vector<files::FileReplacement::Failure>& other_failures) {
   // What else the replacement holds (groups above 5) is committed whatever becomes of the
   // bulletins, and its failures go back to the caller.
-  auto describe = [&](const console::FileReplacement::Failure& failure) {
+  auto describe = [&](const files::FileReplacement::Failure& failure) {
     return DescribeCommitFailure(config, directories, failure);
   };
   auto commit_others_only = [&] {
-    for (console::FileReplacement::Failure& failure : replacement.Commit()) {
+    for (files::FileReplacement::Failure& failure : replacement.Commit()) {
       other_failures.push_back(std::move(failure));
     }
   };
@@ -235,10 +234,10 @@ Result<void> WriteBulletins(const config::ConfigRecord& config,
 }
 
 Result<void> CommitBulletinFiles(
-    console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
-    const std::function<std::string(const console::FileReplacement::Failure&)>& describe,
-    std::vector<console::FileReplacement::Failure>* other_failures) {
-  for (const console::FileReplacement::Failure& failure : replacement.Commit()) {
+    files::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
+    const std::function<std::string(const files::FileReplacement::Failure&)>& describe,
+    std::vector<files::FileReplacement::Failure>* other_failures) {
+  for (const files::FileReplacement::Failure& failure : replacement.Commit()) {
     if (failure.group < 1 || failure.group > config::kBulletinCount) {
       if (other_failures != nullptr) other_failures->push_back(failure);
       continue;

@@ -49,18 +49,17 @@ Result<void> WriteBulletins(const config::ConfigRecord& config,
 // groups above 5 (a night's snapshot): all their files reach the disk with one wait. The
 // failures of those groups are left in `other_failures`.
 Result<void> WriteBulletins(const config::ConfigRecord& config,
-                                const host::HostDirectories& directories,
-                                const BulletinLists& lists,
-                                console::FileReplacement& replacement,
-                                std::vector<console::FileReplacement::Failure>& other_failures);
+                            const host::HostDirectories& directories, const BulletinLists& lists,
+                            files::FileReplacement& replacement,
+                            std::vector<files::FileReplacement::Failure>& other_failures);
 
 // Commits `replacement`, whose groups 1..5 are bulletins, and gives what failed: `failed`
 // holds each bulletin's failure so far ("" for none), a failed commit is added where none
 // stands (in the words of `describe`), one line each. Failures of other
 // groups go to `other_failures` when given.
 Result<void> CommitBulletinFiles(
-    console::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
-    const std::function<std::string(const console::FileReplacement::Failure&)>& describe,
-    std::vector<console::FileReplacement::Failure>* other_failures = nullptr);
+    files::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
+    const std::function<std::string(const files::FileReplacement::Failure&)>& describe,
+    std::vector<files::FileReplacement::Failure>* other_failures = nullptr);
 
 }  // namespace quilbex::output

@@ -154,7 +154,7 @@ ListTexts ComposeLists(const config::ConfigRecord& config, const lists::RankTabl
 }
 
 void AppendTextLines(std::string& out, std::string_view text) {
-  console::TextReader reader(text);
+  base::TextReader reader(text);
   // The end test follows the copy: text of no bytes still gives one empty line.
   do {
     out += reader.NextLine();

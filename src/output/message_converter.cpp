@@ -57,7 +57,7 @@ void AppendMessageLine(std::string& out, std::string_view line) {
 std::string ConvertToMessageText(std::string_view ans_bytes) {
   std::string text;
   text.reserve(ans_bytes.size());
-  console::TextReader reader(ans_bytes);
+  base::TextReader reader(ans_bytes);
   // The end test comes first: an empty bulletin file gives an empty .MSG file.
   while (!reader.AtEnd()) {
     AppendMessageLine(text, reader.NextLine());

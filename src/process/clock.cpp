@@ -4,10 +4,10 @@
 #include <chrono>
 #include <thread>
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 void SystemClock::WaitMs(int delay_ms) {
   if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -1,7 +1,7 @@
 // Waiting a number of milliseconds (tests record the waits instead of sleeping).
 #pragma once
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 class Clock {
  public:
@@ -14,4 +14,4 @@ class SystemClock : public Clock {
   void WaitMs(int delay_ms) override;
 };
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -7,7 +7,7 @@
 #include "base/cp437.h"
 #include "process/error_stream_native.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 namespace {
 
@@ -35,7 +35,7 @@ class Cp437LineBuffer : public std::streambuf {
       if (byte < 0x80) {
         text.push_back(c);
       } else {
-        text += Cp437ToUtf8(byte);
+        text += base::Cp437ToUtf8(byte);
       }
     }
     pending_.clear();
@@ -58,4 +58,4 @@ ErrorStream::~ErrorStream() { state_->stream.flush(); }
 
 std::ostream& ErrorStream::stream() { return state_->stream; }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

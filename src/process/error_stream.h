@@ -6,7 +6,7 @@
 #include <memory>
 #include <ostream>
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 class ErrorStream {
  public:
@@ -22,4 +22,4 @@ class ErrorStream {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 // Writes UTF-8 `text` to standard error as the host shows it.
 void WriteErrorText(const std::string& text);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

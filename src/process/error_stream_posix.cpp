@@ -5,7 +5,7 @@
 
 #include "process/error_stream_native.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 void WriteErrorText(const std::string& text) {
   std::size_t done = 0;
@@ -17,4 +17,4 @@ void WriteErrorText(const std::string& text) {
   }
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -5,14 +5,14 @@
 #include "dos_names/native_name.h"
 #include "process/error_stream_native.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 void WriteErrorText(const std::string& text) {
   HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (error == INVALID_HANDLE_VALUE || error == nullptr) return;
   DWORD mode = 0;
   if (::GetConsoleMode(error, &mode)) {
-    const std::u16string wide = NameToUtf16(text);
+    const std::u16string wide = dos_names::NameToUtf16(text);
     DWORD written = 0;
     ::WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
@@ -27,4 +27,4 @@ void WriteErrorText(const std::string& text) {
   }
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

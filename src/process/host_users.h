@@ -6,11 +6,11 @@
 
 #include <string>
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 // "user bbs", or "user 64001" when the password database has no entry for the number.
 std::string DescribeUser(uid_t uid);
 // "bbs:staff", the owner and group of a file as ls shows them (numbers where unnamed).
 std::string DescribeOwnership(uid_t uid, gid_t gid);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::string DescribeUser(uid_t uid) { return "user " + UserName(uid); }
 
 std::string DescribeOwnership(uid_t uid, gid_t gid) { return UserName(uid) + ":" + GroupName(gid); }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 // While held, a terminating signal waits; it is taken at the release. Held around the
 // few steps that must not be cut apart: a temporary file made and remembered, a file
@@ -41,4 +41,4 @@ void ReportInterruptionsBeforeWork();
 // `from_keyboard`: the interrupt came from Ctrl-C on the terminal.
 void CleanUpInterruptedRun(int signal_number, bool from_keyboard);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

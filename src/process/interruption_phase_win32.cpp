@@ -2,8 +2,8 @@
 // console end a run there before its work the way they always did.
 #include "process/interruption.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 void ReportInterruptionsBeforeWork() {}
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

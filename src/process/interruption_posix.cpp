@@ -18,7 +18,7 @@
 
 #include "process/interruption_posix.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 namespace {
 
@@ -148,4 +148,4 @@ void CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
   WriteError("; the other bulletins were not changed\n");
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

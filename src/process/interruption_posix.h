@@ -4,10 +4,10 @@
 
 #include <signal.h>
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 // Each one removes the run's temporary files, restores the terminal and is reported by
 // name; the process then ends with 128 plus its number.
 inline constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

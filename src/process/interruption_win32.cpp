@@ -16,7 +16,7 @@
 #include "dos_names/native_name.h"
 #include "process/error_stream_native.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 namespace {
 
@@ -100,7 +100,7 @@ void CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
   for (std::string& slot : g_temporary) {
     if (slot.empty()) continue;
     // Removed even while the run still has it open: its handle shares deletion.
-    std::u16string wide = NameToUtf16(slot);
+    std::u16string wide = dos_names::NameToUtf16(slot);
     ::DeleteFileW(std::wstring(wide.begin(), wide.end()).c_str());
     slot.clear();
   }
@@ -119,4 +119,4 @@ void CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
   WriteError(report + "; the other bulletins were not changed\n");
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 struct FreeLargeBuffer {
   void operator()(std::uint8_t* bytes) const { std::free(bytes); }
@@ -18,4 +18,4 @@ using LargeBuffer = std::unique_ptr<std::uint8_t[], FreeLargeBuffer>;
 // `size_bytes` bytes, not cleared; empty when there is not that much memory.
 LargeBuffer AllocateLargeBuffer(std::size_t size_bytes);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

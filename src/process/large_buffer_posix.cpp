@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <sys/mman.h>
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 LargeBuffer AllocateLargeBuffer(std::size_t size_bytes) {
   // Aligned to a huge page and asked for them; without them (another host, none free)
@@ -22,4 +22,4 @@ LargeBuffer AllocateLargeBuffer(std::size_t size_bytes) {
   return LargeBuffer(static_cast<std::uint8_t*>(bytes));
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -2,10 +2,10 @@
 // account does not hold).
 #include "process/large_buffer.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 LargeBuffer AllocateLargeBuffer(std::size_t size_bytes) {
   return LargeBuffer(static_cast<std::uint8_t*>(std::malloc(size_bytes)));
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -1,7 +1,7 @@
 // Today's local date, from the host's broken-down local time.
 #include "process/local_date.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 std::chrono::year_month_day DateOf(const std::tm& local) {
   return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
@@ -9,4 +9,4 @@ std::chrono::year_month_day DateOf(const std::tm& local) {
                                      std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

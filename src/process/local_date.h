@@ -4,11 +4,11 @@
 #include <chrono>
 #include <ctime>
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 std::chrono::year_month_day LocalToday();
 
 // The date of a broken-down local time; each host's LocalToday fills one.
 std::chrono::year_month_day DateOf(const std::tm& local);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

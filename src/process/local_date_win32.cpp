@@ -1,7 +1,7 @@
 // Today's local date on Windows.
 #include "process/local_date.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 std::chrono::year_month_day LocalToday() {
   const std::time_t now = std::time(nullptr);
@@ -10,4 +10,4 @@ std::chrono::year_month_day LocalToday() {
   return DateOf(local);
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

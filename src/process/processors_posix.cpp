@@ -7,7 +7,7 @@
 #include <sched.h>
 #endif
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 unsigned UsableProcessorCount() {
 #ifdef __linux__
@@ -24,4 +24,4 @@ unsigned UsableProcessorCount() {
   return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

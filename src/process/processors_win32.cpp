@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 unsigned UsableProcessorCount() {
   // The process affinity mask covers the processor group the process runs in.
@@ -20,4 +20,4 @@ unsigned UsableProcessorCount() {
   return info.dwNumberOfProcessors > 0 ? static_cast<unsigned>(info.dwNumberOfProcessors) : 1u;
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 // Started as root, takes the user, primary group and supplementary groups of the owner of
 // `directory` (a user without a password entry keeps only the directory's group), and
@@ -23,4 +23,4 @@ bool HoldsRootRights();
 // the host has no such notion.
 std::string WorkingUser();
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

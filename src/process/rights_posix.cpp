@@ -12,7 +12,7 @@
 
 #include "process/host_users.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool HoldsRootRights() { return ::geteuid() == 0; }
 
 std::string WorkingUser() { return DescribeUser(::geteuid()); }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -1,7 +1,7 @@
 // The Windows side of rights.h: a run keeps the rights it was started with.
 #include "process/rights.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 Result<void> TakeRightsOfBoardOwner(const std::string&) { return Result<void>{}; }
 
@@ -9,4 +9,4 @@ bool HoldsRootRights() { return false; }
 
 std::string WorkingUser() { return {}; }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -1,7 +1,7 @@
 // What the standard streams mean for a run.
 #include "process/stream_use.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 StreamUse DecideStreamUse(StreamKind output, StreamKind errors) {
   StreamUse use;
@@ -11,4 +11,4 @@ StreamUse DecideStreamUse(StreamKind output, StreamKind errors) {
   return use;
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

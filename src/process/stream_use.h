@@ -2,7 +2,7 @@
 // whether a person sees the screen, and whether messages go to standard error as well.
 #pragma once
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 enum class StreamKind {
   kTerminal,  // a terminal or console window
@@ -23,4 +23,4 @@ StreamUse DecideStreamUse(StreamKind output, StreamKind errors);
 // The kind of one of the process's standard streams (0, 1, 2), as the host has it.
 StreamKind StandardStreamKind(int stream);
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -4,7 +4,7 @@
 
 #include "process/stream_use.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 StreamKind StandardStreamKind(int stream) {
   if (::isatty(stream) == 1) return StreamKind::kTerminal;
@@ -15,4 +15,4 @@ StreamKind StandardStreamKind(int stream) {
   return StreamKind::kOther;
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

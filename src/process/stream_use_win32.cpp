@@ -4,7 +4,7 @@
 
 #include "process/stream_use.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 
 StreamKind StandardStreamKind(int stream) {
   const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -23,4 +23,4 @@ StreamKind StandardStreamKind(int stream) {
   }
 }
 
-}  // namespace quilbex::console
+}  // namespace quilbex::process

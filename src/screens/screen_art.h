@@ -72,7 +72,7 @@ constexpr char32_t DecodeUtf8(std::string_view sequence) {
 constexpr bool FindArtGlyph(std::string_view utf8, std::uint8_t& cp437) {
   const char32_t code_point = detail::DecodeUtf8(utf8);
   for (int character = 0x20; character <= 0xFF; ++character) {
-    if (console::kCp437Glyphs[static_cast<std::size_t>(character)] == code_point) {
+    if (base::kCp437Glyphs[static_cast<std::size_t>(character)] == code_point) {
       cp437 = static_cast<std::uint8_t>(character);
       return true;
     }

@@ -77,7 +77,7 @@ Check ToCp437(const toml::node& node, std::string_view text, const char* what,
     char32_t code_point = 0;
     const std::size_t length = DecodeUtf8(text, i, code_point);
     i += std::max<std::size_t>(length, 1);
-    std::optional<std::uint8_t> byte = console::CodePointToCp437(code_point);
+    std::optional<std::uint8_t> byte = base::CodePointToCp437(code_point);
     if (length == 0 || code_point < 0x20 || code_point == 0x7F || !byte) {
       return At(node, std::string(what) + " holds a character the board cannot show "
                                           "(only characters of code page 437 can stand in it)");
@@ -416,9 +416,9 @@ Result<Settings> ParseSettings(std::string_view text, std::string_view file_name
 
 Result<Settings> LoadSettings() {
   // A name without a drive always resolves; QUILBEX.TOML is found as well.
-  const std::string path = console::ResolveDosPath(kSettingsFileName).value();
+  const std::string path = dos_names::ResolveDosPath(kSettingsFileName).value();
   const std::string name = BaseName(path);
-  console::InputFile file;
+  files::InputFile file;
   Result<void> opened = file.Open(path);
   if (FailedWith(opened, Fault::kMissing)) return Settings{};
   std::uint64_t size_bytes = 0;

@@ -64,7 +64,7 @@ void AppendScreen(std::string& out, const std::vector<ScreenRow>& screen) {
       while (end < row.size() && row[end].attribute == row[at].attribute) ++end;
       out += "<span class=\"" + AttributeClasses(row[at].attribute) + "\">";
       for (std::size_t cell = at; cell < end; ++cell) {
-        AppendEscaped(out, console::Cp437ToUtf8(row[cell].character));
+        AppendEscaped(out, base::Cp437ToUtf8(row[cell].character));
       }
       out += "</span>";
       at = end;
@@ -117,7 +117,7 @@ std::string AttributeClasses(std::uint8_t attribute) {
 std::string Cp437TextToUtf8(std::string_view text) {
   std::string utf8;
   utf8.reserve(text.size());
-  for (char c : text) utf8 += console::Cp437ToUtf8(static_cast<std::uint8_t>(c));
+  for (char c : text) utf8 += base::Cp437ToUtf8(static_cast<std::uint8_t>(c));
   return utf8;
 }
 

@@ -50,17 +50,17 @@ Result<void> WriteWebPages(const config::ConfigRecord& config,
                                const output::ListTexts& texts,
                                const output::ListRowsTable& lists) {
   if (web_directory.empty()) return Result<void>{};
-  const std::string directory = console::AbsolutePath(web_directory);
-  if (Result<void> checked = console::CheckDirectory(web_directory); !checked) {
+  const std::string directory = files::AbsolutePath(web_directory);
+  if (Result<void> checked = files::CheckDirectory(web_directory); !checked) {
     return quilbex::Failure(
-        "Web directory " + console::PathInMessage(web_directory) + " (" +
-        console::PathInMessage(directory) + ") " + checked.error().reason +
+        "Web directory " + dos_names::PathInMessage(web_directory) + " (" +
+        dos_names::PathInMessage(directory) + ") " + checked.error().reason +
         "; create it, or set [web] directory in quilbex.toml to an existing directory. No "
         "web page was written");
   }
 
   std::array<std::string, config::kBulletinCount> failed;
-  console::FileReplacement replacement;
+  files::FileReplacement replacement;
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     if (config.Active[static_cast<std::size_t>(bulletin - 1)] == 0) continue;
     const std::string name = config.FileName[static_cast<std::size_t>(bulletin - 1)].Text();
@@ -85,16 +85,16 @@ Result<void> WriteWebPages(const config::ConfigRecord& config,
         const bool refused = prepared.error().fault == Fault::kNotAFile ||
                              prepared.error().fault == Fault::kBrokenLink;
         text = "Web page of bulletin " + std::to_string(bulletin) + " file " +
-               console::PathInMessage(path) + (refused ? " " : " cannot be written: ") +
+               dos_names::PathInMessage(path) + (refused ? " " : " cannot be written: ") +
                prepared.error().reason;
         break;
       }
     }
   }
   return output::CommitBulletinFiles(
-      replacement, failed, [](const console::FileReplacement::Failure& failure) {
+      replacement, failed, [](const files::FileReplacement::Failure& failure) {
         return "Web page of bulletin " + std::to_string(failure.group) + " file " +
-               console::PathInMessage(failure.path) + " cannot be written: " + failure.reason;
+               dos_names::PathInMessage(failure.path) + " cannot be written: " + failure.reason;
       });
 }
 

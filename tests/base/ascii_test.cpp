@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quilbex::console {
+namespace quilbex::base {
 namespace {
 
 TEST(UpperAscii, OnlyTheLettersAToZChange) {
@@ -24,4 +24,4 @@ TEST(UpperAscii, OnlyTheLettersAToZChange) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::base

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-namespace quilbex::console {
+namespace quilbex::base {
 namespace {
 
 // Decodes one UTF-8 character written by EncodeUtf8, checking its form on the way.
@@ -84,4 +84,4 @@ TEST(Cp437, EncodesFourByteUtf8) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::base

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace quilbex::console {
+namespace quilbex::base {
 namespace {
 
 struct LineCase {
@@ -63,4 +63,4 @@ TEST(TextReader, NotAtTheEndBeforeAnEmptyLastLine) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::base

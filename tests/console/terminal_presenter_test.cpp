@@ -117,7 +117,7 @@ class FakeTerminal {
 
   void PutGlyph(char32_t code_point) {
     ASSERT_FALSE(wrap_pending_) << "a glyph after the last column would wrap";
-    std::optional<std::uint8_t> character = CodePointToCp437(code_point);
+    std::optional<std::uint8_t> character = base::CodePointToCp437(code_point);
     ASSERT_TRUE(character.has_value());
     cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column_ - 1))] = Cell{*character, attribute_};
     if (column_ == columns_) {

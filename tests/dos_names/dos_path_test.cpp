@@ -9,7 +9,7 @@
 
 #include "support/temp_dir.h"
 
-namespace quilbex::console {
+namespace quilbex::dos_names {
 namespace {
 
 using testing::ScratchDirectory;
@@ -179,4 +179,4 @@ TEST_F(DosPathTest, CodePage437NamesAreSpeltInUtf8AndRawBytesStillMatch) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::dos_names

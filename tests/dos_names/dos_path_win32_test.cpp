@@ -11,7 +11,7 @@
 #include "support/platform.h"
 #include "support/temp_dir.h"
 
-namespace quilbex::console {
+namespace quilbex::dos_names {
 namespace {
 
 EnvironmentLookup FakeEnvironment(std::map<std::string, std::string> variables) {
@@ -89,7 +89,7 @@ TEST(WindowsDosPath, CodePage437BytesReachTheNamesTheyShowOnARealDrive) {
     Result<std::string> resolved = ResolveDosPath(c.dos_name, FakeEnvironment({}));
     ASSERT_TRUE(resolved.has_value()) << resolved.error().reason;
     EXPECT_EQ(resolved.value(), c.expected);
-    ASSERT_TRUE(WriteFileAtomically(resolved.value(), "bulletin")) << resolved.value();
+    ASSERT_TRUE(files::WriteFileAtomically(resolved.value(), "bulletin")) << resolved.value();
   }
   EXPECT_TRUE(fs::exists(fs::path(board.path()) / fs::path(u"BULLÇX") / fs::path(u"CAFé.ANS")));
   EXPECT_TRUE(fs::exists(fs::path(board.path()) / fs::path(u"BULLÇX") / fs::path(u"╔═╗.MSG")));
@@ -100,4 +100,4 @@ TEST(WindowsDosPath, CodePage437BytesReachTheNamesTheyShowOnARealDrive) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::dos_names

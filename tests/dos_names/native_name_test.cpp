@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace quilbex::console {
+namespace quilbex::dos_names {
 namespace {
 
 TEST(NativeName, Utf8NamesAreReadAsUtf8AndOthersAsCodePage437) {
@@ -68,4 +68,4 @@ TEST(NativeName, Utf8TextBecomesCodePage437ForMessages) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::dos_names

@@ -127,7 +127,7 @@ TEST(GenerationRun, WritesEveryActiveBulletinByteForByte) {
   EXPECT_EQ(ReadBytes("BULLETIN/OLD4.MSG"), "old four msg");
   // The lock file, where the host has one, is not a bulletin.
   std::vector<std::string> names = testing::SortedNames("BULLETIN");
-  std::erase(names, std::string(console::kLockFileName));
+  std::erase(names, std::string(files::kLockFileName));
   EXPECT_EQ(names.size(), 8u) << "three bulletins of two files, the two old files, nothing else";
   for (const char* list : kListFileNames) EXPECT_FALSE(Exists(list)) << list;
 }

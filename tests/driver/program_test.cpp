@@ -204,7 +204,7 @@ TEST(Program, ConfigurationModeRefusesKeysNotTypedAndASecondSession) {
     ScratchDirectory scratch;
     const std::string bytes = DefaultConfigBytes();
     WriteBytes("QUILBEX.CFG", bytes);
-    console::SessionLock other;
+    files::SessionLock other;
     if (c.session_open) {
       ASSERT_TRUE(other.Acquire(scratch.path()));
     }
@@ -218,7 +218,7 @@ TEST(Program, ConfigurationModeRefusesKeysNotTypedAndASecondSession) {
 
 TEST(Program, ASessionOpenHereStopsAFirstStartBeforeItWritesTheDefaults) {
   ScratchDirectory scratch;
-  console::SessionLock other;
+  files::SessionLock other;
   ASSERT_TRUE(other.Acquire("."));
   ConsoleFixture fixture("q");
   EXPECT_EQ(fixture.Run({}), 2);
@@ -232,7 +232,7 @@ TEST(Program, ASessionOpenHereStopsAFirstStartBeforeItWritesTheDefaults) {
 TEST(Program, AGenerationRunDoesNotWaitForAnOpenSession) {
   ScratchDirectory scratch;
   WriteBytes("QUILBEX.CFG", DefaultConfigBytes());
-  console::SessionLock other;
+  files::SessionLock other;
   ASSERT_TRUE(other.Acquire("."));
   ConsoleFixture fixture("", false);
   // No host path set: the run ends at once with its message, not behind the session.

@@ -49,7 +49,7 @@ TEST(ShowBulletin, EveryByteAbove127IsItsCodePage437Glyph) {
   for (int byte = 0x80; byte < 0x100; ++byte) {
     SCOPED_TRACE(byte);
     EXPECT_EQ(AnsToTerminalText(std::string(1, static_cast<char>(byte))),
-              console::EncodeUtf8(console::kCp437Glyphs[static_cast<std::size_t>(byte)]));
+              base::EncodeUtf8(base::kCp437Glyphs[static_cast<std::size_t>(byte)]));
   }
 }
 
@@ -105,8 +105,8 @@ TEST_F(ShowOnABoard, AloneListsTheActiveBulletinsWithTheirFilesAndDates) {
   EXPECT_NE(listed.find("Bulletin 3: CALLS, lists D\n"), std::string::npos) << listed;
   EXPECT_EQ(listed.find("OLD"), std::string::npos) << "an inactive bulletin is not listed";
   std::string date;
-  ASSERT_TRUE(console::FileDateText("BULLETIN/TOP.ANS", date));
-  EXPECT_NE(listed.find("TOP.ANS (" + console::AbsolutePath("BULLETIN/TOP.ANS") + ")  " + date),
+  ASSERT_TRUE(files::FileDateText("BULLETIN/TOP.ANS", date));
+  EXPECT_NE(listed.find("TOP.ANS (" + files::AbsolutePath("BULLETIN/TOP.ANS") + ")  " + date),
             std::string::npos)
       << listed;
   EXPECT_NE(listed.find("CALLS.MSG"), std::string::npos);

@@ -161,7 +161,7 @@ TEST(WithoutTerminal, SecondRunInTheSameDirectoryWaitsForTheFirst) {
   WriteBoardAndConfig();
   std::string before_listing;
   {
-    console::DirectoryLock held;  // stands for a run that is still working
+    files::DirectoryLock held;  // stands for a run that is still working
     ASSERT_TRUE(held.Acquire(scratch.path(), std::chrono::seconds(5)));
     pid_t pid = StartWithoutTerminal(scratch.path());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -230,7 +230,7 @@ bool TakeEveryLockShe_can(const std::string& board) {
   for (const auto& entry : fs::recursive_directory_iterator(board, ignored))
     paths.push_back(entry.path());
   for (const fs::path& path : paths) {
-    const bool lock_file = path.filename() == console::kLockFileName;
+    const bool lock_file = path.filename() == files::kLockFileName;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
     if (lock_file && fd >= 0) return false;  // she must not be able to open it
     if (fd < 0) continue;
@@ -320,7 +320,7 @@ Ended SigtermWhileWaitingForTheLock(const Scene& scene) {
                       : scene.owner == Owner::kBoardUser ? kBoardUser
                                                          : 0;
   HeldByUser other_run(owner, [&] {
-    static console::DirectoryLock lock;
+    static files::DirectoryLock lock;
     return lock.Acquire(scene.At(kBoard), std::chrono::seconds(5)).has_value();
   });
   EXPECT_TRUE(other_run.held());
@@ -438,8 +438,8 @@ void ExpectReadableBulletins(const Scene& scene) {
 
 void ExpectLockFileOfTheBoardUser(const Scene& scene) {
   struct stat info {};
-  ASSERT_EQ(
-      ::lstat(scene.At(std::string("board/BULLETIN/") + console::kLockFileName).c_str(), &info), 0);
+  ASSERT_EQ(::lstat(scene.At(std::string("board/BULLETIN/") + files::kLockFileName).c_str(), &info),
+            0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, 0600u);
   EXPECT_EQ(info.st_uid, kBoardUser);
@@ -641,7 +641,7 @@ const RootCase kRootCases[] = {
      Owner::kBoardUser,
      false,
      [](const Scene& s) {
-       fs::remove(s.At(std::string("board/") + console::kLockFileName));
+       fs::remove(s.At(std::string("board/") + files::kLockFileName));
        fs::permissions(s.At(kBoard), fs::perms(0555));
      },
      Generation,

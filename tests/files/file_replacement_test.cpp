@@ -10,7 +10,7 @@
 #include "files/files.h"
 #include "support/temp_dir.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 namespace {
 
 using testing::ReadBytes;
@@ -102,4 +102,4 @@ TEST(FileReplacement, ALargeFileIsLeftAloneOnlyWhenEveryPieceIsTheSame) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::files

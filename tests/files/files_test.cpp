@@ -27,7 +27,7 @@
 #include "support/result_value.h"
 #include "support/temp_dir.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 namespace {
 
 using testing::ReadBytes;
@@ -433,4 +433,4 @@ TEST(SessionLock, ASessionThatIsKilledFreesItsDirectory) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::files

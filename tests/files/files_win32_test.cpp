@@ -19,7 +19,7 @@
 #include "support/result_value.h"
 #include "support/temp_dir.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 namespace {
 
 using testing::ReadBytes;
@@ -300,20 +300,20 @@ TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheTemporaryFilesAndReports) {
       {
         std::filesystem::current_path(directory);
         FileReplacement replacement;
-        BeginReportingInterruptions();
+        process::BeginReportingInterruptions();
         if (!replacement.Prepare(1, "BULL1.ANS", "new").has_value()) ::ExitProcess(3);
-        NoteReplacedFile("C:\\BOARD\\BULL9.ANS");
+        process::NoteReplacedFile("C:\\BOARD\\BULL9.ANS");
         std::thread handler;
         {
-          SignalsHeld held;
+          process::SignalsHeld held;
           handler = std::thread([] {
-            CleanUpInterruptedRun(SIGINT, true);
+            process::CleanUpInterruptedRun(SIGINT, true);
             ::ExitProcess(255);
           });
           std::this_thread::sleep_for(std::chrono::milliseconds(200));
           // Made while held: the handler, waiting, still removes it; the step ends whole.
           WriteBytes("HELD.TMP", "made while held");
-          if (RememberTemporaryFile("HELD.TMP") < 0) ::ExitProcess(4);
+          if (process::RememberTemporaryFile("HELD.TMP") < 0) ::ExitProcess(4);
           WriteBytes("STEP.END", "");
         }
         handler.join();
@@ -451,7 +451,7 @@ TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheLockFile) {
         std::filesystem::current_path(directory);
         DirectoryLock lock;
         if (!lock.Acquire(".", std::chrono::seconds(5)).has_value()) ::ExitProcess(3);
-        CleanUpInterruptedRun(SIGINT, true);
+        process::CleanUpInterruptedRun(SIGINT, true);
         ::TerminateProcess(::GetCurrentProcess(), 255);
       },
       ::testing::ExitedWithCode(255), "");
@@ -481,4 +481,4 @@ TEST(WindowsFiles, LocksTakenInTurnNeverOverlap) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::files

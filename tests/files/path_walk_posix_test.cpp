@@ -11,7 +11,7 @@
 
 #include "support/temp_dir.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,4 +178,4 @@ TEST(PathWalk, OpensOnlyRegularFiles) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::files

@@ -11,7 +11,7 @@
 
 #include "support/temp_dir.h"
 
-namespace quilbex::console {
+namespace quilbex::files {
 namespace {
 
 TEST(WindowsSessionLock, ASecondSessionIsRefusedAndToldWhoHoldsIt) {
@@ -64,4 +64,4 @@ TEST(WindowsSessionLockDeathTest, ASessionThatIsEndedFreesItsDirectory) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::files

@@ -136,7 +136,7 @@ TEST(HistoryTest, SnapshotsThatMayGo) {
 
 TEST(HistoryTest, RecordsTodayAndPrunesOnlySnapshots) {
   ScratchDirectory scratch;
-  ASSERT_TRUE(console::MakeDirectoryIfMissing(kHistoryDirectory));
+  ASSERT_TRUE(files::MakeDirectoryIfMissing(kHistoryDirectory));
   const std::string dir = std::string(kHistoryDirectory) + "/";
   WriteBytes(dir + "2026-01-01.qhs", "old");
   WriteBytes(dir + "2026-01-02.qhs", "baseline");
@@ -213,7 +213,7 @@ TEST(HistoryTest, ALargeSnapshotIsWholeWhateverTheOrderItsBlocksComeIn) {
 // it never takes the place of the one there, and its temporary file goes.
 TEST(HistoryTest, ASnapshotCutShortIsNeverPutInPlace) {
   ScratchDirectory scratch;
-  ASSERT_TRUE(console::MakeDirectoryIfMissing(kHistoryDirectory));
+  ASSERT_TRUE(files::MakeDirectoryIfMissing(kHistoryDirectory));
   const std::string path = std::string(kHistoryDirectory) + "/2026-01-09.qhs";
   WriteBytes(path, "earlier today");
   const std::string snapshot = LargeSnapshot(D(2026, 1, 9));
@@ -234,7 +234,7 @@ TEST(HistoryTest, ASnapshotCutShortIsNeverPutInPlace) {
 // in pieces: every link sees the new snapshot.
 TEST(HistoryTest, TodaysSnapshotOfSeveralLinksIsRewrittenForEachOfThem) {
   ScratchDirectory scratch;
-  ASSERT_TRUE(console::MakeDirectoryIfMissing(kHistoryDirectory));
+  ASSERT_TRUE(files::MakeDirectoryIfMissing(kHistoryDirectory));
   const std::string path = std::string(kHistoryDirectory) + "/2026-01-09.qhs";
   WriteBytes(path, "earlier today");
   std::error_code error;
@@ -250,7 +250,7 @@ TEST(HistoryTest, TodaysSnapshotOfSeveralLinksIsRewrittenForEachOfThem) {
 
 TEST(HistoryTest, ALinkWhereTheHistoryGoesIsLeftAlone) {
   ScratchDirectory scratch;
-  ASSERT_TRUE(console::MakeDirectoryIfMissing("elsewhere"));
+  ASSERT_TRUE(files::MakeDirectoryIfMissing("elsewhere"));
   std::error_code error;
   std::filesystem::create_directory_symlink("elsewhere", kHistoryDirectory, error);
   if (error) GTEST_SKIP() << "no links here: " << error.message();

@@ -271,7 +271,7 @@ TEST(SettingsReportTest, ExclusionsMatchedPeriodsAndTheHistory) {
   ScratchDirectory scratch;
   testing::WriteTestBoard({{"CO SYSOP", 1, 1, 1, 1, 0}, {"X", 1, 1, 1, 1, 0}, {"Co Sysop ", 1, 1, 1, 1, 0}});
   const history::Day today{year{2026} / January / 14};  // a Wednesday
-  ASSERT_TRUE(console::MakeDirectoryIfMissing(history::kHistoryDirectory));
+  ASSERT_TRUE(files::MakeDirectoryIfMissing(history::kHistoryDirectory));
   for (int d : {1, 5, 12}) {
     const history::Day date{year{2026} / January / day{static_cast<unsigned>(d)}};
     testing::WriteBytes(std::string(history::kHistoryDirectory) + "/" + history::SnapshotName(date),

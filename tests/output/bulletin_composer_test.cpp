@@ -257,7 +257,7 @@ TEST_F(BulletinComposerTest, FailedBulletinKeepsItsOldFilesAndOthersAreWritten) 
 }
 
 TEST_F(BulletinComposerTest, UnmappedDriveIsAFailureNamingTheVariable) {
-  if (console::LookUpSystemEnvironment("QUILBEX_DRIVE_Q")) GTEST_SKIP() << "drive Q: is mapped";
+  if (dos_names::LookUpSystemEnvironment("QUILBEX_DRIVE_Q")) GTEST_SKIP() << "drive Q: is mapped";
   config::ConfigRecord config = NoBulletins();
   config.Active[0] = 1;
   Result<void> outcome = WriteBulletins(config, DirectoriesWith("Q:\\BBS\\BULL\\"), lists_);

@@ -287,7 +287,7 @@ TEST(AppendTextLinesTest, GivesWhatTheLineReaderGivesOnAnyBytes) {
       text += next() % (plain_per_special + 1) == 0 ? alphabet[next() % 8] : 'x';
     }
     std::string expected;
-    console::TextReader reader(text);
+    base::TextReader reader(text);
     do {
       expected += reader.ReadLine();
       expected += "\r\n";

@@ -9,7 +9,7 @@
 #include <sched.h>
 #endif
 
-namespace quilbex::console {
+namespace quilbex::process {
 namespace {
 
 TEST(UsableProcessorCountTest, AtLeastOneAndNoMoreThanTheMachineHas) {
@@ -42,4 +42,4 @@ TEST(UsableProcessorCountTest, FollowsTheAffinityMask) {
 #endif
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::process

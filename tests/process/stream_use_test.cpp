@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quilbex::console {
+namespace quilbex::process {
 namespace {
 
 TEST(StreamUse, AConsoleRunWithStandardErrorSentAwayWritesItsMessagesThere) {
@@ -33,4 +33,4 @@ TEST(StreamUse, AConsoleRunWithStandardErrorSentAwayWritesItsMessagesThere) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::process

@@ -7,7 +7,7 @@
 
 #include "support/temp_dir.h"
 
-namespace quilbex::console {
+namespace quilbex::process {
 namespace {
 
 // Standard error pointed at `handle` for the test, and put back after.
@@ -55,4 +55,4 @@ TEST(WindowsStreamUse, StandardErrorInAFileOrAPipeIsSeenAsSuch) {
 }
 
 }  // namespace
-}  // namespace quilbex::console
+}  // namespace quilbex::process

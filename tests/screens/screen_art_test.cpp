@@ -83,7 +83,7 @@ TEST(ArtGlyphs, EveryShownGlyphNamesItsOwnByte) {
   for (int character = 0x20; character <= 0xFF; ++character) {
     SCOPED_TRACE(character);
     std::uint8_t byte = 0;
-    ASSERT_TRUE(FindArtGlyph(console::Cp437ToUtf8(static_cast<std::uint8_t>(character)), byte));
+    ASSERT_TRUE(FindArtGlyph(base::Cp437ToUtf8(static_cast<std::uint8_t>(character)), byte));
     EXPECT_EQ(byte, character);
   }
   std::uint8_t byte = 0;

@@ -23,7 +23,7 @@ inline std::string RenderScreenImage(const console::ScreenImage& image) {
       out += ";" + std::to_string(40 + kAnsiOrder[background]);
       if ((attribute & 0x80) != 0) out += ";5";
       out += "m";
-      out += console::Cp437ToUtf8(character);
+      out += base::Cp437ToUtf8(character);
     }
     out += "\x1b[0m";
     if (row < console::kRows) out += "\r\n";
@@ -35,7 +35,8 @@ inline std::string RenderScreenImage(const console::ScreenImage& image) {
 inline std::string RenderImageRow(const console::ScreenImage& image, int row) {
   std::string out;
   for (int column = 1; column <= console::kColumns; ++column) {
-    out += console::Cp437ToUtf8(image[2 * static_cast<std::size_t>(console::kColumns * (row - 1) + column - 1)]);
+    out += base::Cp437ToUtf8(
+        image[2 * static_cast<std::size_t>(console::kColumns * (row - 1) + column - 1)]);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;

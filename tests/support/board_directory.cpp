@@ -97,7 +97,7 @@ std::string SnapshotEntry(const std::string& path, std::uint64_t skip_bytes) {
 // A run's lock file stays where it was made, empty, as part of the board's directories:
 // snapshots leave it out (tests of its own look at it by name).
 namespace {
-bool IsLockFile(const fs::path& path) { return path.filename() == console::kLockFileName; }
+bool IsLockFile(const fs::path& path) { return path.filename() == files::kLockFileName; }
 }  // namespace
 
 FileSnapshot SnapshotFiles(const std::string& directory, std::uint64_t skip_bytes) {

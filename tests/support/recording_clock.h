@@ -7,7 +7,7 @@
 
 namespace quilbex::testing {
 
-class RecordingClock : public console::Clock {
+class RecordingClock : public process::Clock {
  public:
   void WaitMs(int delay_ms) override { waits_ms.push_back(delay_ms); }
   std::vector<int> waits_ms;

@@ -197,7 +197,7 @@ std::vector<std::string> MessageLines(const std::string& msg) {
     } else if (text[at] == '\n') {
       lines.emplace_back();
     } else {
-      lines.back() += console::Cp437ToUtf8(static_cast<std::uint8_t>(text[at]));
+      lines.back() += base::Cp437ToUtf8(static_cast<std::uint8_t>(text[at]));
     }
   }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();

@@ -91,14 +91,14 @@ TEST(WebPage, EveryCodePage437GlyphShowsAsItsUnicodeCharacter) {
   const std::string screen = Between(Page({row}), "<span class=\"f7 b0\">", "</span>");
   std::string expected;
   for (int character = 0; character < 256; ++character) {
-    const char32_t glyph = console::kCp437Glyphs[static_cast<std::size_t>(character)];
+    const char32_t glyph = base::kCp437Glyphs[static_cast<std::size_t>(character)];
     switch (glyph) {
       case U'<': expected += "&lt;"; break;
       case U'>': expected += "&gt;"; break;
       case U'&': expected += "&amp;"; break;
       case U'"': expected += "&quot;"; break;
       case U'\'': expected += "&#39;"; break;
-      default: expected += console::EncodeUtf8(glyph);
+      default: expected += base::EncodeUtf8(glyph);
     }
   }
   EXPECT_EQ(screen, expected);

@@ -115,14 +115,14 @@ std::string EncodeUserRecord(const BoardUser& user, const host::BoardLayout& lay
   PutCountedString(record, host::kNameOffset, user.name, 255);
   auto* bytes = reinterpret_cast<std::uint8_t*>(record.data());
   bytes[layout.StatusOffset] = user.status;
-  console::WriteLe32(bytes, layout.UploadKOffset, user.upload_k);
-  console::WriteLe32(bytes, layout.DownloadKOffset, user.download_k);
+  base::WriteLe32(bytes, layout.UploadKOffset, user.upload_k);
+  base::WriteLe32(bytes, layout.DownloadKOffset, user.download_k);
   if (layout.Counts == host::CountWidth::kSigned32) {
-    console::WriteLe32(bytes, layout.CallsOffset, user.calls);
-    console::WriteLe32(bytes, layout.PostsOffset, user.posts);
+    base::WriteLe32(bytes, layout.CallsOffset, user.calls);
+    base::WriteLe32(bytes, layout.PostsOffset, user.posts);
   } else {
-    console::WriteLe16(bytes, layout.CallsOffset, static_cast<std::uint16_t>(user.calls));
-    console::WriteLe16(bytes, layout.PostsOffset, static_cast<std::uint16_t>(user.posts));
+    base::WriteLe16(bytes, layout.CallsOffset, static_cast<std::uint16_t>(user.calls));
+    base::WriteLe16(bytes, layout.PostsOffset, static_cast<std::uint16_t>(user.posts));
   }
   return record;
 }

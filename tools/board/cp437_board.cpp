@@ -37,7 +37,7 @@ std::filesystem::path HostDirectory(std::mt19937& random, std::string_view dos_n
   for (char c : dos_name) {
     spelt.push_back(c >= 'A' && c <= 'Z' && random() % 2 == 0 ? static_cast<char>(c + 32) : c);
   }
-  const std::string utf8 = console::DosNameToUtf8(spelt);
+  const std::string utf8 = dos_names::DosNameToUtf8(spelt);
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
@@ -67,7 +67,7 @@ bool WriteCp437Board(const std::string& directory, std::uint32_t seed, std::uint
     return false;
   }
   // Files the board made itself, as the emulator spells them.
-  const std::string host_utf8 = console::DosNameToUtf8(host_file + ".DAT");
+  const std::string host_utf8 = dos_names::DosNameToUtf8(host_file + ".DAT");
   const fs::path host_path = top_path / fs::path(std::u8string(host_utf8.begin(), host_utf8.end()));
   const host::BoardLayout& layout = host::kBoardLayouts[seed % host::kBoardLayouts.size()];
   if (!WriteHostConfigFile(host_path.string(), data_directory, misc_directory, layout)) {
