@@ -48,8 +48,9 @@ demo: deps
 	$(MAKE) --no-print-directory all
 	sh demo/run_demo.sh $(BUILD)
 
-# Times whole generation runs against `cat` of the same USERS.DAT and an aligned read
-# loop, and checks every run's bulletins; fewer rounds: make bench ROUNDS=3.
+# Times whole generation runs against the safe floor, the floor, `cat` of the same
+# USERS.DAT and an aligned read loop, and checks every run's bulletins; fewer rounds:
+# make bench ROUNDS=3.
 ROUNDS ?=
 bench: all
 	$(BUILD)/quilbex_bench $(ROUNDS)

@@ -1,14 +1,17 @@
 // Times whole generation runs as a sysop's scheduler sees them: build/quilbex started
-// without a terminal in a board directory, against the floor (quilbex_floor, the least a
-// program can do for the same ten files, durably), against `cat USERS.DAT > /dev/null` of
-// the same file and against a read loop into a page-aligned buffer, interleaved, medians.
+// without a terminal in a board directory, against the safe floor (quilbex_floor --safe,
+// the least a program can do for the same ten files, durably, with the duties a run owes
+// a board others write into), against the floor (the same without those duties), against
+// `cat USERS.DAT > /dev/null` of the same file and against a read loop into a page-aligned
+// buffer, interleaved, medians.
 // Boards of 3,000, 32,768 and 1,000,000 users, in the early and the 562-byte layouts,
 // lists of 10 and 255, five active bulletins each holding all five lists. Each round
-// times the program and the floor twice, in turns: once after the bulletins on disk were
-// overwritten with other bytes ("changed": every file is written anew), and once more
-// right after, when the bulletins on disk are already the ones it writes ("same"). Every
-// run's bulletins, the floor's too, are checked against the digests of a known-good
-// program.
+// times the program and both floors twice, in turns: once after the bulletins on disk
+// were overwritten with other bytes ("changed": every file is written anew), and once
+// more right after, when the bulletins on disk are already the ones it writes ("same").
+// Against the safe floor the figure is the median of the rounds' own ratios, so a drift
+// of the machine's speed between rounds does not move it. Every run's bulletins, the
+// floors' too, are checked each round against the digests of a known-good program.
 //
 //   quilbex_bench [ROUNDS]      rounds per board (QUILBEX_BENCH_ROUNDS, 15 by default)
 //   QUILBEX_BENCH_SIZES=3000,32768   only these board sizes
@@ -113,6 +116,13 @@ double SecondsSince(Clock::time_point start) {
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// The median of the rounds' own ratios, a[i] / b[i].
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) ratios.push_back(a[i] / b[i]);
+  return Median(ratios);
 }
 
 // A child's wall time; ok is false unless it exited with 0.
@@ -320,10 +330,15 @@ bool MeasureShape(const Settings& settings, const std::string& directory,
   const std::vector<std::string> floor = {settings.floor, directory + "/QUILBEX.CFG",
                                           board.user_file_path, shape.layout_name,
                                           board.bulletin_directory};
+  // The safe floor names every file from the board directory it runs in.
+  const std::vector<std::string> safe_floor = {
+      settings.floor,    "--safe",
+      "QUILBEX.CFG",     fs::relative(board.user_file_path, directory).string(),
+      shape.layout_name, fs::relative(board.bulletin_directory, directory).string()};
   const std::vector<std::string> cat = {"cat", board.user_file_path};
   // Warm the file cache, so every side reads from memory.
   RunChild(cat, directory, error_path);
-  SideTimes program_times, floor_times;
+  SideTimes program_times, safe_times, floor_times;
   std::vector<double> cat_s, aligned_s;
   std::string digest;
   for (int round = 0; round <= settings.rounds; ++round) {
@@ -335,14 +350,12 @@ bool MeasureShape(const Settings& settings, const std::string& directory,
       cat_s.push_back(plain.seconds);
       aligned_s.push_back(aligned);
     }
-    // The two take turns at going first.
-    const bool program_first = round % 2 == 0;
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool is_program = (turn == 0) == program_first;
-      if (!TimeSide(is_program ? program : floor, directory, board, counted,
-                    is_program ? program_times : floor_times, digest)) {
-        return false;
-      }
+    // The three take turns at going first.
+    const std::vector<std::string>* sides[] = {&program, &safe_floor, &floor};
+    SideTimes* times[] = {&program_times, &safe_times, &floor_times};
+    for (int turn = 0; turn < 3; ++turn) {
+      const int side = (round + turn) % 3;
+      if (!TimeSide(*sides[side], directory, board, counted, *times[side], digest)) return false;
     }
   }
   // Once more, traced, for the memory figure; the timed runs are not traced.
@@ -353,15 +366,20 @@ bool MeasureShape(const Settings& settings, const std::string& directory,
   const double changed = Median(program_times.changed_s), same = Median(program_times.same_s);
   const double floor_changed = Median(floor_times.changed_s);
   const double floor_same = Median(floor_times.same_s);
+  const double safe_changed = Median(safe_times.changed_s);
+  const double safe_same = Median(safe_times.same_s);
+  const double per_safe_changed = MedianRatio(program_times.changed_s, safe_times.changed_s);
+  const double per_safe_same = MedianRatio(program_times.same_s, safe_times.same_s);
   const double cat_median = Median(cat_s), aligned_median = Median(aligned_s);
-  std::printf("%-6s %8u %7.1f %4u  %8.2f %8.2f %7.2f  %8.2f %8.2f %7.2f  %7.2f %6.2f %8.2f %6.2f"
-              " %8.2f  %s\n",
-              shape.layout_name, shape.record_count,
-              static_cast<double>(fs::file_size(board.user_file_path)) / 1e6,
-              unsigned{shape.list_length}, changed * 1e3, floor_changed * 1e3,
-              changed / floor_changed, same * 1e3, floor_same * 1e3, same / floor_same,
-              cat_median * 1e3, changed / cat_median, aligned_median * 1e3,
-              changed / aligned_median, static_cast<double>(peak_kib) / 1024.0, verdict);
+  std::printf(
+      "%-6s %8u %7.1f %4u  %8.2f %8.2f %6.2f %8.2f  %8.2f %8.2f %6.2f %8.2f  %7.2f %6.2f"
+      " %8.2f %6.2f %8.2f  %s\n",
+      shape.layout_name, shape.record_count,
+      static_cast<double>(fs::file_size(board.user_file_path)) / 1e6, unsigned{shape.list_length},
+      changed * 1e3, safe_changed * 1e3, per_safe_changed, floor_changed * 1e3, same * 1e3,
+      safe_same * 1e3, per_safe_same, floor_same * 1e3, cat_median * 1e3, changed / cat_median,
+      aligned_median * 1e3, changed / aligned_median, static_cast<double>(peak_kib) / 1024.0,
+      verdict);
   if (*known == '\0' || digest != known) {
     std::printf("       bulletins digest %s\n", digest.c_str());
   }
@@ -451,13 +469,13 @@ bool MeasurePeriodShape(const Settings& settings, const std::string& directory,
   const double plain_median = Median(plain_s), period_median = Median(period_s);
   ratios.push_back(period_median / plain_median);
   // In the columns of the changed run: with quilbex.toml, without, their ratio.
-  std::printf("%-6s %8u %7.1f %4u  %8.2f %8.2f %7.2f  %8s %8s %7s  %7s %6s %8s %6s %8.2f  %s"
-              "  (period lists: quilbex ms with quilbex.toml, without, ratio)\n",
-              shape.layout_name, shape.record_count,
-              static_cast<double>(fs::file_size(board.user_file_path)) / 1e6,
-              unsigned{shape.list_length}, period_median * 1e3, plain_median * 1e3,
-              period_median / plain_median, "", "", "", "", "", "", "",
-              static_cast<double>(peak_kib) / 1024.0, same ? "same" : "VARY");
+  std::printf(
+      "%-6s %8u %7.1f %4u  %8.2f %8.2f %6.2f %8s  %8s %8s %6s %8s  %7s %6s %8s %6s %8.2f  %s"
+      "  (period lists: quilbex ms with quilbex.toml, without, ratio)\n",
+      shape.layout_name, shape.record_count,
+      static_cast<double>(fs::file_size(board.user_file_path)) / 1e6, unsigned{shape.list_length},
+      period_median * 1e3, plain_median * 1e3, period_median / plain_median, "", "", "", "", "", "",
+      "", "", "", static_cast<double>(peak_kib) / 1024.0, same ? "same" : "VARY");
   std::fflush(stdout);
   return same;
 }
@@ -521,14 +539,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string root = pattern;
-  std::printf("%s: the whole process, no terminal, five bulletins each with lists A to E;\n"
-              "medians of %d interleaved rounds, warm cache, in ms; x floor = quilbex / floor;\n"
-              "changed: other bulletins on disk before the run; same: the run's own already there;\n"
-              "the ratios beside cat and the aligned read are of the changed run\n",
-              settings.program.c_str(), settings.rounds);
-  std::printf("%-6s %8s %7s %4s  %8s %8s %7s  %8s %8s %7s  %7s %6s %8s %6s %8s  %s\n", "layout",
-              "records", "MB", "N", "changed", "floor", "x floor", "same", "floor", "x floor",
-              "cat", "ratio", "aligned", "ratio", "peak MiB", "bulletins");
+  std::printf(
+      "%s: the whole process, no terminal, five bulletins each with lists A to E;\n"
+      "medians of %d interleaved rounds, warm cache, in ms; safe: the safe floor, floor:\n"
+      "the floor without a safe run's duties; x safe = the median of each round's\n"
+      "quilbex / safe floor;\n"
+      "changed: other bulletins on disk before the run; same: the run's own already there;\n"
+      "the ratios beside cat and the aligned read are of the changed run\n",
+      settings.program.c_str(), settings.rounds);
+  std::printf("%-6s %8s %7s %4s  %8s %8s %6s %8s  %8s %8s %6s %8s  %7s %6s %8s %6s %8s  %s\n",
+              "layout", "records", "MB", "N", "changed", "safe", "x safe", "floor", "same", "safe",
+              "x safe", "floor", "cat", "ratio", "aligned", "ratio", "peak MiB", "bulletins");
   bool ok = true;
   for (std::uint32_t record_count : settings.sizes) {
     ok = MeasureBoard(settings, root, "early", quilbex::host::kEarlyLayout, record_count) && ok;

@@ -10,14 +10,29 @@
 // enough for one line). C library calls only (the program's header styles and colour
 // codes are its one borrowing, as data), linked statically: no loader at start.
 //
-//   quilbex_floor QUILBEX.CFG USERS.DAT early|562 BULLETIN-DIRECTORY/
+// With --safe it is the safe floor: the same work with the duties a run owes a board that
+// others can write into, and nothing else. Every name is opened from the held board
+// directory (the current one) by openat2 without links, inputs without blocking and only
+// when regular; a flock'd .quilbex.lock is held in the board and the bulletin directory;
+// the bulletin names are matched without regard to case in one read of the bulletin
+// directory; an old bulletin is opened O_NOFOLLOW|O_NONBLOCK, refused unless regular, and
+// compared; a temporary is created O_EXCL|O_NOFOLLOW with the old file's owner and mode,
+// synced and renamed, and the bulletin directory is synced after its last rename. The
+// paths are then relative to the board directory.
+//
+//   quilbex_floor [--safe] QUILBEX.CFG USERS.DAT early|562 BULLETIN-DIRECTORY/
+#include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <pthread.h>
 #include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -303,6 +318,7 @@ void ComposeList(const Config& config, int k, const Table& table, Text& ans, Tex
 }
 
 struct Output {
+  char name[16];  // --safe: the bulletin's name in its directory
   char path[4096];
   char temporary[4096];
   int fd = -1;
@@ -325,15 +341,122 @@ bool SameAsOnDisk(const char* path, const iovec* pieces, int count, std::size_t 
   return same;
 }
 
+// The safe floor's duties, each as the least that does it.
+
+// One name below `directory`, no link on the way: the kernel walks it in one call.
+int OpenBeneath(int directory, const char* name, std::uint64_t flags) {
+  open_how how{};
+  how.flags = flags | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+  return static_cast<int>(syscall(SYS_openat2, directory, name, &how, sizeof how));
+}
+
+// An input: regular, or refused without having blocked on it.
+int OpenInput(int board, const char* name, struct stat& info) {
+  int fd = OpenBeneath(board, name, O_RDONLY | O_NONBLOCK);
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) Fail("cannot open", name);
+  return fd;
+}
+
+void LockDirectory(int directory, const char* name) {
+  int fd = openat(directory, ".quilbex.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0 || flock(fd, LOCK_EX) != 0) Fail("cannot lock", name);
+}
+
+bool SameLetters(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    const char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
+    const char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+// Each wanted name becomes the entry the bulletin directory holds for it, whatever its
+// case, from one read of the directory; a name it does not hold stays as written.
+void MatchNames(int directory, char (*names)[16], int count) {
+  int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail("cannot read", "the bulletin directory");
+  alignas(8) static char entries[32768];
+  for (;;) {
+    const long got = syscall(SYS_getdents64, fd, entries, sizeof entries);
+    if (got <= 0) break;
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      for (int i = 0; i < count; ++i) {
+        if (strlen(entry->d_name) < 16 && SameLetters(entry->d_name, names[i])) strcpy(names[i], entry->d_name);
+      }
+      at += entry->d_reclen;
+    }
+  }
+  close(fd);
+}
+
+struct OldFile {
+  bool exists = false;
+  struct stat info;
+};
+
+// The old bulletin, never through a link and never blocking: a name that is not a
+// regular file is refused; `same` when its bytes are the new ones.
+bool SafeSameAsOnDisk(int directory, const char* name, const iovec* pieces, int count,
+                      std::size_t size, OldFile& old) {
+  int fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) Fail("cannot open", name);
+    return false;
+  }
+  if (fstat(fd, &old.info) != 0 || !S_ISREG(old.info.st_mode)) Fail("not a regular file:", name);
+  old.exists = true;
+  bool same = static_cast<std::size_t>(old.info.st_size) == size;
+  if (same) {
+    char* bytes = static_cast<char*>(malloc(size + 1));
+    same = bytes != nullptr && read(fd, bytes, size + 1) == static_cast<ssize_t>(size);
+    for (std::size_t at = 0, i = 0; same && i < static_cast<std::size_t>(count); at += pieces[i].iov_len, ++i) {
+      same = memcmp(bytes + at, pieces[i].iov_base, pieces[i].iov_len) == 0;
+    }
+    free(bytes);
+  }
+  close(fd);
+  return same;
+}
+
+// A new temporary, never an existing name, given the old file's owner and mode.
+int CreateTemporary(int directory, const char* name, const OldFile& old, mode_t mask, uid_t user,
+                    gid_t group) {
+  const mode_t mode = old.exists ? old.info.st_mode & 07777 : 0644;
+  int fd = openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) Fail("cannot create", name);
+  if (!old.exists) return fd;
+  if ((old.info.st_uid != user || old.info.st_gid != group) &&
+      fchown(fd, old.info.st_uid, old.info.st_gid) != 0) {
+    Fail("cannot keep the owner of", name);
+  }
+  if ((mode & mask) != 0 && fchmod(fd, mode) != 0) Fail("cannot keep the mode of", name);
+  return fd;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool safe = argc == 6 && strcmp(argv[1], "--safe") == 0;
+  if (safe) {
+    --argc;
+    ++argv;
+  }
   if (argc != 5) {
-    fprintf(stderr, "usage: quilbex_floor QUILBEX.CFG USERS.DAT early|562 BULLETIN-DIRECTORY/\n");
+    fprintf(stderr, "usage: quilbex_floor [--safe] QUILBEX.CFG USERS.DAT early|562 BULLETIN-DIRECTORY/\n");
     return 2;
   }
+  int board = -1;
+  struct stat info;
+  if (safe) {
+    board = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (board < 0) Fail("cannot open", ".");
+    LockDirectory(board, ".");
+  }
   std::uint8_t record[kConfigBytes];
-  int config_fd = open(argv[1], O_RDONLY | O_CLOEXEC);
+  int config_fd = safe ? OpenInput(board, argv[1], info) : open(argv[1], O_RDONLY | O_CLOEXEC);
   if (config_fd < 0 || read(config_fd, record, kConfigBytes) != static_cast<ssize_t>(kConfigBytes)) Fail("cannot read", argv[1]);
   close(config_fd);
   Config config{};
@@ -353,8 +476,7 @@ int main(int argc, char** argv) {
 
   Job job;
   job.layout = strcmp(argv[3], "562") == 0 ? k562 : kEarly;
-  job.fd = open(argv[2], O_RDONLY | O_CLOEXEC);
-  struct stat info;
+  job.fd = safe ? OpenInput(board, argv[2], info) : open(argv[2], O_RDONLY | O_CLOEXEC);
   if (job.fd < 0 || fstat(job.fd, &info) != 0) Fail("cannot open", argv[2]);
   job.records = static_cast<std::uint32_t>(static_cast<std::uint64_t>(info.st_size) / job.layout.record_size);
   job.per_block = static_cast<std::uint32_t>(kBlockBytes / job.layout.record_size);
@@ -390,31 +512,63 @@ int main(int argc, char** argv) {
   Text ans[kLists], msg[kLists];
   for (int k = 0; k < kLists; ++k) ComposeList(config, k, tables[k], ans[k], msg[k]);
 
-  static char clear[] = "\x1b[2J", mark[] = "@7", line_end[] = "\r\n";
+  int bulletins = -1;
+  const uid_t user = geteuid();
+  const gid_t group = getegid();
+  mode_t mask = 0;
+  if (safe) {
+    bulletins = OpenBeneath(board, argv[4], O_RDONLY | O_DIRECTORY);
+    if (bulletins < 0) Fail("cannot open", argv[4]);
+    LockDirectory(bulletins, argv[4]);
+    mask = umask(0);
+    umask(mask);
+  }
+  // The files in the order they are written, .ANS then .MSG of each active bulletin.
   Output outputs[2 * kBulletins];
-  int output_count = 0;
+  int forms[2 * kBulletins], of_bulletin[2 * kBulletins], file_count = 0;
   for (int b = 0; b < kBulletins; ++b) {
     if (config.active[b] == 0 || config.file_names[b][0] == '\0') continue;
     for (int form = 0; form < 2; ++form) {
-      iovec pieces[1 + kLists];
-      int count = 0;
-      std::size_t size = 0;
-      pieces[count++] = form == 0 ? iovec{clear, 4} : iovec{mark, 2};
-      for (int k = 0; k < kLists; ++k) {
-        if ((config.contents[b] & (2 << k)) == 0) continue;
-        const Text& text = form == 0 ? ans[k] : msg[k];
-        pieces[count++] = iovec{text.bytes, text.size};
-      }
-      if (form == 1 && count == 1) pieces[count++] = iovec{line_end, 2};
-      for (int i = 0; i < count; ++i) size += pieces[i].iov_len;
-      Output& out = outputs[output_count];
-      snprintf(out.path, sizeof out.path, "%s%s%s", argv[4], config.file_names[b], form == 0 ? ".ANS" : ".MSG");
+      snprintf(outputs[file_count].name, sizeof outputs[file_count].name, "%s%s", config.file_names[b],
+               form == 0 ? ".ANS" : ".MSG");
+      forms[file_count] = form;
+      of_bulletin[file_count++] = b;
+    }
+  }
+  char names[2 * kBulletins][16];
+  for (int i = 0; i < file_count; ++i) memcpy(names[i], outputs[i].name, sizeof names[i]);
+  if (safe) MatchNames(bulletins, names, file_count);
+
+  static char clear[] = "\x1b[2J", mark[] = "@7", line_end[] = "\r\n";
+  int output_count = 0;
+  for (int file = 0; file < file_count; ++file) {
+    const int b = of_bulletin[file], form = forms[file];
+    iovec pieces[1 + kLists];
+    int count = 0;
+    std::size_t size = 0;
+    pieces[count++] = form == 0 ? iovec{clear, 4} : iovec{mark, 2};
+    for (int k = 0; k < kLists; ++k) {
+      if ((config.contents[b] & (2 << k)) == 0) continue;
+      const Text& text = form == 0 ? ans[k] : msg[k];
+      pieces[count++] = iovec{text.bytes, text.size};
+    }
+    if (form == 1 && count == 1) pieces[count++] = iovec{line_end, 2};
+    for (int i = 0; i < count; ++i) size += pieces[i].iov_len;
+    Output& out = outputs[output_count];
+    if (safe) {
+      memcpy(out.name, names[file], sizeof out.name);
+      OldFile old;
+      if (SafeSameAsOnDisk(bulletins, out.name, pieces, count, size, old)) continue;
+      snprintf(out.temporary, sizeof out.temporary, ".floor-%d-%d.tmp", static_cast<int>(getpid()), output_count);
+      out.fd = CreateTemporary(bulletins, out.temporary, old, mask, user, group);
+    } else {
+      snprintf(out.path, sizeof out.path, "%s%s", argv[4], names[file]);
       if (SameAsOnDisk(out.path, pieces, count, size)) continue;
       snprintf(out.temporary, sizeof out.temporary, "%s.floor-%d-%d.tmp", argv[4], static_cast<int>(getpid()), output_count);
       out.fd = open(out.temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (out.fd < 0 || writev(out.fd, pieces, count) != static_cast<ssize_t>(size)) Fail("cannot write", out.temporary);
-      ++output_count;
     }
+    if (out.fd < 0 || writev(out.fd, pieces, count) != static_cast<ssize_t>(size)) Fail("cannot write", out.temporary);
+    ++output_count;
   }
   // Every file's bytes reach the disk before any is renamed; the syncs overlap.
   for (int i = 0; i < output_count; ++i) sync_file_range(outputs[i].fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -422,8 +576,12 @@ int main(int argc, char** argv) {
     if (fsync(outputs[i].fd) != 0) Fail("cannot sync", outputs[i].temporary);
   }
   for (int i = 0; i < output_count; ++i) {
-    if (rename(outputs[i].temporary, outputs[i].path) != 0) Fail("cannot rename", outputs[i].temporary);
+    const int renamed = safe ? renameat(bulletins, outputs[i].temporary, bulletins, outputs[i].name)
+                             : rename(outputs[i].temporary, outputs[i].path);
+    if (renamed != 0) Fail("cannot rename", outputs[i].temporary);
     close(outputs[i].fd);
   }
+  // The renames themselves reach the disk.
+  if (safe && output_count > 0 && fsync(bulletins) != 0) Fail("cannot sync", argv[4]);
   return 0;
 }
