@@ -145,6 +145,16 @@ mkdir -p "$out/fuzz_host_config"
 input fuzz_settings weekly '[bulletin.3]\nperiod = "7 days"\ntitles = { D = "Top Callers This Week" }\n'
 input fuzz_settings every_key 'exclude = ["CO SYSOP", "TEST USER  ", 5]\nkeep_days = 62\n[bulletin.1]\nperiod = "month"\n[bulletin.2]\nperiod = "week"\ntitles = { A = "\342\226\210 Up", E = "x" }\n[web]\ndirectory = "www"\n'
 
+# Keys, headers and values at the depth limits and one beyond them.
+input fuzz_settings header_16 '[a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p]\nx = 1\n'
+input fuzz_settings header_17 '[bulletin.1]\nperiod = "week"\n[a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q]\n'
+input fuzz_settings key_17 'a."b.c".d.e.f.g.h.i.j.k.l.m.n.o.p.q.r = 1\n'
+input fuzz_settings inline_key_17 't = { x = 1, a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q = 2 }\n'
+input fuzz_settings lists_16 'exclude = [[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]\n'
+input fuzz_settings lists_17 'exclude = [[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]\n'
+input fuzz_settings tables_17 'x = {a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a={a=1}}}}}}}}}}}}}}}}}\n'
+input fuzz_settings quoted_depth 'x = """[[[[[[[[[[[[[[[[[[\n"""\n[web]\ndirectory = "a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r[[[[[[[[[[[[[[[[[[" # [[[[[[[[[[[[[[[[[[\n'
+
 # Snapshots: a header of two records and its records, and a header that counts more.
 snapshot_header() {
   printf 'QBXSNAP\032'; bytes 1 0 20 0 "$1" 0 0 0 234 7 1 5; head -c 12 /dev/zero

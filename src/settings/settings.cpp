@@ -10,6 +10,7 @@
 #include "base/cp437.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
+#include "settings/toml_limits.h"
 
 // Mistakes come back as values: no exception leaves the settings.
 #define TOML_EXCEPTIONS 0
@@ -399,6 +400,9 @@ Result<Settings> ParseSettings(std::string_view text, std::string_view file_name
   Settings read;
   read.present = true;
   read.file_name = std::string(file_name);
+  if (std::optional<DepthMistake> deep = FindTooDeep(text)) {
+    return MistakeOutcome(file_name, {deep->line, deep->column}, deep->what);
+  }
   AsciiText ascii;
   if (Mistake mistake; !ascii.Convert(text, mistake)) {
     return MistakeOutcome(file_name, mistake.at, mistake.what);
