@@ -9,9 +9,11 @@
 #include "driver/program.h"
 #include "process/clock.h"
 #include "process/error_stream.h"
+#include "process/large_buffer.h"
 
 int main(int argc, char** argv) {
   using namespace quilbex;
+  process::KeepFreedMemory();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (argc > 0) config::SetCommandName(argv[0]);
   console::TerminalSession terminal;

@@ -3,6 +3,9 @@
 
 #include <stdlib.h>
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace quilbex::process {
 
@@ -20,6 +23,15 @@ LargeBuffer AllocateLargeBuffer(std::size_t size_bytes) {
   ::madvise(bytes, whole_pages, MADV_HUGEPAGE);
 #endif
   return LargeBuffer(static_cast<std::uint8_t*>(bytes));
+}
+
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+  // glibc gives the top of the heap back beyond 128 KiB free and maps every block of
+  // 128 KiB and more on its own: both are undone and redone for each bulletin and block.
+  ::mallopt(M_TRIM_THRESHOLD, 8 << 20);
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 }
 
 }  // namespace quilbex::process

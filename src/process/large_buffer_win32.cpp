@@ -8,4 +8,7 @@ LargeBuffer AllocateLargeBuffer(std::size_t size_bytes) {
   return LargeBuffer(static_cast<std::uint8_t*>(std::malloc(size_bytes)));
 }
 
+// The Windows heap keeps what is freed on its own.
+void KeepFreedMemory() {}
+
 }  // namespace quilbex::process
