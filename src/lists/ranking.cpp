@@ -107,6 +107,8 @@ class PassTable {
 
   // The users of the table: a heap until Sort, then in rank order.
   const std::vector<RankEntry>& entries() const { return entries_; }
+  // The list length N: the ranks this table can hold.
+  std::size_t length() const { return length_; }
   const std::string& Name(const RankEntry& entry) const { return names_[entry.name_slot]; }
 
  private:
@@ -239,14 +241,16 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
 
 // The final ranks of list k of ranking r from what every worker kept, each worker's in
 // rank order: the best N of them all, taken from the heads in turn, each with its name.
+// Every worker's table is N long, so the final table is too.
 void TakeFinalRanks(const std::vector<WorkerTables>& workers, std::size_t r, int k,
-                    int list_length, RankTable& table) {
+                    RankTable& table) {
   std::vector<std::size_t> heads(workers.size(), 0);
   const auto kept = [&](std::size_t worker) -> const PassTable& {
     return workers[worker].tables[r][static_cast<std::size_t>(k - 1)];
   };
-  table = RankTable(TableLength(list_length));
-  for (int rank = 0; rank < TableLength(list_length); ++rank) {
+  const int list_length = static_cast<int>(kept(0).length());
+  table = RankTable(list_length);
+  for (int rank = 0; rank < list_length; ++rank) {
     std::size_t best = workers.size();
     for (std::size_t worker = 0; worker < workers.size(); ++worker) {
       if (heads[worker] == kept(worker).entries().size()) continue;
@@ -376,8 +380,7 @@ Result<std::vector<RankTables>> RankUsers(const host::UserFile& file,
   if (failed != nullptr) return failed->outcome.error();
   for (std::size_t r = 0; r < tables.size(); ++r) {
     for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-      TakeFinalRanks(results, r, k, config.ListLength[static_cast<std::size_t>(k - 1)],
-                     tables[r][static_cast<std::size_t>(k - 1)]);
+      TakeFinalRanks(results, r, k, tables[r][static_cast<std::size_t>(k - 1)]);
     }
   }
   return tables;

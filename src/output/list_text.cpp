@@ -84,7 +84,8 @@ ListRows ComposeListRows(const config::ConfigRecord& config, int sub_bulletin,
   ListRows list;
   list.sub_bulletin = sub_bulletin;
   list.title = config.Title[static_cast<std::size_t>(sub_bulletin - 1)].Text();
-  int list_length = config.ListLength[static_cast<std::size_t>(sub_bulletin - 1)];
+  // The table holds the ranks its list shows, 1..N.
+  const int list_length = static_cast<int>(table.entries.size());
   list.rows.reserve(static_cast<std::size_t>(list_length));
   for (int rank = 1; rank <= list_length; ++rank) {
     const lists::RankEntry& entry = table.Rank(rank);

@@ -49,7 +49,7 @@ struct ListRows {
 
 using ListRowsTable = std::array<ListRows, config::kSubBulletinCount>;
 
-// The ranks 1..N of list 1..5 from its rank table.
+// The ranks 1..N of list 1..5 from its rank table, N the table's length.
 ListRows ComposeListRows(const config::ConfigRecord& config, int sub_bulletin,
                          const lists::RankTable& table);
 
