@@ -7,6 +7,7 @@
 #include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "host/host_config.h"
+#include "output/bulletin_writer.h"
 
 namespace quilbex::driver {
 
@@ -44,13 +45,6 @@ std::string Letters(const config::ConfigRecord& config, int bulletin) {
   return letters.empty() ? "no lists" : "lists " + letters;
 }
 
-// The bulletin's file with the extension, as the board names it.
-std::string DosName(const config::ConfigRecord& config, const host::HostDirectories& directories,
-                    int bulletin, std::string_view extension) {
-  return directories.BulletinDirectory.Text() + config.FileName[bulletin - 1].Text() +
-         std::string(extension);
-}
-
 void ListFile(const std::string& dos_name, std::ostream& out) {
   out << "  " << TerminalName(dos_name);
   const Result<std::string> resolved = dos_names::ResolveDosPath(dos_name);
@@ -75,8 +69,8 @@ ExitCode ListActiveBulletins(const config::ConfigRecord& config,
     any = true;
     out << "Bulletin " << bulletin << ": " << TerminalName(config.FileName[bulletin - 1].Text())
         << ", " << Letters(config, bulletin) << "\n";
-    ListFile(DosName(config, directories, bulletin, ".ANS"), out);
-    ListFile(DosName(config, directories, bulletin, ".MSG"), out);
+    ListFile(output::BulletinFileName(directories, config, bulletin, ".ANS"), out);
+    ListFile(output::BulletinFileName(directories, config, bulletin, ".MSG"), out);
   }
   if (!any) {
     out << "No bulletin is active; QUILBEX /C sets them up.\n";
@@ -168,7 +162,7 @@ ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream&
            << " (quilbex --show lists them).\n";
     return ExitCode::kFailed;
   }
-  const std::string dos_name = DosName(config, directories, bulletin, ".ANS");
+  const std::string dos_name = output::BulletinFileName(directories, config, bulletin, ".ANS");
   const Result<std::string> resolved = dos_names::ResolveDosPath(dos_name);
   if (!resolved.has_value()) {
     errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << ": "
