@@ -40,10 +40,9 @@ class WalkedPath {
 // that names the link.
 Result<void> WalkPath(const std::string& path, WalkedPath& walked);
 
-// Opens `walked`'s file with `flags` (O_RDONLY or O_RDWR) without ever opening anything but
-// a regular file: on Linux the name is taken first without opening what it names, its kind
-// checked, and then that very file opened. A FIFO, device, socket or directory fails with
-// kNotAFile.
+// Opens `walked`'s file with `flags` (O_RDONLY or O_RDWR) without ever keeping anything but
+// a regular file: opened without following a link or waiting, then its kind checked. A
+// link, FIFO, device, socket or directory fails with kNotAFile.
 Result<void> OpenRegularFile(const WalkedPath& walked, int flags, int& fd);
 // The same for `name` in the directory open at `directory_fd`.
 Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int flags, int& fd);

@@ -291,42 +291,30 @@ Result<void> OpenRegularFile(const WalkedPath& walked, int flags, int& fd) {
 
 Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int flags, int& fd) {
   fd = -1;
-  constexpr int kNeverBlock = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  struct stat named {};
-#if defined(O_PATH)
-  // The name is held first and its kind looked at; only a regular file is then opened,
-  // through the very file held, so nothing swapped in at the name is opened instead (and
-  // a regular file needs no guard against blocking).
-  int held = ::openat(directory_fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (held < 0) return LastSystemError();
-  if (::fstat(held, &named) != 0 || !S_ISREG(named.st_mode)) {
-    ::close(held);
-    return NoLongerAFile();
-  }
-  char reopen[64];
-  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", held);
-  fd = ::open(reopen, flags | O_NOCTTY | O_CLOEXEC);
-  const int error = errno;
-  ::close(held);
-  if (fd >= 0) return Result<void>{};
-  if (error != ENOENT) {
-    errno = error;
+  // Opened at the name and then looked at, never through a link and never waiting: the
+  // kind checked is that of the very file opened, so nothing swapped in at the name is
+  // taken for it. What the open itself could wake is bounded by who can put it there: a
+  // FIFO opened O_NONBLOCK does not wait for a writer, a socket does not open, a directory
+  // is no file, and a device node only root can make; a board user can hard-link one into
+  // a board directory only on the same disk and only when allowed to open it already
+  // (protected_hardlinks), so the open never does to a device what its user could not.
+  fd = ::openat(directory_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    // A link, a directory or a socket now stands where the file was.
+    if (errno == ELOOP || errno == EISDIR || errno == ENXIO) return NoLongerAFile();
     return LastSystemError();
   }
-#endif
-  // Without /proc: opened by name, then checked to be the file looked at.
-  fd = ::openat(directory_fd, name.c_str(), flags | kNeverBlock);
-  if (fd < 0) return LastSystemError();
   struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-      (named.st_ino != 0 && (opened.st_ino != named.st_ino || opened.st_dev != named.st_dev))) {
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     ::close(fd);
     fd = -1;
     return NoLongerAFile();
   }
-  // A regular file never blocks; the flag only served the open.
+#if !defined(__linux__)
+  // A regular file never blocks; the flag only served the open (Linux ignores it on one).
   int status = ::fcntl(fd, F_GETFL);
   if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+#endif
   return Result<void>{};
 }
 

@@ -177,5 +177,38 @@ TEST(PathWalk, OpensOnlyRegularFiles) {
   ::close(fd);
 }
 
+// What stands at a name by the time it is opened (swapped in after the walk looked) is
+// refused as no file, for reading and for writing, and a FIFO without a writer or reader
+// keeps nobody waiting.
+TEST(PathWalk, RefusesWhatWasSwappedInAtTheName) {
+  ScratchDirectory scratch;
+  testing::WriteBytes("FILE", "x");
+  testing::MakeFifo("FIFO");
+  testing::MakeSocket("SOCKET");
+  fs::create_directory("DIRECTORY");
+  fs::create_symlink("FILE", "LINK");
+  const int directory_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory_fd, 0);
+  for (int flags : {O_RDONLY, O_RDWR}) {
+    for (const char* name : {"FIFO", "SOCKET", "DIRECTORY", "LINK"}) {
+      SCOPED_TRACE(std::string(name) + (flags == O_RDWR ? " for writing" : " for reading"));
+      int fd = -1;
+      Result<void> opened = OpenRegularFileAt(directory_fd, name, flags, fd);
+      EXPECT_FALSE(opened.has_value());
+      if (!opened.has_value()) {
+        EXPECT_EQ(opened.error().fault, Fault::kNotAFile);
+      }
+      EXPECT_EQ(fd, -1);
+    }
+    int fd = -1;
+    ASSERT_TRUE(OpenRegularFileAt(directory_fd, "FILE", flags, fd).has_value());
+    char byte = 0;
+    EXPECT_EQ(::read(fd, &byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
+    ::close(fd);
+  }
+  ::close(directory_fd);
+}
+
 }  // namespace
 }  // namespace quilbex::files
