@@ -90,6 +90,32 @@ std::optional<std::string> AltKeyBytes(const ConsoleKeyEvent& event) {
   return std::nullopt;
 }
 
+// Control keys whose form with one modifier is a scan code of its own, as the terminal's
+// key decoder gives them too: a typed line ignores them, where Alt-Enter read as Enter
+// would end it and Shift-Tab read as Tab would split its token.
+struct ControlKeyForm {
+  std::uint16_t virtual_key;
+  Modifier held;
+  std::uint8_t scan_code;
+};
+constexpr ControlKeyForm kControlKeyForms[] = {
+    {0x0D /*Enter*/, Modifier::kAlt, scan::kAltEnter},
+    {0x08 /*Backspace*/, Modifier::kAlt, scan::kAltBackspace},
+    {0x09 /*Tab*/, Modifier::kAlt, scan::kAltTab},
+    {0x1B /*Escape*/, Modifier::kAlt, scan::kAltEscape},
+    {0x09 /*Tab*/, Modifier::kShift, scan::kShiftTab},
+    {'2' /*Ctrl-@*/, Modifier::kCtrl, scan::kCtrlAt},
+};
+
+std::optional<std::string> ControlKeyBytes(const ConsoleKeyEvent& event) {
+  const Modifier held = ModifierOf((event.modifiers & kShift) != 0, HasCtrl(event.modifiers),
+                                   HasAlt(event.modifiers));
+  for (const ControlKeyForm& form : kControlKeyForms) {
+    if (form.virtual_key == event.virtual_key && form.held == held) return ScanKey(form.scan_code);
+  }
+  return std::nullopt;
+}
+
 // Bytes that act as keys rather than characters: a typed glyph that stands on one of them
 // (the heart on Ctrl-C, the note on Enter) has no key of its own.
 bool IsControlKey(std::uint8_t byte) {
@@ -98,8 +124,13 @@ bool IsControlKey(std::uint8_t byte) {
          byte == control::kCarriageReturn || byte == control::kEscape;
 }
 
-std::string CharacterBytes(char32_t character) {
-  if (character == control::kLineFeed) return std::string(1, char(control::kCarriageReturn));  // Ctrl-Enter
+std::string CharacterBytes(const ConsoleKeyEvent& event) {
+  const char32_t character = event.character;
+  // Ctrl-Enter is Enter; Ctrl-J, the same character, is a control key as on DOS.
+  constexpr std::uint16_t kVirtualKeyEnter = 0x0D;
+  if (character == control::kLineFeed && event.virtual_key == kVirtualKeyEnter) {
+    return std::string(1, char(control::kCarriageReturn));
+  }
   if (character == control::kDelete) return std::string(1, char(control::kBackspace));   // Ctrl-Backspace
   if (character < 0x20) return std::string(1, static_cast<char>(character));
   std::optional<std::uint8_t> byte = base::CodePointToCp437(character);
@@ -122,12 +153,14 @@ std::string DecodeConsoleKey(const ConsoleKeyEvent& event) {
   std::string once;
   if (std::optional<std::string> function = FunctionKeyBytes(event)) {
     once = *function;
+  } else if (std::optional<std::string> control = ControlKeyBytes(event)) {
+    once = *control;
   } else if (std::optional<std::string> alt = HasAlt(event.modifiers) && event.key_down
                                                   ? AltKeyBytes(event)
                                                   : std::nullopt) {
     once = *alt;
   } else if (event.character != 0) {
-    once = CharacterBytes(event.character);
+    once = CharacterBytes(event);
   }
   std::string keys;
   const int repeats = std::clamp<int>(event.repeat_count, 1, 64);

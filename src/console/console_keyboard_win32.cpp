@@ -6,7 +6,7 @@ namespace quilbex::console {
 
 std::uint8_t ConsoleKeyboard::ReadKey() {
   take_console_();
-  while (keys_.empty()) {
+  while (keys_.Empty()) {
     if (end_of_input_) throw UserBreak();
     if (input_is_console_) {
       ReadEvents();
@@ -14,15 +14,10 @@ std::uint8_t ConsoleKeyboard::ReadKey() {
       ReadBytes();
     }
   }
-  std::uint8_t key = keys_.front();
-  keys_.pop_front();
-  if (key == control::kCtrlC) throw UserBreak();
-  return key;
+  return keys_.Take();
 }
 
-void ConsoleKeyboard::Add(const std::string& keys) {
-  for (char c : keys) keys_.push_back(static_cast<std::uint8_t>(c));
-}
+void ConsoleKeyboard::Add(const std::string& keys) { keys_.Add(keys); }
 
 void ConsoleKeyboard::ReadEvents() {
   INPUT_RECORD records[64];

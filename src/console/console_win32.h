@@ -5,11 +5,11 @@
 
 #include <windows.h>
 
-#include <deque>
 #include <functional>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
+#include "console/key_queue.h"
 #include "console/keyboard.h"
 #include "console/screen_changes.h"
 
@@ -54,7 +54,7 @@ class ConsoleKeyboard : public Keyboard {
   bool input_is_console_;
   std::function<void()> take_console_;
   std::function<void()> window_resized_;
-  std::deque<std::uint8_t> keys_;
+  KeyQueue keys_;
   KeyDecoder decoder_;
   char16_t high_surrogate_ = 0;
   bool end_of_input_ = false;

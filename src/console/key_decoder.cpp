@@ -314,7 +314,9 @@ void KeyDecoder::FeedText(std::uint8_t byte, std::string& keys) {
         keys.push_back(static_cast<char>(kCarriageReturn));
         return;
       case kLineFeed:
-        if (!was_carriage_return) keys.push_back(static_cast<char>(kCarriageReturn));
+        // Ctrl-J is a control key, as on DOS, not Enter: a typed line ignores it. Only
+        // the LF of a terminal that sends Enter as CR LF belongs to the Enter before it.
+        if (!was_carriage_return) keys.push_back(static_cast<char>(kLineFeed));
         return;
       default:
         keys.push_back(static_cast<char>(byte));

@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -20,6 +19,7 @@
 
 #include "base/exit_code.h"
 #include "console/key_decoder.h"
+#include "console/key_queue.h"
 #include "console/terminal_presenter.h"
 #include "process/interruption.h"
 #include "process/interruption_posix.h"
@@ -137,20 +137,15 @@ class TerminalKeyboard : public Keyboard {
 
   std::uint8_t ReadKey() override {
     take_terminal_();
-    while (keys_.empty()) {
+    while (keys_.Empty()) {
       if (end_of_input_) throw UserBreak();
       ReadMore();
     }
-    std::uint8_t key = keys_.front();
-    keys_.pop_front();
-    if (key == kCtrlC) throw UserBreak();
-    return key;
+    return keys_.Take();
   }
 
  private:
-  void Add(const std::string& keys) {
-    for (char c : keys) keys_.push_back(static_cast<std::uint8_t>(c));
-  }
+  void Add(const std::string& keys) { keys_.Add(keys); }
 
   void ReadMore() {
     pollfd waits[2] = {{kStandardInput, POLLIN, 0}, {g_resize_pipe[0], POLLIN, 0}};
@@ -187,7 +182,7 @@ class TerminalKeyboard : public Keyboard {
   std::function<void()> take_terminal_;
   std::function<void()> redraw_;
   KeyDecoder decoder_;
-  std::deque<std::uint8_t> keys_;
+  KeyQueue keys_;
   bool end_of_input_ = false;
 };
 

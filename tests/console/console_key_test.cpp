@@ -114,6 +114,24 @@ TEST(ConsoleKey, AltWithALetterOrDigitGivesItsScanCode) {
   ExpectEvents(cases);
 }
 
+// The control keys that have a code of their own with a modifier give it as the
+// terminal's decoder does, so a typed line ignores them on both.
+TEST(ConsoleKey, ControlKeysWithAModifierGiveTheirDosScanCodes) {
+  const EventCase cases[] = {
+      {"Alt-Enter", Press(kVkReturn, U'\r', kLeftAlt), Key(scan::kAltEnter)},
+      {"Alt-Backspace", Press(kVkBack, U'\b', kLeftAlt), Key(scan::kAltBackspace)},
+      {"Alt-Tab", Press(0x09, U'\t', kLeftAlt), Key(scan::kAltTab)},
+      {"Alt-Escape", Press(kVkEscape, 0x1B, kLeftAlt), Key(scan::kAltEscape)},
+      {"Shift-Tab", Press(0x09, U'\t', kShift), Key(scan::kShiftTab)},
+      {"Ctrl-@ (Ctrl-2)", Press('2', 0, kLeftCtrl), Key(scan::kCtrlAt)},
+      {"Ctrl-Shift-2 is Ctrl-@", Press('2', 0, kRightCtrl | kShift), Key(scan::kCtrlAt)},
+      // AltGr types characters: no Alt form.
+      {"AltGr-2 types its character", Press('2', U'\u00B2', kRightAlt | kLeftCtrl), "\xFD"},
+      {"Ctrl-Tab stays Tab", Press(0x09, U'\t', kLeftCtrl), "\t"},
+  };
+  ExpectEvents(cases);
+}
+
 TEST(ConsoleKey, CharactersBecomeTheirCodePage437Bytes) {
   const EventCase cases[] = {
       {"letter", Press('A', U'a'), "a"},
@@ -123,6 +141,7 @@ TEST(ConsoleKey, CharactersBecomeTheirCodePage437Bytes) {
       {"pound", Press(0, U'£'), "\x9C"},
       {"Enter", Press(kVkReturn, U'\r'), "\r"},
       {"Ctrl-Enter is Enter", Press(kVkReturn, U'\n', kLeftCtrl), "\r"},
+      {"Ctrl-J is a control key, not Enter", Press('J', U'\n', kLeftCtrl), "\n"},
       {"Backspace", Press(kVkBack, U'\b'), "\b"},
       {"Ctrl-Backspace is Backspace", Press(kVkBack, 0x7F, kLeftCtrl), "\b"},
       {"Escape", Press(kVkEscape, 0x1B), "\x1b"},

@@ -203,9 +203,11 @@ TEST(KeyDecoder, PlainKeys) {
   const KeyCase cases[] = {
       {"letters", "aZ1", "aZ1"},
       {"Enter as CR", "\r", "\r"},
-      {"Enter as LF", "\n", "\r"},
+      // Ctrl-J is a control key, as on DOS: the line it is typed in ignores it.
+      {"Ctrl-J (LF)", "\n", "\n"},
       {"Enter as CR LF is one Enter", "\r\n", "\r"},
-      {"two Enters as LF LF", "\n\n", "\r\r"},
+      {"Ctrl-J Ctrl-J", "\n\n", "\n\n"},
+      {"Enter, then Ctrl-J", "\r\n\n", "\r\n"},
       {"Backspace as DEL", "\x7f", "\b"},
       {"Backspace as Ctrl-H", "\b", "\b"},
       {"Tab", "\t", "\t"},

@@ -119,6 +119,34 @@ TEST_F(MainMenuOnTerminal, AltEnterAfterATypedTitleKeepsTheTitle) {
   EXPECT_EQ(saved.ListLength[1], 7);
 }
 
+// Ctrl-@ reaches the program as NUL, the DOS key 0, 3: a key like the others, never the
+// break of Ctrl-C, so the edits made before it are saved. Ctrl-J is a control key as on
+// DOS, not Enter: the typed title goes on after it.
+TEST_F(MainMenuOnTerminal, CtrlAtAndCtrlJInATypedTitleLoseNothing) {
+  session->Type("s");
+  ASSERT_TRUE(session->WaitForText("Quilbex - Sub Config Menu")) << session->Capture();
+  session->Type("c");
+  ASSERT_TRUE(session->WaitForText("Enter # of Users to list")) << session->Capture();
+  session->Type("6");
+  session->Press("Enter");
+  ASSERT_TRUE(session->WaitForText("Enter Sub Bulletin Title")) << session->Capture();
+  session->Type("My");
+  session->Press("C-j");
+  session->Type("Title");
+  session->Press("C-@");
+  ASSERT_TRUE(session->WaitForText("MyTitle")) << session->Capture();
+  session->Press("Enter");
+  ASSERT_TRUE(session->WaitForText("Quilbex - Sub Config Menu")) << session->Capture();
+  session->Press("C-@");
+  session->Type("q");
+  ASSERT_TRUE(session->WaitForText("Quilbex - Main Config Menu")) << session->Capture();
+  session->Press("C-@");
+  QuitFromTheMainMenu(*session);
+  const config::ConfigRecord saved = SavedConfig(directory);
+  EXPECT_EQ(saved.Title[2].Text(), "MyTitle");
+  EXPECT_EQ(saved.ListLength[2], 6);
+}
+
 // The terminal's content after a resize is unknown; here it is wiped behind the program's
 // back first, so only a repaint from the program's own screen brings the menu back.
 TEST_F(MainMenuOnTerminal, ShrunkAndGrownBackTheMenuIsWholeAgain) {
