@@ -81,7 +81,9 @@ extern "C" void EndOnSignal(int signal_number, siginfo_t* info, void*) {
   // The terminal sends SIGINT from the kernel when Ctrl-C is pressed: a user break, as
   // Ctrl-C at a key read. A SIGINT sent by kill() (a scheduler, a sysop) is a signal.
   const bool from_keyboard = signal_number == SIGINT && info != nullptr && FromTheKernel(*info);
-  process::CleanUpInterruptedRun(signal_number, from_keyboard);
+  if (process::CleanUpInterruptedRun(signal_number, from_keyboard)) {
+    ::_exit(ProcessExitCode(ExitCode::kDone));
+  }
   ::_exit(from_keyboard ? ProcessExitCode(ExitCode::kBreak) : ExitCodeOfSignal(signal_number));
 }
 

@@ -58,7 +58,9 @@ void RestoreConsole() {
 // for ever on a lock that a thread of the run held when it was stopped.
 [[noreturn]] void LeaveAfterInterruption(int signal_number, bool from_keyboard, UINT exit_code) {
   RestoreConsole();
-  process::CleanUpInterruptedRun(signal_number, from_keyboard);
+  if (process::CleanUpInterruptedRun(signal_number, from_keyboard)) {
+    exit_code = ProcessExitCode(ExitCode::kDone);
+  }
   ::TerminateProcess(::GetCurrentProcess(), exit_code);
   for (;;) ::Sleep(INFINITE);  // not reached: the process is ending
 }

@@ -273,6 +273,8 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
 
   int final_row = kCompletionRow + 1;
   if (outcome) {
+    // Every bulletin is in place: a break in the pause no longer makes this a failure.
+    process::NoteRunCompleted();
     ShowCompletion(console);
   } else {
     final_row = ShowFailure(console, outcome.error().reason);

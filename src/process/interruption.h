@@ -29,6 +29,9 @@ void ForgetTemporaryFile(int slot);
 void BeginReportingInterruptions();
 void NoteReplacedFile(std::string_view path);
 void EndReportingInterruptions();
+// Every bulletin is in place: the run has succeeded. A signal from here to End says so
+// and the process ends with 0.
+void NoteRunCompleted();
 // Whether a run is between Begin and End. Async-signal-safe.
 bool ReportingInterruptions();
 
@@ -38,7 +41,8 @@ void ReportInterruptionsBeforeWork();
 
 // Called by the signal handler: removes the remembered temporary files and, in a run,
 // writes "Quilbex: interrupted by SIGTERM; ..." to standard error. Async-signal-safe.
-// `from_keyboard`: the interrupt came from Ctrl-C on the terminal.
-void CleanUpInterruptedRun(int signal_number, bool from_keyboard);
+// `from_keyboard`: the interrupt came from Ctrl-C on the terminal. True when the run had
+// completed (NoteRunCompleted): the process then ends with 0, not as interrupted.
+bool CleanUpInterruptedRun(int signal_number, bool from_keyboard);
 
 }  // namespace quilbex::process

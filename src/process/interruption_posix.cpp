@@ -36,7 +36,7 @@ PathSlot g_replaced[kReplacedSlots];
 volatile std::sig_atomic_t g_replaced_count = 0;
 // What a signal reports: nothing, the bulletins replaced so far, or that nothing was
 // written yet.
-enum Reporting : int { kSilent = 0, kBulletins = 1, kBeforeWork = 2 };
+enum Reporting : int { kSilent = 0, kBulletins = 1, kBeforeWork = 2, kCompleted = 3 };
 volatile std::sig_atomic_t g_reporting = kSilent;
 
 bool CopyInto(PathSlot& slot, std::string_view path) {
@@ -121,24 +121,30 @@ void NoteReplacedFile(std::string_view path) {
 
 void EndReportingInterruptions() { g_reporting = kSilent; }
 
+void NoteRunCompleted() { g_reporting = kCompleted; }
+
 bool ReportingInterruptions() { return g_reporting != 0; }
 
-void CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
+bool CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
   for (PathSlot& slot : g_temporary) {
     if (slot.in_use != 0) ::unlink(slot.path);
     slot.in_use = 0;
   }
-  if (g_reporting == kSilent) return;
+  if (g_reporting == kSilent) return false;
   WriteError("Quilbex: interrupted by ");
   WriteError(from_keyboard ? "Ctrl-C" : SignalName(signal_number));
+  if (g_reporting == kCompleted) {
+    WriteError(" after the run: every bulletin was written\n");
+    return true;
+  }
   if (g_reporting == kBeforeWork) {
     WriteError(" before anything was written\n");
-    return;
+    return false;
   }
   const int replaced = g_replaced_count;
   if (replaced == 0) {
     WriteError("; the bulletins were not changed\n");
-    return;
+    return false;
   }
   WriteError("; already replaced: ");
   for (int i = 0; i < replaced; ++i) {
@@ -146,6 +152,7 @@ void CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
     WriteError(g_replaced[i].path);
   }
   WriteError("; the other bulletins were not changed\n");
+  return false;
 }
 
 }  // namespace quilbex::process

@@ -42,6 +42,7 @@ class Entered {
 std::vector<std::string> g_temporary(kTemporarySlots);  // "" for a free slot
 std::vector<std::string> g_replaced;
 bool g_reporting = false;
+bool g_completed = false;  // every bulletin in place: a break no longer undoes the run
 
 // The report goes out as every other message does: UTF-16 to a console, UTF-8 to a log.
 void WriteError(const std::string& text) { WriteErrorText(text); }
@@ -91,11 +92,17 @@ void NoteReplacedFile(std::string_view path) {
 void EndReportingInterruptions() {
   Entered entered;
   g_reporting = false;
+  g_completed = false;
+}
+
+void NoteRunCompleted() {
+  Entered entered;
+  g_completed = true;
 }
 
 bool ReportingInterruptions() { return g_reporting; }
 
-void CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
+bool CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
   ::EnterCriticalSection(&g_held.section);  // kept until the process ends
   for (std::string& slot : g_temporary) {
     if (slot.empty()) continue;
@@ -104,12 +111,16 @@ void CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
     ::DeleteFileW(std::wstring(wide.begin(), wide.end()).c_str());
     slot.clear();
   }
-  if (!g_reporting) return;
+  if (!g_reporting) return false;
   std::string report = "Quilbex: interrupted by ";
   report += InterruptionName(signal_number, from_keyboard);
+  if (g_completed) {
+    WriteError(report + " after the run: every bulletin was written\n");
+    return true;
+  }
   if (g_replaced.empty()) {
     WriteError(report + "; the bulletins were not changed\n");
-    return;
+    return false;
   }
   report += "; already replaced: ";
   for (std::size_t i = 0; i < g_replaced.size(); ++i) {
@@ -117,6 +128,7 @@ void CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
     report += g_replaced[i];
   }
   WriteError(report + "; the other bulletins were not changed\n");
+  return false;
 }
 
 }  // namespace quilbex::process

@@ -115,9 +115,9 @@ TEST_F(OnTerminal, AnAccentedNameIsShownAndLoggedInOneEncodingEach) {
   EXPECT_EQ(log.find("\xE2\x94\x9C"), std::string::npos) << log;
 }
 
-// Ctrl-C in the pause after the completion text, with the splash still up: the bulletins
-// are in place, and the break says so.
-TEST_F(OnTerminal, CtrlCInTheFinalPauseSaysWhichBulletinsWereReplaced) {
+// Ctrl-C in the pause after the completion text, with the splash still up: every
+// bulletin is in place, so the run has succeeded, and the break says so.
+TEST_F(OnTerminal, CtrlCInTheFinalPauseEndsWithSuccess) {
   ScratchDirectory scratch;
   WriteBoardAndConfig();
   // The shell around the program gets the interrupt too: it only notes it, and still
@@ -126,10 +126,10 @@ TEST_F(OnTerminal, CtrlCInTheFinalPauseSaysWhichBulletinsWereReplaced) {
                       scratch.path());
   ASSERT_TRUE(session.WaitForText("OutPut Completed")) << session.Capture();
   session.Press("C-c");
-  EXPECT_EQ(session.WaitForExit(), 255);
+  EXPECT_EQ(session.WaitForExit(), 0);
   const std::string log = testing::ReadBytes(scratch.File("QUILBEX.LOG"));
-  EXPECT_NE(log.find("interrupted by Ctrl-C; already replaced: "), std::string::npos) << log;
-  EXPECT_NE(log.find("TOP.ANS"), std::string::npos) << log;
+  EXPECT_EQ(log, "Quilbex: interrupted by Ctrl-C after the run: every bulletin was written\n");
+  EXPECT_EQ(testing::ReadBytes("BULLETIN/TOP.ANS").substr(0, 4), "\x1b[2J");
   EXPECT_TRUE(Exists("BULLETIN/TOP.MSG"));
 }
 

@@ -139,9 +139,9 @@ TEST(WindowsConsoleEndToEnd, TheScheduledLineKeepsAFailureInItsLog) {
   EXPECT_EQ(log.find("\xE2\x94\x9C"), std::string::npos) << "log: " << log;
 }
 
-// Ctrl-C in the pause after the completion text: the control handler ends the run with
-// 255, the report of the bulletins already in place in the log, and no lock file left.
-TEST(WindowsConsoleEndToEnd, CtrlCInTheFinalPauseSaysWhichBulletinsWereReplaced) {
+// Ctrl-C in the pause after the completion text: every bulletin is in place, so the
+// control handler ends the run with 0, says so in the log, and leaves no lock file.
+TEST(WindowsConsoleEndToEnd, CtrlCInTheFinalPauseEndsWithSuccess) {
   const std::string command = WineCommand("2>>QUILBEX.LOG");
   if (command.empty()) GTEST_SKIP() << "no Windows build to run (tools/windows/test_windows.sh)";
   if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
@@ -157,9 +157,11 @@ TEST(WindowsConsoleEndToEnd, CtrlCInTheFinalPauseSaysWhichBulletinsWereReplaced)
   session.Press("C-c");
   std::optional<int> exit_code = session.WaitForExit();
   ASSERT_TRUE(exit_code.has_value()) << session.Capture();
-  EXPECT_EQ(*exit_code, 255);
+  EXPECT_EQ(*exit_code, 0);
   const std::string log = testing::ReadBytes(directory.File("QUILBEX.LOG"));
-  EXPECT_NE(log.find("interrupted by Ctrl-C; already replaced: "), std::string::npos) << log;
+  EXPECT_NE(log.find("interrupted by Ctrl-C after the run: every bulletin was written"),
+            std::string::npos)
+      << log;
   EXPECT_FALSE(testing::Exists(directory.File(".quilbex.lock")));
 }
 
