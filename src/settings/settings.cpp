@@ -363,6 +363,69 @@ Error MistakeOutcome(std::string_view file_name, const toml::source_position& at
                                    std::to_string(at.column) + ": " + what);
 }
 
+// The parser's mistake in the program's words, where it is: an unclosed list, inline
+// table or string is named where it begins (the parser only notices it a line or a
+// value later), the others where the parser stopped.
+Mistake ParserMistake(std::string_view text, const AsciiText& ascii, const toml::parse_error& error) {
+  Mistake mistake{ascii.InFile(error.source().begin), std::string(error.description())};
+  std::string_view what = error.description();
+  // "Error while parsing array: expected comma or closing ']', saw '['": the kind of part
+  // and what went wrong in it.
+  constexpr std::string_view kPrefix = "Error while parsing ";
+  std::string_view part;
+  if (what.substr(0, kPrefix.size()) == kPrefix) {
+    what.remove_prefix(kPrefix.size());
+    const std::size_t colon = what.find(": ");
+    if (colon != std::string_view::npos) {
+      part = what.substr(0, colon);
+      what.remove_prefix(colon + 2);
+    }
+  }
+  const bool at_end_of_line = what.find("end-of-file") != std::string_view::npos ||
+                              what.find("control characters") != std::string_view::npos ||
+                              what.find("saw '\\n'") != std::string_view::npos ||
+                              what.find("saw '\\r'") != std::string_view::npos;
+  const std::vector<OpenPart> open = FindOpenBefore(text, mistake.at.line, mistake.at.column);
+  if (!open.empty()) {
+    const OpenPart& inner = open.back();
+    const toml::source_position begun{inner.line, inner.column};
+    if ((inner.kind == '"' || inner.kind == '\'') && at_end_of_line) {
+      const std::string quotes(inner.multi_line ? 3 : 1, inner.kind);
+      return {begun, "this string is not closed: end it with " + quotes +
+                         (inner.multi_line ? "" : " on the same line")};
+    }
+    if (inner.kind == '{' && at_end_of_line) {
+      return {begun, "this inline table is not closed on its line: end it with }"};
+    }
+    if (inner.kind == '[' && (at_end_of_line || mistake.at.line > inner.line)) {
+      return {begun, "this list is not closed: a ']' is missing" +
+                         (at_end_of_line ? std::string()
+                                         : " before line " + std::to_string(mistake.at.line) +
+                                               ", or a ',' between two of its values")};
+    }
+  }
+  if (part == "array" && what.find("expected comma") != std::string_view::npos) {
+    mistake.what = "a ',' is missing between two values of this list, or its closing ']'";
+  } else if (part == "table header" && at_end_of_line) {
+    mistake.what = "this table header is not closed: end it with ] on the same line";
+  } else if (what.find("expected value") != std::string_view::npos) {
+    mistake.what = "a value is missing after the '='";
+  } else if (what.find("expected '='") != std::string_view::npos) {
+    mistake.what = "'=' is missing between the key and its value";
+  } else if (what.find("cannot redefine") != std::string_view::npos) {
+    mistake.what = "this is set a second time; each setting is given once";
+  } else if (what.find("escape sequence") != std::string_view::npos) {
+    mistake.what = std::string(what) + "; write a backslash in a \"...\" string as \\\\, or use '...'";
+  } else if (!part.empty()) {
+    // Another mistake: the parser's own words, with the kind of part named as settings do.
+    std::string named(part);
+    if (named == "array") named = "list";
+    if (named == "key-value pair") named = "setting";
+    mistake.what = "in a " + named + ": " + std::string(what);
+  }
+  return mistake;
+}
+
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -409,8 +472,8 @@ Result<Settings> ParseSettings(std::string_view text, std::string_view file_name
   }
   toml::parse_result parsed = toml::parse(ascii.text(), file_name);
   if (!parsed) {
-    return MistakeOutcome(file_name, ascii.InFile(parsed.error().source().begin),
-                          std::string(parsed.error().description()));
+    const Mistake mistake = ParserMistake(text, ascii, parsed.error());
+    return MistakeOutcome(file_name, mistake.at, mistake.what);
   }
   if (Check mistake = ReadSettings(parsed.table(), read)) {
     return MistakeOutcome(file_name, ascii.InFile(mistake->at), mistake->what);

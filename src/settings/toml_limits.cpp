@@ -1,6 +1,7 @@
 // How deep quilbex.toml may go: a scan of its keys, headers, lists and inline tables.
 #include "settings/toml_limits.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace quilbex::settings {
@@ -12,12 +13,26 @@ class DepthScan {
   explicit DepthScan(std::string_view text) : text_(text) {}
 
   std::optional<DepthMistake> Run() {
-    while (i_ < text_.size() && !mistake_) Step();
+    while (i_ < text_.size() && !mistake_ && !AtStop()) Step();
     return mistake_;
   }
 
+  // Scans up to `line`:`column` only, without the depth limit: what is open there.
+  std::vector<OpenPart> OpenBefore(std::uint32_t line, std::uint32_t column) {
+    stop_line_ = line;
+    stop_column_ = column;
+    Run();
+    std::vector<OpenPart> open = open_;
+    if (open_quote_) open.push_back(*open_quote_);
+    return open;
+  }
+
  private:
-  bool InInlineTable() const { return !open_.empty() && open_.back() == '{'; }
+  bool InInlineTable() const { return !open_.empty() && open_.back().kind == '{'; }
+
+  bool AtStop() const {
+    return line_ > stop_line_ || (line_ == stop_line_ && column_ >= stop_column_);
+  }
 
   // Moves on by one byte, counting lines and characters (a UTF-8 continuation byte is
   // part of the character before it).
@@ -37,8 +52,13 @@ class DepthScan {
   void SkipQuoted() {
     const char quote = text_[i_];
     const bool multi = StartsWith(std::string(3, quote));
+    const OpenPart begun{quote, multi, line_, column_};
     for (int k = 0; k < (multi ? 3 : 1); ++k) Advance();
     while (i_ < text_.size()) {
+      if (AtStop()) {
+        open_quote_ = begun;
+        return;
+      }
       const char c = text_[i_];
       if (quote == '"' && c == '\\' && i_ + 1 < text_.size()) {
         Advance();
@@ -54,6 +74,7 @@ class DepthScan {
       }
       Advance();
     }
+    open_quote_ = begun;  // the text ends inside it
   }
 
   void SkipNote() {
@@ -118,12 +139,12 @@ class DepthScan {
   void ValueStep(char c) {
     if (c == '"' || c == '\'') return SkipQuoted();
     if (c == '[' || c == '{') {
-      if (open_.size() >= static_cast<std::size_t>(kMostNesting)) {
+      if (stop_line_ == kNoStop && open_.size() >= static_cast<std::size_t>(kMostNesting)) {
         return Fail(line_, column_,
                     "lists and tables nested more than " + std::to_string(kMostNesting) +
                         " deep; settings never go that deep");
       }
-      open_.push_back(c);
+      open_.push_back(OpenPart{c, false, line_, column_});
       Advance();
       if (c == '{') BeginKey();
       return;
@@ -150,12 +171,21 @@ class DepthScan {
   int parts_ = 1;
   std::uint32_t key_line_ = 1;
   std::uint32_t key_column_ = 1;
-  std::vector<char> open_;  // the lists ('[') and inline tables ('{') open around here
+  std::vector<OpenPart> open_;  // the lists ('[') and inline tables ('{') open around here
+  std::optional<OpenPart> open_quote_;  // a string the stop fell in
+  static constexpr std::uint32_t kNoStop = UINT32_MAX;
+  std::uint32_t stop_line_ = kNoStop;
+  std::uint32_t stop_column_ = kNoStop;
   std::optional<DepthMistake> mistake_;
 };
 
 }  // namespace
 
 std::optional<DepthMistake> FindTooDeep(std::string_view text) { return DepthScan(text).Run(); }
+
+std::vector<OpenPart> FindOpenBefore(std::string_view text, std::uint32_t line,
+                                     std::uint32_t column) {
+  return DepthScan(text).OpenBefore(line, column);
+}
 
 }  // namespace quilbex::settings

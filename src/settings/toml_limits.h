@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quilbex::settings {
 
@@ -24,5 +25,18 @@ struct DepthMistake {
 // list or inline table nested more than kMostNesting deep; none when the text keeps
 // within both. Quoted text and notes after # are passed over.
 std::optional<DepthMistake> FindTooDeep(std::string_view text);
+
+// A list, inline table or quoted string begun before a place of the text and not closed
+// there: what a mistake the parser finds later in it is about.
+struct OpenPart {
+  char kind;                 // '[' a list, '{' an inline table, '"' or '\'' a string
+  bool multi_line = false;   // a string in three quotes
+  std::uint32_t line = 1;    // where it begins, as the parser counts
+  std::uint32_t column = 1;
+};
+
+// What stands open just before `line`:`column`, innermost last.
+std::vector<OpenPart> FindOpenBefore(std::string_view text, std::uint32_t line,
+                                     std::uint32_t column);
 
 }  // namespace quilbex::settings

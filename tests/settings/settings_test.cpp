@@ -82,7 +82,8 @@ TEST(ParseSettingsTest, EachMistakeNamesItsLineAndColumn) {
     const char* says;
   };
   const Case cases[] = {
-      {"not TOML at all", "exclude = [\n", "quilbex.toml:1:13: ", "end-of-file"},
+      {"not TOML at all", "exclude = [\n", "quilbex.toml:1:11: ",
+       "this list is not closed: a ']' is missing"},
       {"unknown key", "keep_days = 3\nkeep_weeks = 2\n", "quilbex.toml:2:1: ",
        "unknown key 'keep_weeks' in quilbex.toml (known: exclude, keep_days, bulletin, web)"},
       {"keep_days of the wrong type", "keep_days = \"62\"\n", "quilbex.toml:1:13: ",
@@ -140,6 +141,56 @@ TEST(ParseSettingsTest, EachMistakeNamesItsLineAndColumn) {
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().reason.rfind(c.prefix, 0), 0u) << parsed.error().reason;
     EXPECT_NE(parsed.error().reason.find(c.says), std::string::npos) << parsed.error().reason;
+  }
+}
+
+// A mistake of TOML's own is named where it is, in the program's words: an unclosed list,
+// inline table or string where it begins, not a line or a value later where the parser
+// noticed it.
+TEST(ParseSettingsTest, TomlMistakesAreNamedWhereTheyAre) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string says;  // the whole message
+  };
+  const Case cases[] = {
+      {"a list not closed before a table", "exclude = [\"A\", \"B\"\n[web]\ndirectory = \"x\"\n",
+       "quilbex.toml:1:11: this list is not closed: a ']' is missing before line 2, or a ',' "
+       "between two of its values"},
+      {"a list on two lines not closed", "exclude = [\"A\",\n  \"B\"\n\nkeep_days = 3\n",
+       "quilbex.toml:1:11: this list is not closed: a ']' is missing before line 4, or a ',' "
+       "between two of its values"},
+      {"a list not closed at the end", "keep_days = 3\nexclude = [1, 2,\n",
+       "quilbex.toml:2:11: this list is not closed: a ']' is missing"},
+      {"a list after names beyond ASCII", "exclude = [\"\xC3\xA9\xC3\xA9\", \"B\"\nkeep_days = 3\n",
+       "quilbex.toml:1:11: this list is not closed: a ']' is missing before line 2, or a ',' "
+       "between two of its values"},
+      {"a comma missing", "exclude = [\"A\" \"B\"]\n",
+       "quilbex.toml:1:16: a ',' is missing between two values of this list, or its closing ']'"},
+      {"a string not closed", "[web]\ndirectory = \"abc\nkeep_days = 3\n",
+       "quilbex.toml:2:13: this string is not closed: end it with \" on the same line"},
+      {"a string beyond ASCII not closed", "[web]\ndirectory = \"\xC3\xA9t\xC3\xA9\n",
+       "quilbex.toml:2:13: this string is not closed: end it with \" on the same line"},
+      {"a literal string not closed", "[web]\ndirectory = 'abc\n",
+       "quilbex.toml:2:13: this string is not closed: end it with ' on the same line"},
+      {"a multi-line string not closed", "[web]\ndirectory = \"\"\"abc\n\n",
+       "quilbex.toml:2:13: this string is not closed: end it with \"\"\""},
+      {"a string in a list not closed", "exclude = [\"A\", \"B]\n",
+       "quilbex.toml:1:17: this string is not closed: end it with \" on the same line"},
+      {"an inline table not closed", "[bulletin.1]\ntitles = { A = \"x\"\n",
+       "quilbex.toml:2:10: this inline table is not closed on its line: end it with }"},
+      {"a table header not closed", "[bulletin.1\nperiod = 'week'\n",
+       "quilbex.toml:1:12: this table header is not closed: end it with ] on the same line"},
+      {"a value missing", "keep_days =\n", "quilbex.toml:1:12: a value is missing after the '='"},
+      {"no '='", "keep_days 3\n", "quilbex.toml:1:11: '=' is missing between the key and its value"},
+      {"given twice", "keep_days = 3\nkeep_days = 4\n",
+       "quilbex.toml:2:13: this is set a second time; each setting is given once"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<Settings> parsed = ParseSettings(c.text, "quilbex.toml");
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().reason, c.says);
   }
 }
 
