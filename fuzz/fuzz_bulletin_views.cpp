@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "driver/show_bulletin.h"
-#include "web/caller_screen.h"
+#include "output/caller_screen.h"
 #include "web/web_page.h"
 
 namespace {
 
-void CheckScreen(const std::vector<quilbex::web::ScreenRow>& screen, std::size_t size) {
+void CheckScreen(const std::vector<quilbex::output::ScreenRow>& screen, std::size_t size) {
   std::size_t cells = 0;
-  for (const quilbex::web::ScreenRow& row : screen) {
-    if (row.size() > static_cast<std::size_t>(quilbex::web::kScreenColumns)) std::abort();
+  for (const quilbex::output::ScreenRow& row : screen) {
+    if (row.size() > static_cast<std::size_t>(quilbex::output::kScreenColumns)) std::abort();
     cells += row.size();
   }
   // A lone LF leaves blanks before the next glyph: at most 79 of them for each byte.
-  if (cells > size * static_cast<std::size_t>(quilbex::web::kScreenColumns)) std::abort();
+  if (cells > size * static_cast<std::size_t>(quilbex::output::kScreenColumns)) std::abort();
   if (!screen.empty() && screen.back().empty()) std::abort();
 }
 
@@ -52,7 +52,7 @@ void CheckTerminalText(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view ans(reinterpret_cast<const char*>(data), size);
-  const std::vector<quilbex::web::ScreenRow> screen = quilbex::web::PaintCallerScreen(ans);
+  const std::vector<quilbex::output::ScreenRow> screen = quilbex::output::PaintCallerScreen(ans);
   CheckScreen(screen, size);
   CheckPage(quilbex::web::ComposeWebPage(ans.substr(0, 8), screen, {}));
   CheckTerminalText(quilbex::driver::AnsToTerminalText(ans));

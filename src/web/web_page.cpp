@@ -54,10 +54,10 @@ std::string StyleSheet() {
   return css;
 }
 
-void AppendScreen(std::string& out, const std::vector<ScreenRow>& screen) {
+void AppendScreen(std::string& out, const std::vector<output::ScreenRow>& screen) {
   // aria-hidden: a screen reader reads the lists below instead of dot leaders and boxes.
   out += "<pre class=\"screen\" aria-hidden=\"true\">";
-  for (const ScreenRow& row : screen) {
+  for (const output::ScreenRow& row : screen) {
     std::size_t at = 0;
     while (at < row.size()) {
       std::size_t end = at;
@@ -126,7 +126,7 @@ std::string ListHeading(const output::ListRows& list) {
   return std::string(kStatisticNames[static_cast<std::size_t>(list.sub_bulletin - 1)]);
 }
 
-std::string ComposeWebPage(std::string_view page_title, const std::vector<ScreenRow>& screen,
+std::string ComposeWebPage(std::string_view page_title, const std::vector<output::ScreenRow>& screen,
                            const std::vector<const output::ListRows*>& lists) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "output/list_text.h"
-#include "web/caller_screen.h"
+#include "output/caller_screen.h"
 
 namespace quilbex::web {
 
@@ -31,7 +31,7 @@ std::string ListHeading(const output::ListRows& list);
 // The whole page, UTF-8: no script, no outside resource, one inline style sheet.
 // `page_title` is code page 437 (the bulletin's file name); `lists` are the bulletin's
 // lists in the order it shows them.
-std::string ComposeWebPage(std::string_view page_title, const std::vector<ScreenRow>& screen,
+std::string ComposeWebPage(std::string_view page_title, const std::vector<output::ScreenRow>& screen,
                            const std::vector<const output::ListRows*>& lists);
 
 }  // namespace quilbex::web

@@ -8,7 +8,7 @@
 #include "files/files.h"
 #include "output/bulletin_composer.h"
 #include "output/bulletin_writer.h"
-#include "web/caller_screen.h"
+#include "output/caller_screen.h"
 #include "web/list_json.h"
 #include "web/web_page.h"
 
@@ -40,7 +40,7 @@ WebFiles ComposeWebFiles(const config::ConfigRecord& config, int bulletin,
   const std::vector<const output::ListRows*> shown = ListsOf(config, bulletin, lists);
   WebFiles files;
   files.html = ComposeWebPage(
-      name, PaintCallerScreen(output::ComposeBulletin(config, bulletin, texts)), shown);
+      name, output::PaintCallerScreen(output::ComposeBulletin(config, bulletin, texts)), shown);
   files.json = ComposeListJson(bulletin, name, shown);
   return files;
 }

@@ -10,7 +10,7 @@
 namespace quilbex::web {
 namespace {
 
-std::string Page(const std::vector<ScreenRow>& screen,
+std::string Page(const std::vector<output::ScreenRow>& screen,
                  const std::vector<const output::ListRows*>& lists = {},
                  std::string_view title = "BULL1") {
   return ComposeWebPage(title, screen, lists);
@@ -44,7 +44,7 @@ TEST(WebPage, AttributeClassesNameForegroundBackgroundAndBlink) {
 }
 
 TEST(WebPage, EveryAttributeStandsInItsClassesAndEveryClassHasItsDosColour) {
-  ScreenRow row;
+  output::ScreenRow row;
   for (int attribute = 0; attribute < 256; ++attribute) {
     row.push_back({'X', static_cast<std::uint8_t>(attribute)});
   }
@@ -84,7 +84,7 @@ TEST(WebPage, RunsOfOneAttributeShareASpan) {
 }
 
 TEST(WebPage, EveryCodePage437GlyphShowsAsItsUnicodeCharacter) {
-  ScreenRow row;
+  output::ScreenRow row;
   for (int character = 0; character < 256; ++character) {
     row.push_back({static_cast<std::uint8_t>(character), 7});
   }

@@ -12,7 +12,7 @@
 #include "support/board_files.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"
-#include "web/caller_screen.h"
+#include "output/caller_screen.h"
 #include "web/web_page.h"
 
 namespace quilbex::web {
@@ -82,7 +82,7 @@ TEST(WebPages, AreWrittenForEveryActiveBulletinAndOnlyThose) {
   // The page's screen is the .ANS as written, laid out as a caller's terminal does.
   const std::string ans = ReadBytes("BULLETIN/BULL1.ANS");
   std::vector<const output::ListRows*> none;
-  const std::string screen_only = ComposeWebPage("BULL1", PaintCallerScreen(ans), none);
+  const std::string screen_only = ComposeWebPage("BULL1", output::PaintCallerScreen(ans), none);
   const std::string pre = screen_only.substr(screen_only.find("<pre"),
                                              screen_only.find("</pre>") - screen_only.find("<pre"));
   EXPECT_NE(page.find(pre), std::string::npos);

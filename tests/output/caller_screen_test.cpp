@@ -1,5 +1,5 @@
 // The screen a caller's terminal shows for a bulletin's bytes.
-#include "web/caller_screen.h"
+#include "output/caller_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "output/color_sequence.h"
 
-namespace quilbex::web {
+namespace quilbex::output {
 namespace {
 
 // The characters of a row as text.
@@ -96,4 +96,4 @@ TEST(CallerScreen, KeepsWhatASequenceDoesNotReset) {
 }
 
 }  // namespace
-}  // namespace quilbex::web
+}  // namespace quilbex::output

@@ -1,11 +1,11 @@
 // The screen a caller's ANSI terminal shows for a bulletin.
-#include "web/caller_screen.h"
+#include "output/caller_screen.h"
 
 #include <array>
 
 #include "output/color_sequence.h"
 
-namespace quilbex::web {
+namespace quilbex::output {
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr char kEscape = '\x1b';
 constexpr std::array<std::uint8_t, 8> DosColorsByAnsi() {
   std::array<std::uint8_t, 8> dos{};
   for (std::uint8_t colour = 0; colour < 8; ++colour) {
-    dos[static_cast<std::size_t>(output::AnsiColorMap[colour] - 30)] = colour;
+    dos[static_cast<std::size_t>(AnsiColorMap[colour] - 30)] = colour;
   }
   return dos;
 }
@@ -135,4 +135,4 @@ std::vector<ScreenRow> PaintCallerScreen(std::string_view ans_bytes) {
   return painter.Take();
 }
 
-}  // namespace quilbex::web
+}  // namespace quilbex::output

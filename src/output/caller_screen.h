@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quilbex::web {
+namespace quilbex::output {
 
 constexpr int kScreenColumns = 80;
 // What a terminal shows before any colour is set, and after ESC "[0m".
@@ -29,4 +29,4 @@ using ScreenRow = std::vector<ScreenCell>;
 // with its last row that shows something.
 std::vector<ScreenRow> PaintCallerScreen(std::string_view ans_bytes);
 
-}  // namespace quilbex::web
+}  // namespace quilbex::output
