@@ -72,7 +72,8 @@ int ShowFailure(console::Console& console, const std::string& message) {
 // all are held. Each is locked by the path as given, so that its links are followed only as
 // far as the run may follow them.
 Result<void> LockDirectories(const std::vector<std::string>& directories,
-                             std::vector<std::unique_ptr<files::DirectoryLock>>& locks) {
+                             std::vector<std::unique_ptr<files::DirectoryLock>>& locks,
+                             const std::string& web_directory) {
   std::vector<std::pair<std::string, std::string>> ordered;  // where it leads, as given
   for (const std::string& directory : directories) {
     ordered.emplace_back(files::AbsolutePath(directory), directory);
@@ -89,6 +90,9 @@ Result<void> LockDirectories(const std::vector<std::string>& directories,
     // (and so holds no lock file yet) is no fault, and the bulletin directory's lock
     // still keeps two runs apart.
     if (FailedWith(locked, Fault::kCannotCreate) && directory == ".") continue;
+    // A web directory the run may not write says so with its pages; the bulletins are
+    // still written.
+    if (FailedWith(locked, Fault::kCannotCreate) && directory == web_directory) continue;
     if (FailedWith(locked, Fault::kLockTimedOut)) {
       return quilbex::Failure(
           "another Quilbex run has held the lock on " + absolute + " for " +
@@ -237,18 +241,24 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
   // Two runs that write one directory would mix their bulletins: the second waits here,
   // whether it was started in the same directory or in another that names the same
   // bulletin directory.
+  // [web] directory of quilbex.toml, when the run is given none.
+  const std::string web_directory = !options.web_directory.empty() || !settings.web_directory
+                                        ? options.web_directory
+                                        : *settings.web_directory;
   std::vector<std::unique_ptr<files::DirectoryLock>> locks;
   if (outcome) {
     std::vector<std::string> written = {"."};
     Result<std::string> bulletins = dos_names::ResolveDosPath(directories.BulletinDirectory.Text());
     if (bulletins.has_value() && files::FileExists(bulletins.value()))
       written.push_back(bulletins.value());
-    outcome = LockDirectories(written, locks);
+    // Two boards that share a web directory would otherwise mix a page with the other's JSON.
+    // One that is no directory (or a link the run may not follow) is reported with the
+    // pages, and the bulletins are still written.
+    if (!web_directory.empty() && files::CheckDirectory(web_directory)) {
+      written.push_back(web_directory);
+    }
+    outcome = LockDirectories(written, locks, web_directory);
   }
-  // [web] directory of quilbex.toml, when the run is given none.
-  const std::string web_directory = !options.web_directory.empty() || !settings.web_directory
-                                        ? options.web_directory
-                                        : *settings.web_directory;
   if (outcome && settings.present) {
     // Only the history needs the date: a run without quilbex.toml never asks for it.
     const history::Day today = options.today ? *options.today : history::Day{process::LocalToday()};

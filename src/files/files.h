@@ -149,12 +149,14 @@ std::string RunningUserName();
 // whole and removes the temporary file.
 Result<void> WriteFileAtomically(const std::string& path, std::string_view bytes);
 
-// Removes the entry at `path` (a link itself, not what it leads to).
+// Removes the entry at `path` (a link itself, not what it leads to), in the directory its
+// path was walked to.
 Result<void> EraseFile(const std::string& path);
 bool FileExists(const std::string& path);
 
-// Fine when `path` names a directory (links followed); fails with kMissing ("does not
-// exist") or kNotAFile ("is a FIFO, not a directory") otherwise, or with the OS reason.
+// Fine when `path` names a directory (walked as a board path: only links that may be
+// followed are); fails with kMissing ("does not exist"), kNotAFile ("is a FIFO, not a
+// directory"), kBrokenLink (a link not followed, named) or with the OS reason.
 Result<void> CheckDirectory(const std::string& path);
 
 // When the file at `path` was last changed, in local time: "2026-12-24 20:41".

@@ -712,8 +712,16 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
 }
 
 Result<void> EraseFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) return LastSystemError();
-  return {};
+  int directory_fd = -1;
+  std::string reached;
+  std::string name;
+  if (Result<void> opened = OpenHoldingDirectory(path, directory_fd, reached, name); !opened) {
+    return opened;
+  }
+  const int removed = ::unlinkat(directory_fd, name.c_str(), 0);
+  Result<void> outcome = removed == 0 ? Result<void>{} : Result<void>(LastSystemError());
+  ::close(directory_fd);
+  return outcome;
 }
 
 bool FileExists(const std::string& path) {
@@ -722,11 +730,13 @@ bool FileExists(const std::string& path) {
 }
 
 Result<void> CheckDirectory(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return quilbex::Failure("does not exist", Fault::kMissing);
-    return LastSystemError();
+  WalkedPath walked;
+  if (Result<void> found = WalkPath(path, walked); !found) {
+    if (FailedWith(found, Fault::kMissing)) return quilbex::Failure("does not exist", Fault::kMissing);
+    return found;
   }
+  if (!walked.exists) return quilbex::Failure("does not exist", Fault::kMissing);
+  const struct stat& info = walked.info;
   if (S_ISDIR(info.st_mode)) return Result<void>{};
   const char* kind = S_ISREG(info.st_mode) ? "a file" : DescribeKind(info.st_mode);
   return quilbex::Failure(std::string("is ") + kind + ", not a directory", Fault::kNotAFile);

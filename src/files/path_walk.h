@@ -50,6 +50,13 @@ Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int fl
 // Opens the directory `path` for listing and locking, walked as WalkPath walks.
 Result<void> OpenDirectory(const std::string& path, int& fd, std::string& reached);
 
+// Opens the directory that holds the last name of `path`, walked as WalkPath walks, and
+// gives that name, which is not looked at: for a name that must be no link itself (a
+// directory the run makes, a file it removes). A path that ends in "." or ".." names no
+// entry and fails.
+Result<void> OpenHoldingDirectory(const std::string& path, int& fd, std::string& reached,
+                                  std::string& name);
+
 }  // namespace quilbex::files
 
 namespace quilbex::files {

@@ -339,6 +339,18 @@ Result<void> OpenDirectory(const std::string& path, int& fd, std::string& reache
   return Result<void>{};
 }
 
+Result<void> OpenHoldingDirectory(const std::string& path, int& fd, std::string& reached,
+                                  std::string& name) {
+  fd = -1;
+  std::string holder;
+  if (path.empty() || !SplitLastName(path, holder)) return quilbex::Failure(std::strerror(EINVAL));
+  std::size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const std::size_t slash = path.rfind('/', end - 1);
+  name = slash == std::string::npos ? path.substr(0, end) : path.substr(slash + 1, end - slash - 1);
+  return OpenDirectory(holder, fd, reached);
+}
+
 }  // namespace quilbex::files
 
 namespace quilbex::files {

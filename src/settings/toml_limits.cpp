@@ -165,8 +165,8 @@ class DepthScan {
   std::size_t i_ = 0;
   std::uint32_t line_ = 1;
   std::uint32_t column_ = 1;
-  bool in_key_ = true;       // a key (or a table header) is read, not a value
-  bool header_ = false;      // inside [...] or [[...]] at the start of a line
+  bool in_key_ = true;   // a key (or a table header) is read, not a value
+  bool header_ = false;  // inside [...] or [[...]] at the start of a line
   bool key_started_ = false;
   int parts_ = 1;
   std::uint32_t key_line_ = 1;

@@ -50,11 +50,15 @@ Result<void> WriteWebPages(const config::ConfigRecord& config,
                                const output::ListTexts& texts,
                                const output::ListRowsTable& lists) {
   if (web_directory.empty()) return Result<void>{};
-  const std::string directory = files::AbsolutePath(web_directory);
+  // Every page is reached from the directory as given, one name at a time, so a link on
+  // the way is followed only where the run may follow it; the absolute form is for the
+  // message alone.
+  const std::string& directory = web_directory;
   if (Result<void> checked = files::CheckDirectory(web_directory); !checked) {
     return quilbex::Failure(
         "Web directory " + dos_names::PathInMessage(web_directory) + " (" +
-        dos_names::PathInMessage(directory) + ") " + checked.error().reason +
+        dos_names::PathInMessage(files::AbsolutePath(web_directory)) + ") " +
+        checked.error().reason +
         "; create it, or set [web] directory in quilbex.toml to an existing directory. No "
         "web page was written");
   }

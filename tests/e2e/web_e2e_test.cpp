@@ -35,8 +35,9 @@ TEST(WebE2E, TheWebDirectoryOfTheSettingsGetsEachBulletinAsPageAndJson) {
   testing::ChildRun run = testing::RunChild({dir, {}, {"QUILBEX_DRIVE_C"}, {}, {}});
   ASSERT_TRUE(run.exit.exited);
   ASSERT_EQ(run.exit.exit_code, 0) << run.errors;
+  // The lock a run takes there keeps two boards that share it from mixing their pages.
   EXPECT_EQ(testing::SortedNames(dir + "/www"),
-            (std::vector<std::string>{"TOPS.html", "TOPS.json"}));
+            (std::vector<std::string>{".quilbex.lock", "TOPS.html", "TOPS.json"}));
   const nlohmann::json lists = nlohmann::json::parse(ReadBytes(dir + "/www/TOPS.json"));
   ASSERT_TRUE(lists.contains("lists")) << lists.dump();
   EXPECT_NE(lists.dump().find("CALLER"), std::string::npos) << lists.dump();

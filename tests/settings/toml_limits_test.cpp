@@ -19,7 +19,8 @@ std::string Dotted(int parts) {
 
 std::string Nested(int depth, char open, char close) {
   std::string value;
-  for (int k = 0; k < depth; ++k) value += open == '{' ? std::string("{ x = ") : std::string(1, open);
+  for (int k = 0; k < depth; ++k)
+    value += open == '{' ? std::string("{ x = ") : std::string(1, open);
   value += "1";
   for (int k = 0; k < depth; ++k) value += close == '}' ? std::string(" }") : std::string(1, close);
   return value;
@@ -41,13 +42,14 @@ TEST(FindTooDeepTest, RefusesOnlyBeyondTheLimits) {
       {"a key of 16 parts", Dotted(16) + " = 1\n", ""},
       {"a key of 17 parts", "x = 1\n" + Dotted(17) + " = 1\n", "2:1",
        "this key has more than 16 dotted parts"},
-      {"a key of 17 parts with spaces", "a . b . c . d . e . f . g . h . i . j . k . l . m . n . "
-                                        "o . p . q = 1\n",
+      {"a key of 17 parts with spaces",
+       "a . b . c . d . e . f . g . h . i . j . k . l . m . n . "
+       "o . p . q = 1\n",
        "1:1", "this key"},
       {"a key of 17 parts in an inline table", "t = { " + Dotted(17) + " = 1 }\n", "1:7",
        "this key"},
-      {"a key after a comma in an inline table", "t = { x = 1, " + Dotted(17) + " = 1 }\n",
-       "1:14", "this key"},
+      {"a key after a comma in an inline table", "t = { x = 1, " + Dotted(17) + " = 1 }\n", "1:14",
+       "this key"},
       {"a header of 300000 parts", "[" + Dotted(300000) + "]\n", "1:2", "more than 16"},
       {"lists 16 deep", "x = " + Nested(16, '[', ']') + "\n", ""},
       {"lists 17 deep", "x = " + Nested(17, '[', ']') + "\n", "1:21",
@@ -55,11 +57,11 @@ TEST(FindTooDeepTest, RefusesOnlyBeyondTheLimits) {
       {"inline tables 17 deep", "x = " + Nested(17, '{', '}') + "\n", "1:101", "nested"},
       {"lists deep over lines", "x = [\n" + Nested(16, '[', ']') + "\n]\n", "2:16", "nested"},
       {"nesting 17 deep at 300000", "x = " + Nested(300000, '[', ']') + "\n", "1:21", "nested"},
-      {"dots and brackets in strings", "[web]\ndirectory = \"" + Dotted(40) + "[[[[[[[[[[[[[[[[[[\"\n",
-       ""},
+      {"dots and brackets in strings",
+       "[web]\ndirectory = \"" + Dotted(40) + "[[[[[[[[[[[[[[[[[[\"\n", ""},
       {"an escaped quote in a string", "x = \"\\\"" + std::string(20, '[') + "\"\n", ""},
-      {"a multi-line string", "x = \"\"\"\n" + std::string(20, '[') + "\n" + Dotted(20) + "\"\"\"\n",
-       ""},
+      {"a multi-line string",
+       "x = \"\"\"\n" + std::string(20, '[') + "\n" + Dotted(20) + "\"\"\"\n", ""},
       {"a literal string", "x = '" + std::string(20, '{') + "'\n", ""},
       {"a multi-line literal string", "x = '''" + std::string(20, '{') + "\n'''\n", ""},
       {"a quoted key with dots", "\"" + Dotted(20) + "\".b = 1\n", ""},

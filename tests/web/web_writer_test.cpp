@@ -22,7 +22,14 @@ using testing::ConsoleFixture;
 using testing::Exists;
 using testing::ReadBytes;
 using testing::ScratchDirectory;
-using testing::SortedNames;
+
+// The names in a web directory but the lock file a run takes there (on POSIX hosts),
+// which is no page.
+std::vector<std::string> SortedNames(const std::string& directory) {
+  std::vector<std::string> names = testing::SortedNames(directory);
+  std::erase(names, ".quilbex.lock");
+  return names;
+}
 using testing::WriteBytes;
 
 std::vector<board::BoardUser> Users() {

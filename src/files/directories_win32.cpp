@@ -1,4 +1,4 @@
-// Directories beside QUILBEX.CFG, through the standard library on every host.
+// Directories beside QUILBEX.CFG: the Windows side of directories.h, through the standard library.
 #include "files/directories.h"
 
 #include <filesystem>
