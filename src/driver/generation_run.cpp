@@ -112,6 +112,7 @@ Result<void> LockDirectories(const std::vector<std::string>& directories,
 // QUILBEX.CFG's. Bulletins alike share one composition.
 struct ComposedLists {
   std::size_t ranking;
+  settings::Period period;
   std::array<std::optional<std::string>, config::kSubBulletinCount> titles;
   // QUILBEX.CFG with these titles, and only the bulletins that show these lists active:
   // the web pages of those bulletins are written from it.
@@ -121,14 +122,18 @@ struct ComposedLists {
 };
 
 ComposedLists ComposeWithTitles(
-    const config::ConfigRecord& config, std::size_t ranking, const lists::RankTables& tables,
+    const config::ConfigRecord& config, std::size_t ranking, const settings::Period& period,
+    const lists::RankTables& tables,
     const std::array<std::optional<std::string>, config::kSubBulletinCount>& titles) {
-  ComposedLists composed{ranking, titles, config, {}, {}};
+  ComposedLists composed{ranking, period, titles, config, {}, {}};
   for (std::size_t k = 0; k < titles.size(); ++k) {
     if (titles[k]) composed.titled.Title[k].Assign(*titles[k]);
   }
   composed.titled.Active.fill(0);
   composed.rows = output::ComposeListRowsTable(composed.titled, tables);
+  if (!period.IsAllTime()) {
+    for (output::ListRows& list : composed.rows) list.period = settings::DescribePeriod(period);
+  }
   composed.texts = output::ComposeLists(composed.titled, composed.rows);
   return composed;
 }
@@ -138,7 +143,7 @@ ComposedLists ComposeWithTitles(
 Result<void> RunWithSettings(const config::ConfigRecord& config,
                                  const settings::Settings& settings,
                                  const host::HostDirectories& directories, history::Day today,
-                                 const std::string& web_directory) {
+                                 const std::string& web_directory, const web::WebBoard& board) {
   host::UserFile file;
   if (Result<void> opened = file.Open(directories); !opened) return opened;
   std::vector<history::HistoryDay> days;
@@ -176,12 +181,13 @@ Result<void> RunWithSettings(const config::ConfigRecord& config,
   output::BulletinLists each{};
   for (std::size_t b = 0; b < config::kBulletinCount; ++b) {
     const std::size_t ranking = rankings.ranking_of_bulletin[b];
+    const settings::Period& period = settings.bulletins[b].period;
     const auto& titles = settings.bulletins[b].titles;
     auto same = std::find_if(composed.begin(), composed.end(), [&](const ComposedLists& c) {
-      return c.ranking == ranking && c.titles == titles;
+      return c.ranking == ranking && c.period == period && c.titles == titles;
     });
     if (same == composed.end()) {
-      composed.push_back(ComposeWithTitles(config, ranking, tables[ranking], titles));
+      composed.push_back(ComposeWithTitles(config, ranking, period, tables[ranking], titles));
       same = composed.end() - 1;
     }
     same->titled.Active[b] = config.Active[b];
@@ -193,11 +199,11 @@ Result<void> RunWithSettings(const config::ConfigRecord& config,
       output::WriteBulletins(config, directories, each, replacement, snapshot_failures);
   // The web pages are made from the same lists as the bulletins, and written even when a
   // bulletin could not be.
-  for (const ComposedLists& lists : composed) {
-    Result<void> web = web::WriteWebPages(lists.titled, web_directory, lists.texts, lists.rows);
-    if (!web) {
-      written = written ? web : quilbex::Failure(written.error().reason + "\n" + web.error().reason);
-    }
+  std::vector<web::WebLists> pages;
+  for (const ComposedLists& lists : composed) pages.push_back({&lists.titled, &lists.texts, &lists.rows});
+  Result<void> web = web::WriteWebPages(web_directory, board, pages);
+  if (!web) {
+    written = written ? web : quilbex::Failure(written.error().reason + "\n" + web.error().reason);
   }
   if (!settings.KeepsHistory()) return written;
   // The snapshot does not depend on the bulletins: it is recorded even when one failed.
@@ -210,6 +216,17 @@ Result<void> RunWithSettings(const config::ConfigRecord& config,
     return quilbex::Failure(written.error().reason + "\n" + recorded.error().reason);
   }
   return written ? recorded : written;
+}
+
+// What the web files say of the board besides its lists.
+web::WebBoard BoardOnTheWeb(const settings::Settings& settings, const RunOptions& options) {
+  web::WebBoard board;
+  if (settings.web_board) board.name = *settings.web_board;
+  if (settings.web_link) board.link = *settings.web_link;
+  board.made = options.now ? *options.now
+                           : std::chrono::time_point_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now());
+  return board;
 }
 
 }  // namespace
@@ -259,10 +276,11 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
     }
     outcome = LockDirectories(written, locks, web_directory);
   }
+  const web::WebBoard board = BoardOnTheWeb(settings, options);
   if (outcome && settings.present) {
     // Only the history needs the date: a run without quilbex.toml never asks for it.
     const history::Day today = options.today ? *options.today : history::Day{process::LocalToday()};
-    outcome = RunWithSettings(config, settings, directories, today, web_directory);
+    outcome = RunWithSettings(config, settings, directories, today, web_directory, board);
   } else if (outcome) {
     // The lists are composed once, in memory, and every bulletin is made from them.
     Result<lists::RankTables> tables = lists::RankBoardUsers(config, directories);
@@ -273,7 +291,7 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
       const output::ListRowsTable lists = output::ComposeListRowsTable(config, *tables);
       const output::ListTexts texts = output::ComposeLists(config, lists);
       outcome = output::WriteBulletins(config, directories, texts);
-      Result<void> web = web::WriteWebPages(config, web_directory, texts, lists);
+      Result<void> web = web::WriteWebPages(web_directory, board, {{&config, &texts, &lists}});
       if (!web) {
         outcome = outcome ? web
                           : quilbex::Failure(outcome.error().reason + "\n" + web.error().reason);

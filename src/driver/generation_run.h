@@ -34,6 +34,8 @@ struct RunOptions {
   // The local date the snapshot is named by and the periods count back from; none: the
   // host's clock.
   std::optional<history::Day> today;
+  // When the lists are made, as the web files say; none: the host's clock.
+  std::optional<std::chrono::sys_seconds> now;
 };
 
 // Returns the exit code: 0, or 2 when a stage failed (the message then stands on row 17,

@@ -170,6 +170,32 @@ Check ReadTitles(const toml::node& node, BulletinSettings& bulletin, const std::
   return ReadTable(node, (where + " titles").c_str(), rules);
 }
 
+// A link a visitor may follow to the board: telnet or https only (no script, no file of
+// the visitor's machine), with a host after the scheme, and no character that would
+// need escaping to stand in a page's attribute.
+Check ReadLink(const toml::node& node, std::optional<std::string>& link) {
+  const char* expected =
+      "[web] link must be \"telnet://HOST[:PORT]\" or \"https://HOST/...\"";
+  if (!node.is_string()) return At(node, std::string(expected) + ", not " + TypeName(node));
+  const std::string& text = node.as_string()->get();
+  std::size_t after_scheme = 0;
+  for (std::string_view scheme : {"telnet://", "https://"}) {
+    if (text.compare(0, scheme.size(), scheme) == 0) after_scheme = scheme.size();
+  }
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return c > ' ' && c < 0x7F && c != '"' && c != '\'' && c != '<' && c != '>' && c != '\\' &&
+           c != '`';
+  });
+  if (after_scheme == 0 || text.size() == after_scheme || text[after_scheme] == '/' || !plain ||
+      text.size() > kMaxLinkLength) {
+    // The text itself is not repeated: it may hold a control character.
+    return At(node, std::string(expected) + ", 200 characters at most, with no space, quote, "
+                                            "angle bracket or backslash");
+  }
+  link = text;
+  return std::nullopt;
+}
+
 Check ReadBulletins(const toml::node& node, Settings& settings) {
   std::vector<KeyRule> rules;
   static const char* const kNumbers[] = {"1", "2", "3", "4", "5"};
@@ -180,6 +206,13 @@ Check ReadBulletins(const toml::node& node, Settings& settings) {
                        return ReadTable(value, where.c_str(), {
                            {"period", [&](const toml::node& v) { return ReadPeriod(v, bulletin.period); }},
                            {"titles", [&](const toml::node& v) { return ReadTitles(v, bulletin, where); }},
+                           {"movement", [&, where](const toml::node& v) -> Check {
+                              if (!v.is_boolean()) {
+                                return At(v, where + " movement must be true or false, not " + TypeName(v));
+                              }
+                              bulletin.movement = v.as_boolean()->get();
+                              return std::nullopt;
+                            }},
                        });
                      }});
   }
@@ -226,6 +259,18 @@ Check ReadSettings(const toml::table& root, Settings& settings) {
                 settings.web_directory = d.as_string()->get();
                 return std::nullopt;
               }},
+             {"board", [&](const toml::node& d) -> Check {
+                if (!d.is_string()) return At(d, "[web] board must be a string, not " + TypeName(d));
+                std::string bytes;
+                if (Check bad = ToCp437(d, d.as_string()->get(), "[web] board", bytes)) return bad;
+                if (bytes.size() > kMaxBoardNameLength) {
+                  return At(d, "[web] board has " + std::to_string(bytes.size()) +
+                                   " characters; 60 at most");
+                }
+                settings.web_board = bytes;
+                return std::nullopt;
+              }},
+             {"link", [&](const toml::node& d) { return ReadLink(d, settings.web_link); }},
          });
        }},
   });

@@ -20,6 +20,8 @@ inline constexpr const char* kSettingsFileName = "quilbex.toml";
 constexpr std::uint64_t kMaxSettingsBytes = 1 << 20;
 constexpr int kMaxPeriodDays = 3660;
 constexpr std::size_t kMaxTitleLength = 30;
+constexpr std::size_t kMaxBoardNameLength = 60;
+constexpr std::size_t kMaxLinkLength = 200;
 
 enum class PeriodKind { kAll, kDays, kWeek, kMonth };
 
@@ -38,6 +40,8 @@ std::string DescribePeriod(const Period& period);
 
 struct BulletinSettings {
   Period period;
+  // Each rank of the .ANS and .MSG also shows its movement since the night before.
+  bool movement = false;
   // Titles of lists A..E for this bulletin, in code page 437; none: QUILBEX.CFG's title.
   std::array<std::optional<std::string>, config::kSubBulletinCount> titles;
 
@@ -63,6 +67,10 @@ struct Settings {
   std::array<BulletinSettings, config::kBulletinCount> bulletins;
   // [web] directory: where the web pages go; read and checked, used by the web pages.
   std::optional<std::string> web_directory;
+  // [web] board: the board's name on its web pages, in code page 437.
+  std::optional<std::string> web_board;
+  // [web] link: where a visitor reaches the board, "telnet://..." or "https://...".
+  std::optional<std::string> web_link;
 
   // Snapshots are taken once a period list or keep_days asks for them.
   bool KeepsHistory() const;

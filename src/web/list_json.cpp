@@ -33,17 +33,26 @@ nlohmann::ordered_json RowJson(int sub_bulletin, const output::ListRow& row) {
 }  // namespace
 
 std::string ComposeListJson(int bulletin, std::string_view file_name,
-                            const std::vector<const output::ListRows*>& lists) {
+                            const std::vector<const output::ListRows*>& lists,
+                            const WebBoard& board) {
   nlohmann::ordered_json json;
   json["bulletin"] = bulletin;
   json["name"] = Cp437TextToUtf8(file_name);
+  json["board"] = board.name.empty() ? nlohmann::ordered_json(nullptr)
+                                     : nlohmann::ordered_json(Cp437TextToUtf8(board.name));
+  const std::string made = Rfc3339Time(board.made, board.utc_offset_minutes);
+  json["generated_at"] = made;
   json["lists"] = nlohmann::ordered_json::array();
   for (const output::ListRows* list : lists) {
     nlohmann::ordered_json entry;
     entry["letter"] = std::string(1, static_cast<char>('A' + list->sub_bulletin - 1));
     entry["title"] = Cp437TextToUtf8(list->title);
     entry["statistic"] = std::string(kStatistics[static_cast<std::size_t>(list->sub_bulletin - 1)]);
-    if (list->period) entry["period"] = Cp437TextToUtf8(*list->period);
+    if (list->period) {
+      entry["period"] = Cp437TextToUtf8(*list->period);
+      entry["since"] = list->since ? nlohmann::ordered_json(*list->since) : nullptr;
+      entry["until"] = made;
+    }
     entry["rows"] = nlohmann::ordered_json::array();
     for (const output::ListRow& row : list->rows) {
       entry["rows"].push_back(RowJson(list->sub_bulletin, row));

@@ -10,19 +10,6 @@ namespace {
 constexpr std::array<std::string_view, 5> kStatisticNames = {
     "Top uploaders", "Top downloaders", "Top posters", "Top callers", "Top post/call ratios"};
 
-void AppendEscaped(std::string& out, std::string_view utf8) {
-  for (char c : utf8) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-}
-
 void AppendCp437Escaped(std::string& out, std::string_view cp437) {
   AppendEscaped(out, Cp437TextToUtf8(cp437));
 }
@@ -50,7 +37,19 @@ std::string StyleSheet() {
       "@media (prefers-reduced-motion:reduce){.k{animation:none}}"
       ".lists{position:absolute;width:1px;height:1px;margin:-1px;padding:0;overflow:hidden;"
       "clip:rect(0 0 0 0);clip-path:inset(50%);white-space:nowrap;border:0}"
-      ".lists ol{list-style:none}";
+      ".made{margin:.5em auto 0;color:#aaa;font:14px sans-serif;text-align:center}"
+      ".lists table{border-collapse:collapse}"
+      ".lists th,.lists td{padding:.15em .5em;text-align:left;vertical-align:top}"
+      ".lists td:last-child,.lists th:last-child{text-align:right;white-space:nowrap}"
+      // A phone: the 80 columns scaled to its width (80ch of these faces is about 48.2em),
+      // and the lists as a table a reader can read at its own size.
+      "@media (max-width:639.98px){"
+      ".screen{font-size:calc((100vw - 4px)/48.6)}"
+      ".lists{position:static;width:auto;height:auto;margin:1em .5em;overflow:visible;clip:auto;"
+      "clip-path:none;white-space:normal;color:#aaa;font:16px sans-serif}"
+      ".lists h1{font-size:1.3em}.lists h2{font-size:1.1em;color:#fff}"
+      ".lists table{width:100%}.lists td:nth-child(2){overflow-wrap:anywhere}"
+      ".lists tbody tr:nth-child(odd){background:#111}}";
   return css;
 }
 
@@ -77,7 +76,7 @@ void AppendScreen(std::string& out, const std::vector<output::ScreenRow>& screen
 void AppendLists(std::string& out, std::string_view page_title,
                  const std::vector<const output::ListRows*>& lists) {
   out += "<main class=\"lists\">\n<h1>";
-  AppendCp437Escaped(out, page_title);
+  AppendEscaped(out, page_title);
   out += "</h1>\n";
   for (const output::ListRows* list : lists) {
     out += "<section>\n<h2>";
@@ -88,20 +87,52 @@ void AppendLists(std::string& out, std::string_view page_title,
       AppendCp437Escaped(out, *list->period);
       out += "</p>\n";
     }
-    out += "<ol>\n";
+    out += "<table>\n<thead><tr><th scope=\"col\">Rank</th><th scope=\"col\">Name</th>"
+           "<th scope=\"col\">Value</th></tr></thead>\n<tbody>\n";
     for (const output::ListRow& row : list->rows) {
-      out += "<li>" + std::to_string(row.rank) + ". ";
+      out += "<tr><td>" + std::to_string(row.rank) + "</td><td>";
       AppendCp437Escaped(out, row.name ? std::string_view(*row.name) : output::kNobodyName);
-      out += ", ";
+      out += "</td><td>";
       AppendEscaped(out, row.value_text);
-      out += "</li>\n";
+      out += "</td></tr>\n";
     }
-    out += "</ol>\n</section>\n";
+    out += "</tbody>\n</table>\n</section>\n";
   }
   out += "</main>\n";
 }
 
+void AppendMade(std::string& out, const WebBoard& board) {
+  out += "<p class=\"made\">Lists made <time datetime=\"" +
+         Rfc3339Time(board.made, board.utc_offset_minutes) + "\">" +
+         ReadableTime(board.made, board.utc_offset_minutes) + "</time></p>\n";
+}
+
 }  // namespace
+
+void AppendEscaped(std::string& out, std::string_view utf8) {
+  for (char c : utf8) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+}
+
+std::string PageTitle(std::string_view file_name, const std::vector<const output::ListRows*>& lists,
+                      const WebBoard& board) {
+  std::string title;
+  for (const output::ListRows* list : lists) {
+    if (!title.empty()) title += ", ";
+    title += ListHeading(*list);
+  }
+  if (title.empty()) title = Cp437TextToUtf8(file_name);
+  if (!board.name.empty()) title += " \xE2\x80\x93 " + Cp437TextToUtf8(board.name);
+  return title;
+}
 
 const std::array<std::string_view, 16> kDosColorHex = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
@@ -126,15 +157,18 @@ std::string ListHeading(const output::ListRows& list) {
   return std::string(kStatisticNames[static_cast<std::size_t>(list.sub_bulletin - 1)]);
 }
 
-std::string ComposeWebPage(std::string_view page_title, const std::vector<output::ScreenRow>& screen,
-                           const std::vector<const output::ListRows*>& lists) {
+std::string ComposeWebPage(std::string_view file_name, const std::vector<output::ScreenRow>& screen,
+                           const std::vector<const output::ListRows*>& lists,
+                           const WebBoard& board) {
+  const std::string title = PageTitle(file_name, lists, board);
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-  AppendCp437Escaped(page, page_title);
+  AppendEscaped(page, title);
   page += "</title>\n<style>" + StyleSheet() + "</style>\n</head>\n<body>\n";
   AppendScreen(page, screen);
-  AppendLists(page, page_title, lists);
+  AppendMade(page, board);
+  AppendLists(page, title, lists);
   page += "</body>\n</html>\n";
   return page;
 }

@@ -10,6 +10,7 @@
 
 #include "output/list_text.h"
 #include "output/caller_screen.h"
+#include "web/web_board.h"
 
 namespace quilbex::web {
 
@@ -28,10 +29,20 @@ std::string Cp437TextToUtf8(std::string_view text);
 // statistic when the title is empty.
 std::string ListHeading(const output::ListRows& list);
 
-// The whole page, UTF-8: no script, no outside resource, one inline style sheet.
-// `page_title` is code page 437 (the bulletin's file name); `lists` are the bulletin's
-// lists in the order it shows them.
-std::string ComposeWebPage(std::string_view page_title, const std::vector<output::ScreenRow>& screen,
-                           const std::vector<const output::ListRows*>& lists);
+// What a page of these lists is called, UTF-8: the lists' titles and the board's name
+// ("Top Uploaders, Top Posters - The Board"); the bulletin's file name (code page 437)
+// stands for the titles of a bulletin without lists.
+std::string PageTitle(std::string_view file_name, const std::vector<const output::ListRows*>& lists,
+                      const WebBoard& board);
+
+// Appends `utf8` with the five characters HTML gives a meaning escaped.
+void AppendEscaped(std::string& out, std::string_view utf8);
+
+// The whole page, UTF-8: no script, no outside resource, one inline style sheet. It says
+// when the lists were made. `file_name` is code page 437 (the bulletin's file name);
+// `lists` are the bulletin's lists in the order it shows them.
+std::string ComposeWebPage(std::string_view file_name, const std::vector<output::ScreenRow>& screen,
+                           const std::vector<const output::ListRows*>& lists,
+                           const WebBoard& board = {});
 
 }  // namespace quilbex::web

@@ -2,6 +2,7 @@
 #include "web/web_writer.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "dos_names/dos_path.h"
@@ -10,6 +11,7 @@
 #include "output/bulletin_writer.h"
 #include "output/caller_screen.h"
 #include "web/list_json.h"
+#include "web/web_index.h"
 #include "web/web_page.h"
 
 namespace quilbex::web {
@@ -32,23 +34,25 @@ bool NamesFileInDirectory(const std::string& name) {
   return name.find_first_of("/\\:") == std::string::npos && name != "." && name != "..";
 }
 
+// The index's group in the replacement it shares with the bulletins' pages (1..5).
+constexpr int kIndexGroup = 7;
+
 }  // namespace
 
 WebFiles ComposeWebFiles(const config::ConfigRecord& config, int bulletin,
-                         const output::ListTexts& texts, const output::ListRowsTable& lists) {
+                         const output::ListTexts& texts, const output::ListRowsTable& lists,
+                         const WebBoard& board) {
   const std::string name = config.FileName[static_cast<std::size_t>(bulletin - 1)].Text();
   const std::vector<const output::ListRows*> shown = ListsOf(config, bulletin, lists);
   WebFiles files;
   files.html = ComposeWebPage(
-      name, output::PaintCallerScreen(output::ComposeBulletin(config, bulletin, texts)), shown);
-  files.json = ComposeListJson(bulletin, name, shown);
+      name, output::PaintCallerScreen(output::ComposeBulletin(config, bulletin, texts)), shown, board);
+  files.json = ComposeListJson(bulletin, name, shown, board);
   return files;
 }
 
-Result<void> WriteWebPages(const config::ConfigRecord& config,
-                               const std::string& web_directory,
-                               const output::ListTexts& texts,
-                               const output::ListRowsTable& lists) {
+Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& board,
+                           const std::vector<WebLists>& groups) {
   if (web_directory.empty()) return Result<void>{};
   // Every page is reached from the directory as given, one name at a time, so a link on
   // the way is followed only where the run may follow it; the absolute form is for the
@@ -64,9 +68,19 @@ Result<void> WriteWebPages(const config::ConfigRecord& config,
   }
 
   std::array<std::string, config::kBulletinCount> failed;
+  std::array<std::optional<IndexEntry>, config::kBulletinCount> indexed;
+  // The lists each bulletin shows, from the group that holds it active.
+  std::array<const WebLists*, config::kBulletinCount> shown_by{};
+  for (const WebLists& group : groups) {
+    for (std::size_t b = 0; b < shown_by.size(); ++b) {
+      if (group.config->Active[b] != 0) shown_by[b] = &group;
+    }
+  }
   files::FileReplacement replacement;
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
-    if (config.Active[static_cast<std::size_t>(bulletin - 1)] == 0) continue;
+    const WebLists* group = shown_by[static_cast<std::size_t>(bulletin - 1)];
+    if (group == nullptr) continue;
+    const config::ConfigRecord& config = *group->config;
     const std::string name = config.FileName[static_cast<std::size_t>(bulletin - 1)].Text();
     // A name the bulletins refuse is reported with them, once.
     if (!output::CheckBulletinFileName(bulletin, name)) continue;
@@ -76,7 +90,7 @@ Result<void> WriteWebPages(const config::ConfigRecord& config,
              name + " holds a directory separator or a drive; set a plain name with QUILBEX /C";
       continue;
     }
-    const WebFiles files = ComposeWebFiles(config, bulletin, texts, lists);
+    const WebFiles files = ComposeWebFiles(config, bulletin, *group->texts, *group->lists, board);
     const std::string base = directory + "/" + Cp437TextToUtf8(name);
     const std::array<std::pair<std::string, const std::string*>, 2> outputs = {{
         {base + ".html", &files.html},
@@ -94,12 +108,40 @@ Result<void> WriteWebPages(const config::ConfigRecord& config,
         break;
       }
     }
+    if (text.empty()) {
+      indexed[static_cast<std::size_t>(bulletin - 1)] =
+          IndexEntry{bulletin, name, PageTitle(name, ListsOf(config, bulletin, *group->lists), {})};
+    }
   }
-  return output::CommitBulletinFiles(
-      replacement, failed, [](const files::FileReplacement::Failure& failure) {
+  // The index names the pages prepared with it, bulletin by bulletin, and is committed
+  // with them: a page this run refused to write is not linked.
+  std::vector<IndexEntry> entries;
+  for (const std::optional<IndexEntry>& entry : indexed) {
+    if (entry) entries.push_back(*entry);
+  }
+  const std::string index_path = directory + "/" + kIndexFileName;
+  std::string index_failure;
+  if (Result<void> prepared =
+          replacement.Prepare(kIndexGroup, index_path, ComposeWebIndex(board, entries));
+      !prepared) {
+    index_failure = "Web index " + dos_names::PathInMessage(index_path) +
+                    " cannot be written: " + prepared.error().reason;
+  }
+  std::vector<files::FileReplacement::Failure> other_failures;
+  Result<void> committed = output::CommitBulletinFiles(
+      replacement, failed,
+      [](const files::FileReplacement::Failure& failure) {
         return "Web page of bulletin " + std::to_string(failure.group) + " file " +
                dos_names::PathInMessage(failure.path) + " cannot be written: " + failure.reason;
-      });
+      },
+      &other_failures);
+  for (const files::FileReplacement::Failure& failure : other_failures) {
+    index_failure = "Web index " + dos_names::PathInMessage(failure.path) +
+                    " cannot be written: " + failure.reason;
+  }
+  if (index_failure.empty()) return committed;
+  return quilbex::Failure(committed ? index_failure
+                                    : committed.error().reason + "\n" + index_failure);
 }
 
 }  // namespace quilbex::web

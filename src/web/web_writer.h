@@ -7,6 +7,7 @@
 #include "base/result.h"
 #include "config/config_record.h"
 #include "output/list_text.h"
+#include "web/web_board.h"
 
 namespace quilbex::web {
 
@@ -18,15 +19,26 @@ struct WebFiles {
 
 // Bulletin 1..5's page and JSON, made from the same lists as its .ANS.
 WebFiles ComposeWebFiles(const config::ConfigRecord& config, int bulletin,
-                         const output::ListTexts& texts, const output::ListRowsTable& lists);
+                         const output::ListTexts& texts, const output::ListRowsTable& lists,
+                         const WebBoard& board = {});
 
-// Writes the web files of each active bulletin into `web_directory` (a path of this
-// machine, which must be a directory), each file replaced whole, keeping its owner and
-// mode, and left with its date when unchanged. An empty `web_directory` writes nothing.
-// A bulletin whose files cannot be written is reported and the others are still written.
-Result<void> WriteWebPages(const config::ConfigRecord& config,
-                               const std::string& web_directory,
-                               const output::ListTexts& texts,
-                               const output::ListRowsTable& lists);
+// The lists some bulletins show: `config` holds those bulletins active and the lists'
+// titles.
+struct WebLists {
+  const config::ConfigRecord* config;
+  const output::ListTexts* texts;
+  const output::ListRowsTable* lists;
+};
+
+// The name of the board's front page in the web directory.
+inline constexpr const char* kIndexFileName = "index.html";
+
+// Writes the web files of each bulletin active in `groups` into `web_directory` (a path
+// of this machine, which must be a directory), and index.html naming them, each file
+// replaced whole, keeping its owner and mode, and left with its date when unchanged. An
+// empty `web_directory` writes nothing. A bulletin whose files cannot be written is
+// reported, left off the index, and the others are still written.
+Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& board,
+                           const std::vector<WebLists>& groups);
 
 }  // namespace quilbex::web

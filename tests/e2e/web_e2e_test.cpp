@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -29,7 +30,7 @@ void WriteWebBoardIn(const std::string& dir, const std::string& settings) {
 TEST(WebE2E, TheWebDirectoryOfTheSettingsGetsEachBulletinAsPageAndJson) {
   ScratchDirectory scratch(/*enter=*/false);
   const std::string dir = fs::canonical(scratch.path()).string();
-  WriteWebBoardIn(dir, "[web]\ndirectory = \"www\"\n");
+  WriteWebBoardIn(dir, "[web]\ndirectory = \"www\"\nboard = \"Night Owl\"\n");
   fs::create_directory(dir + "/www");
 
   testing::ChildRun run = testing::RunChild({dir, {}, {"QUILBEX_DRIVE_C"}, {}, {}});
@@ -37,12 +38,21 @@ TEST(WebE2E, TheWebDirectoryOfTheSettingsGetsEachBulletinAsPageAndJson) {
   ASSERT_EQ(run.exit.exit_code, 0) << run.errors;
   // The lock a run takes there keeps two boards that share it from mixing their pages.
   EXPECT_EQ(testing::SortedNames(dir + "/www"),
-            (std::vector<std::string>{".quilbex.lock", "TOPS.html", "TOPS.json"}));
+            (std::vector<std::string>{".quilbex.lock", "TOPS.html", "TOPS.json", "index.html"}));
   const nlohmann::json lists = nlohmann::json::parse(ReadBytes(dir + "/www/TOPS.json"));
   ASSERT_TRUE(lists.contains("lists")) << lists.dump();
   EXPECT_NE(lists.dump().find("CALLER"), std::string::npos) << lists.dump();
+  EXPECT_EQ(lists["board"], "Night Owl");
+  // The host's clock, with its offset from UTC.
+  EXPECT_TRUE(std::regex_match(lists["generated_at"].get<std::string>(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
+      << lists["generated_at"];
   const std::string page = ReadBytes(dir + "/www/TOPS.html");
-  EXPECT_NE(page.find("<title>TOPS"), std::string::npos) << page.substr(0, 400);
+  EXPECT_NE(page.find("<title>Top Uploaders, Top Downloaders, Top Posters, Top Callers, Top "
+                      "Post/Call Ratios \u2013 Night Owl</title>"),
+            std::string::npos)
+      << page.substr(0, 400);
+  EXPECT_NE(ReadBytes(dir + "/www/index.html").find("href=\"TOPS.html\""), std::string::npos);
   EXPECT_NE(page.find("CALLER"), std::string::npos);
   // Beside the web files, the board's own bulletins as without [web].
   EXPECT_TRUE(fs::exists(dir + "/BULLETIN/TOPS.ANS"));

@@ -28,8 +28,11 @@ TEST(ParseSettingsTest, ReadsEveryKey) {
       "period = \"week\"\n"
       "[bulletin.4]\n"
       "period = \"all\"\n"
+      "movement = true\n"
       "[web]\n"
-      "directory = \"/srv/www/board\"\n";
+      "directory = \"/srv/www/board\"\n"
+      "board = \"The \xE2\x96\x88 Board\"\n"
+      "link = \"telnet://bbs.example.org:23\"\n";
   Result<Settings> parsed = ParseSettings(text, "quilbex.toml");
   ASSERT_TRUE(parsed) << parsed.error().reason;
   const Settings& settings = *parsed;
@@ -50,6 +53,10 @@ TEST(ParseSettingsTest, ReadsEveryKey) {
   EXPECT_EQ(settings.bulletins[2].titles[0], "\xDB Up \x82");
   EXPECT_FALSE(settings.bulletins[2].titles[1]);
   EXPECT_EQ(settings.web_directory, "/srv/www/board");
+  EXPECT_EQ(settings.web_board, "The \xDB Board");
+  EXPECT_EQ(settings.web_link, "telnet://bbs.example.org:23");
+  EXPECT_TRUE(settings.bulletins[3].movement);
+  EXPECT_FALSE(settings.bulletins[2].movement);
   EXPECT_TRUE(settings.KeepsHistory());
 }
 
@@ -77,7 +84,7 @@ TEST(ParseSettingsTest, HistoryIsKeptOnlyForAPeriodOrKeepDays) {
 TEST(ParseSettingsTest, EachMistakeNamesItsLineAndColumn) {
   struct Case {
     const char* name;
-    const char* text;
+    std::string text;
     const char* prefix;  // FILE:LINE:COLUMN:
     const char* says;
   };
@@ -105,7 +112,7 @@ TEST(ParseSettingsTest, EachMistakeNamesItsLineAndColumn) {
       {"bulletin not a table", "bulletin = 3\n", "quilbex.toml:1:12: ",
        "[bulletin] (bulletins 1 to 5 of QUILBEX.CFG) must be a table, not a whole number"},
       {"unknown bulletin key", "[bulletin.2]\nperiod = \"week\"\nperoid = \"month\"\n",
-       "quilbex.toml:3:1: ", "unknown key 'peroid' in [bulletin.2] (known: period, titles)"},
+       "quilbex.toml:3:1: ", "unknown key 'peroid' in [bulletin.2] (known: period, titles, movement)"},
       {"period a number", "[bulletin.2]\nperiod = 7\n", "quilbex.toml:2:10: ",
        "period must be \"all\", \"N days\" (N from 1 to 3660), \"week\" or \"month\", not a whole number"},
       {"period in weeks", "[bulletin.2]\nperiod = \"2 weeks\"\n", "quilbex.toml:2:10: ",
@@ -134,6 +141,20 @@ TEST(ParseSettingsTest, EachMistakeNamesItsLineAndColumn) {
       {"not UTF-8", "exclude = [\"\xE9\"]\n", "quilbex.toml:1:13: ", "this is not UTF-8 text"},
       {"web directory a number", "[web]\ndirectory = 1\n", "quilbex.toml:2:13: ",
        "[web] directory must be a string, not a whole number"},
+      {"movement a string", "[bulletin.1]\nmovement = \"yes\"\n", "quilbex.toml:2:12: ",
+       "[bulletin.1] movement must be true or false, not a string"},
+      {"board name with a control character", "[web]\nboard = \"A\\u0007B\"\n",
+       "quilbex.toml:2:9: ", "[web] board holds a character the board cannot show"},
+      {"board name too long", "[web]\nboard = \"" + std::string(61, 'x') + "\"\n",
+       "quilbex.toml:2:9: ", "[web] board has 61 characters; 60 at most"},
+      {"link to a script", "[web]\nlink = \"javascript:alert(1)\"\n", "quilbex.toml:2:8: ",
+       "[web] link must be \"telnet://HOST[:PORT]\" or \"https://HOST/...\""},
+      {"link over plain http", "[web]\nlink = \"http://bbs.example.org\"\n",
+       "quilbex.toml:2:8: ", "[web] link must be"},
+      {"link without a host", "[web]\nlink = \"https:///x\"\n", "quilbex.toml:2:8: ",
+       "[web] link must be"},
+      {"link with a quote", "[web]\nlink = \"https://a.org/\\\"x\"\n", "quilbex.toml:2:8: ",
+       "no space, quote"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -221,7 +221,7 @@ constexpr const char* kReadScreen = R"JS(
   const box = pre.getBoundingClientRect();
   return JSON.stringify({text: pre.innerText, rows: rows, family: getComputedStyle(pre).fontFamily,
                          box: [box.x, box.y, box.width, box.height],
-                         listed: document.querySelectorAll('main.lists li').length});
+                         listed: document.querySelectorAll('main.lists tbody tr').length});
 })()
 )JS";
 

@@ -18,17 +18,24 @@ output::ListRows List(int sub_bulletin, std::string title, std::vector<output::L
   return list;
 }
 
+// 2027-01-02 22:30:05 UTC, made on a clock an hour ahead of UTC.
+WebBoard Board(std::string name = "The \xDB Board") {
+  return {std::move(name), "", std::chrono::sys_seconds{std::chrono::seconds{1798929005}}, 60};
+}
+
 TEST(ListJson, HoldsEveryListAndRowAsComposed) {
   const output::ListRows uploads =
       List(1, "Top Uploaders", {{1, std::string("SYSOP"), {1234, 1}, "1234K"},
                                 {2, std::nullopt, {0, 1}, "0K"}});
   const output::ListRows ratios =
       List(5, "Top Post/Call Ratios", {{1, std::string("ALICE"), {29, 200}, "0.15"}});
-  const json parsed = json::parse(ComposeListJson(3, "RATIOS", {&uploads, &ratios}));
+  const json parsed = json::parse(ComposeListJson(3, "RATIOS", {&uploads, &ratios}, Board()));
 
   const json expected = {
       {"bulletin", 3},
       {"name", "RATIOS"},
+      {"board", "The \u2588 Board"},
+      {"generated_at", "2027-01-02T23:30:05+01:00"},
       {"lists",
        {{{"letter", "A"},
          {"title", "Top Uploaders"},
@@ -47,14 +54,25 @@ TEST(ListJson, HoldsEveryListAndRowAsComposed) {
   };
   EXPECT_EQ(parsed, expected) << parsed.dump(2);
   EXPECT_FALSE(parsed["lists"][0].contains("period")) << "no period where none is known";
+  EXPECT_FALSE(parsed["lists"][0].contains("since"));
+  EXPECT_FALSE(parsed["lists"][0].contains("until"));
+  EXPECT_EQ(json::parse(ComposeListJson(3, "RATIOS", {}, Board("")))["board"], nullptr)
+      << "no board name where none is set";
   EXPECT_TRUE(parsed["lists"][0]["rows"][0]["value"].is_number_integer());
 }
 
 TEST(ListJson, GivesThePeriodWhereOneIsKnown) {
   output::ListRows list = List(4, "Top Callers", {});
-  list.period = "December 2026";
-  const json parsed = json::parse(ComposeListJson(1, "BULL1", {&list}));
-  EXPECT_EQ(parsed["lists"][0]["period"], "December 2026");
+  list.period = "7 days";
+  list.since = "2026-12-26T23:05:00+01:00";
+  output::ListRows unknown_start = List(1, "Top Uploaders", {});
+  unknown_start.period = "week";
+  const json parsed = json::parse(ComposeListJson(1, "BULL1", {&list, &unknown_start}, Board()));
+  EXPECT_EQ(parsed["lists"][0]["period"], "7 days");
+  EXPECT_EQ(parsed["lists"][0]["since"], "2026-12-26T23:05:00+01:00");
+  EXPECT_EQ(parsed["lists"][0]["until"], "2027-01-02T23:30:05+01:00");
+  EXPECT_EQ(parsed["lists"][1]["since"], nullptr) << "a period whose start no snapshot gives";
+  EXPECT_EQ(parsed["lists"][1]["until"], "2027-01-02T23:30:05+01:00");
   EXPECT_EQ(parsed["lists"][0]["rows"], json::array());
 }
 

@@ -12,8 +12,8 @@ namespace {
 
 std::string Page(const std::vector<output::ScreenRow>& screen,
                  const std::vector<const output::ListRows*>& lists = {},
-                 std::string_view title = "BULL1") {
-  return ComposeWebPage(title, screen, lists);
+                 std::string_view file_name = "BULL1", const WebBoard& board = {}) {
+  return ComposeWebPage(file_name, screen, lists, board);
 }
 
 // The text between the first `open` and the `close` after it.
@@ -108,10 +108,17 @@ TEST(WebPage, NamesAndTitlesAreEscapedAndHoldNoControlCharacter) {
   output::ListRows list = SampleList();
   list.title = "<i>Top & \"best\"</i>";
   list.rows[0].name = std::string("<b>O'HARA & \"CO\"\x01\x1b\r\n\x00", 21);
-  const std::string page = Page({{{'<', 7}, {'&', 7}}}, {&list}, "B&<1>");
-  EXPECT_NE(page.find("<title>B&amp;&lt;1&gt;</title>"), std::string::npos);
+  WebBoard board;
+  board.name = "<Joe's> \x01" "BBS";
+  const std::string page = Page({{{'<', 7}, {'&', 7}}}, {&list}, "B&<1>", board);
+  EXPECT_NE(page.find("<title>&lt;i&gt;Top &amp; &quot;best&quot;&lt;/i&gt; \u2013 &lt;Joe&#39;s&gt; "
+                      "\u263aBBS</title>"),
+            std::string::npos);
+  EXPECT_NE(Page({}, {}, "B&<1>").find("<title>B&amp;&lt;1&gt;</title>"), std::string::npos)
+      << "a bulletin without lists is called by its file name";
   EXPECT_NE(page.find("<h2>&lt;i&gt;Top &amp; &quot;best&quot;&lt;/i&gt;</h2>"), std::string::npos);
-  EXPECT_NE(page.find("<li>1. &lt;b&gt;O&#39;HARA &amp; &quot;CO&quot;☺←♪◙ , 1234K</li>"),
+  EXPECT_NE(page.find("<tr><td>1</td><td>&lt;b&gt;O&#39;HARA &amp; &quot;CO&quot;☺←♪◙ </td>"
+                      "<td>1234K</td></tr>"),
             std::string::npos);
   EXPECT_NE(page.find("<span class=\"f7 b0\">&lt;&amp;</span>"), std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);
@@ -121,16 +128,36 @@ TEST(WebPage, NamesAndTitlesAreEscapedAndHoldNoControlCharacter) {
   }
 }
 
-TEST(WebPage, ShowsEachRankOnALineOfItsOwn) {
+TEST(WebPage, ShowsEachRankOnARowOfItsOwn) {
   output::ListRows list = SampleList();
   list.period = "December 2026";
   const std::string lists = Between(Page({}, {&list}), "<main class=\"lists\">", "</main>");
   EXPECT_EQ(lists,
-            "\n<h1>BULL1</h1>\n<section>\n<h2>Top Uploaders</h2>\n<p>December 2026</p>\n<ol>\n"
-            "<li>1. SYSOP, 1234K</li>\n<li>2. &lt;Nobody&gt;, 0K</li>\n</ol>\n</section>\n");
+            "\n<h1>Top Uploaders</h1>\n<section>\n<h2>Top Uploaders</h2>\n<p>December 2026</p>\n"
+            "<table>\n<thead><tr><th scope=\"col\">Rank</th><th scope=\"col\">Name</th>"
+            "<th scope=\"col\">Value</th></tr></thead>\n<tbody>\n"
+            "<tr><td>1</td><td>SYSOP</td><td>1234K</td></tr>\n"
+            "<tr><td>2</td><td>&lt;Nobody&gt;</td><td>0K</td></tr>\n</tbody>\n</table>\n"
+            "</section>\n");
   list.title.clear();
   EXPECT_NE(Page({}, {&list}).find("<h2>Top uploaders</h2>"), std::string::npos)
       << "a list without a title is named by its statistic";
+}
+
+TEST(WebPage, IsCalledByItsListsAndTheBoardAndSaysWhenTheyWereMade) {
+  output::ListRows uploads = SampleList();
+  output::ListRows callers = SampleList();
+  callers.sub_bulletin = 4;
+  callers.title.clear();
+  WebBoard board{"The Board", "", std::chrono::sys_seconds{std::chrono::seconds{1798929005}}, 60};
+  const std::string page = Page({}, {&uploads, &callers}, "TOPALL", board);
+  EXPECT_NE(page.find("<title>Top Uploaders, Top callers \u2013 The Board</title>"),
+            std::string::npos);
+  EXPECT_EQ(page.find("TOPALL"), std::string::npos);
+  EXPECT_NE(page.find("<h1>Top Uploaders, Top callers \u2013 The Board</h1>"), std::string::npos);
+  EXPECT_NE(page.find("Lists made <time datetime=\"2027-01-02T23:30:05+01:00\">"
+                      "2027-01-02 23:30 +01:00</time>"),
+            std::string::npos);
 }
 
 TEST(WebPage, StandsAloneWithoutScriptOrOutsideResource) {

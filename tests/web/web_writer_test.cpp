@@ -54,10 +54,14 @@ struct RunResult {
   std::string errors;
 };
 
+// 2027-01-02 22:30:05 UTC: every run of a test makes its lists at one instant.
+constexpr std::chrono::sys_seconds kMade{std::chrono::seconds{1798929005}};
+
 RunResult RunWithWebDirectory(const config::ConfigRecord& config, const std::string& web_directory) {
   ConsoleFixture fixture("", /*interactive=*/false);
   driver::RunOptions options;
   options.web_directory = web_directory;
+  options.now = kMade;
   int exit_code =
       ProcessExitCode(driver::RunGeneration(config, fixture.console, fixture.errors, options));
   return {exit_code, fixture.errors.str()};
@@ -71,7 +75,8 @@ TEST(WebPages, AreWrittenForEveryActiveBulletinAndOnlyThose) {
   RunResult run = RunWithWebDirectory(config, scratch.File("www"));
   ASSERT_EQ(run.exit_code, 0) << run.errors;
   EXPECT_EQ(SortedNames("www"), (std::vector<std::string>{"BULL1.html", "BULL1.json",
-                                                          "RATIOS.html", "RATIOS.json"}));
+                                                          "RATIOS.html", "RATIOS.json",
+                                                          "index.html"}));
 
   const nlohmann::json bull1 = nlohmann::json::parse(ReadBytes("www/BULL1.json"));
   EXPECT_EQ(bull1["bulletin"], 1);
@@ -82,14 +87,17 @@ TEST(WebPages, AreWrittenForEveryActiveBulletinAndOnlyThose) {
   EXPECT_EQ(bull1["lists"][0]["rows"][1]["name"], "<ALICE & \"BOB\">");
   EXPECT_EQ(bull1["lists"][0]["rows"][2]["name"], nullptr);
   EXPECT_EQ(bull1["lists"][1]["rows"][0]["value"], 29);
+  EXPECT_EQ(bull1["generated_at"], "2027-01-02T22:30:05+00:00");
+  EXPECT_EQ(bull1["board"], nullptr);
 
   const std::string page = ReadBytes("www/BULL1.html");
-  EXPECT_NE(page.find("<title>BULL1</title>"), std::string::npos);
-  EXPECT_NE(page.find("<li>2. &lt;ALICE &amp; &quot;BOB&quot;&gt;, 10K</li>"), std::string::npos);
+  EXPECT_NE(page.find("<title>Top Uploaders, Top Posters</title>"), std::string::npos);
+  EXPECT_NE(page.find("<tr><td>2</td><td>&lt;ALICE &amp; &quot;BOB&quot;&gt;</td><td>10K</td></tr>"),
+            std::string::npos);
   // The page's screen is the .ANS as written, laid out as a caller's terminal does.
   const std::string ans = ReadBytes("BULLETIN/BULL1.ANS");
   std::vector<const output::ListRows*> none;
-  const std::string screen_only = ComposeWebPage("BULL1", output::PaintCallerScreen(ans), none);
+  const std::string screen_only = ComposeWebPage("BULL1", output::PaintCallerScreen(ans), none, {});
   const std::string pre = screen_only.substr(screen_only.find("<pre"),
                                              screen_only.find("</pre>") - screen_only.find("<pre"));
   EXPECT_NE(page.find(pre), std::string::npos);
@@ -161,7 +169,7 @@ TEST(WebPages, UnchangedFilesKeepTheirDateAndChangedOnesTheirMode) {
 #ifndef _WIN32
   EXPECT_EQ(std::filesystem::status("www/RATIOS.html").permissions(), std::filesystem::perms(0640));
 #endif
-  EXPECT_EQ(SortedNames("www").size(), 4u) << "no temporary file left";
+  EXPECT_EQ(SortedNames("www").size(), 5u) << "no temporary file left";
 }
 
 TEST(WebPages, ABulletinWhoseWebFileCannotBeWrittenLeavesItsPairAndTheOthersAreWritten) {
@@ -193,7 +201,40 @@ TEST(WebPages, ANameWithASeparatorWritesNothingOutsideTheWebDirectory) {
   EXPECT_NE(run.errors.find("Web page of bulletin 1 not written"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("Web page of bulletin 3 not written"), std::string::npos) << run.errors;
   EXPECT_EQ(SortedNames("www"), std::vector<std::string>{"sub"});
-  EXPECT_TRUE(SortedNames("www/sub").empty());
+  EXPECT_EQ(SortedNames("www/sub"), std::vector<std::string>{"index.html"});
+  EXPECT_EQ(ReadBytes("www/sub/index.html").find("OUT"), std::string::npos)
+      << "the index links no page that was refused";
+}
+
+TEST(WebIndex, NamesEveryPageWrittenWithTheBoardAndWhenAndLinksNoOther) {
+  ScratchDirectory scratch;
+  testing::WriteTestBoard(Users());
+  std::filesystem::create_directory("www");
+  std::filesystem::create_directory("www/RATIOS.json");  // RATIOS cannot be written
+  WriteBytes("quilbex.toml",
+             "[web]\nboard = \"The <Test> Board\"\nlink = \"telnet://bbs.example.org:2323\"\n"
+             "[bulletin.1]\ntitles = { C = \"Chatty & Co\" }\n");
+  RunResult run = RunWithWebDirectory(WebConfig(), "www");
+  EXPECT_EQ(run.exit_code, 2) << run.errors;
+  const std::string index = ReadBytes("www/index.html");
+  EXPECT_NE(index.find("<title>The &lt;Test&gt; Board</title>"), std::string::npos) << index;
+  EXPECT_NE(index.find("<h1>The &lt;Test&gt; Board</h1>"), std::string::npos);
+  EXPECT_NE(index.find("<time datetime=\"2027-01-02T22:30:05+00:00\">"), std::string::npos);
+  EXPECT_NE(index.find("<li><a href=\"BULL1.html\">Top Uploaders, Chatty &amp; Co</a>"
+                       "<a class=\"json\" href=\"BULL1.json\">JSON</a></li>"),
+            std::string::npos)
+      << index;
+  EXPECT_EQ(index.find("RATIOS"), std::string::npos) << "a page not written is not linked";
+  EXPECT_NE(index.find("<a href=\"telnet://bbs.example.org:2323\">"), std::string::npos);
+  for (const char* outside : {"<script", "<link", "<img", "src=", "url(", "@import"}) {
+    EXPECT_EQ(index.find(outside), std::string::npos) << outside;
+  }
+  // The page of the same bulletin is called alike, with the board's name.
+  EXPECT_NE(ReadBytes("www/BULL1.html")
+                .find("<title>Top Uploaders, Chatty &amp; Co \u2013 The &lt;Test&gt; Board</title>"),
+            std::string::npos);
+  const nlohmann::json bull1 = nlohmann::json::parse(ReadBytes("www/BULL1.json"));
+  EXPECT_EQ(bull1["board"], "The <Test> Board");
 }
 
 }  // namespace
