@@ -74,6 +74,28 @@ Result<void> Refuse(const std::string& why) {
   return quilbex::Failure(why, Fault::kBrokenLink);
 }
 
+// In a directory that others may write, whoever may write there could have put the link:
+// it is followed only when the run's user or the directory's owner made it, the rule of
+// the kernel's protected_symlinks, kept whatever the host's setting and whatever the
+// run's rights.
+Result<void> RefuseLinkOfAnother(const WalkedPath& walked, const struct stat& link,
+                                 const std::string& what) {
+  struct stat holder {};
+  if (::fstat(walked.directory_fd, &holder) != 0) return LastSystemError();
+  if ((holder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || link.st_uid == ::geteuid() ||
+      link.st_uid == holder.st_uid) {
+    return Result<void>{};
+  }
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(holder.st_mode & 07777));
+  const std::string directory = walked.directory.empty() ? "." : walked.directory;
+  return Refuse(what + ": the link is " + process::DescribeUser(link.st_uid) + "'s, in " +
+                directory + " (" + process::DescribeOwnership(holder.st_uid, holder.st_gid) +
+                " " + mode +
+                "), which others may write, and a link there is followed only when the run's "
+                "user or the directory's owner made it");
+}
+
 // The directories a run has reached, by the text that named them: the next path in one
 // of them is walked from the directory already reached, so a board's bulletins, lock and
 // inputs cost one walk per directory, and every file of the run is found in the very
@@ -252,6 +274,9 @@ Result<void> WalkPath(const std::string& path, WalkedPath& walked) {
                       "'s, its target " + process::DescribeUser(target_info.st_uid) +
                       "'s, and a run with root's rights follows a link only when root or "
                       "the owner of its target made it");
+      }
+      if (Result<void> planted = RefuseLinkOfAnother(walked, info, what); !planted) {
+        return planted;
       }
       if (++links > kMostLinks) return Refuse(what + " that loops back on itself");
       std::deque<std::string> target_names = SplitNames(target);

@@ -153,6 +153,71 @@ TEST(PathWalk, AsRootFollowsOnlyLinksOfRootOrOfTheTargetsOwner) {
   }
 }
 
+// In a directory others may write, whoever may write there could have put a link: it is
+// followed only when the run's user or the directory's owner made it, with root's rights
+// or not, and whatever the host's own rule for links in such directories.
+TEST(PathWalk, InADirectoryOthersMayWriteFollowsOnlyLinksOfTheRunOrTheOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: links and directories of other users";
+  constexpr uid_t kBoardUser = 64001;
+  constexpr uid_t kOtherUser = 64002;
+  ScratchDirectory scratch;
+  fs::permissions(scratch.path(), fs::perms(0755));
+  testing::WriteBytes("hers", "h");
+  ASSERT_EQ(::chown("hers", kOtherUser, kOtherUser), 0);
+  testing::WriteBytes("boards", "b");
+  ASSERT_EQ(::chown("boards", kBoardUser, kBoardUser), 0);
+  struct Case {
+    const char* name;
+    uid_t run_as;
+    uid_t directory_owner;
+    unsigned mode;
+    uid_t link_owner;
+    const char* target;  // beside the directory
+    bool followed;
+  };
+  const Case cases[] = {
+      {"hers in a sticky shared directory, as root", 0, kBoardUser, 01777, kOtherUser, "hers",
+       false},
+      {"hers in a group-writable directory, as root", 0, kBoardUser, 0775, kOtherUser, "hers",
+       false},
+      {"hers in a directory only its owner writes, as root", 0, kBoardUser, 0755, kOtherUser,
+       "hers", true},
+      {"the owner's in a shared directory, as root", 0, kBoardUser, 01777, kBoardUser, "boards",
+       true},
+      {"root's in a shared directory, as root", 0, kBoardUser, 01777, 0, "hers", true},
+      {"hers in root's shared directory, as the board user", kBoardUser, 0, 01777, kOtherUser,
+       "hers", false},
+      {"hers in a world-writable directory, as the board user", kBoardUser, 0, 0777, kOtherUser,
+       "hers", false},
+      {"the run's own in root's shared directory", kBoardUser, 0, 01777, kBoardUser, "boards",
+       true},
+      {"root's in root's shared directory, as the board user", kBoardUser, 0, 01777, 0, "boards",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove_all("shared", ignored);
+    fs::create_directory("shared");
+    ASSERT_EQ(::chown("shared", c.directory_owner, c.directory_owner), 0);
+    ASSERT_EQ(::chmod("shared", c.mode), 0);
+    fs::create_symlink(std::string("../") + c.target, "shared/link");
+    ASSERT_EQ(::lchown("shared/link", c.link_owner, c.link_owner), 0);
+    ASSERT_EQ(::seteuid(c.run_as), 0);
+    WalkedPath walked;
+    Result<void> result = WalkPath("shared/link", walked);
+    ASSERT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(result.has_value(), c.followed) << result.error().reason;
+    if (!c.followed) {
+      EXPECT_EQ(result.error().fault, Fault::kBrokenLink);
+      EXPECT_NE(result.error().reason.find("the link is user 64002's, in shared ("),
+                std::string::npos)
+          << result.error().reason;
+      EXPECT_NE(result.error().reason.find("which others may write"), std::string::npos);
+    }
+  }
+}
+
 TEST(PathWalk, OpensOnlyRegularFiles) {
   ScratchDirectory scratch;
   testing::WriteBytes("FILE", "x");
