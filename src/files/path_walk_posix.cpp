@@ -4,6 +4,10 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
+#if defined(__linux__) && __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -94,6 +98,32 @@ Result<void> RefuseLinkOfAnother(const WalkedPath& walked, const struct stat& li
                 " " + mode +
                 "), which others may write, and a link there is followed only when the run's "
                 "user or the directory's owner made it");
+}
+
+// The directory `names` lead to from `from_fd`, in one call, when none of them is a link
+// or "..": then the walk name by name would take the very same steps and decide nothing,
+// as only a link asks for a decision. Anything else (a link on the way, a missing name, a
+// host without openat2) leaves it to that walk, which says why. -1 when not taken.
+int OpenDirectoryWithoutLinks(int from_fd, const std::deque<std::string>& names) {
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+  std::string path;
+  for (const std::string& name : names) {
+    if (name == "..") return -1;
+    if (name == ".") continue;
+    if (!path.empty()) path += '/';
+    path += name;
+  }
+  if (path.empty()) return -1;
+  open_how how{};
+  how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+  const long fd = ::syscall(SYS_openat2, from_fd, path.c_str(), &how, sizeof how);
+  return fd < 0 ? -1 : static_cast<int>(fd);
+#else
+  (void)from_fd;
+  (void)names;
+  return -1;
+#endif
 }
 
 // The directories a run has reached, by the text that named them: the next path in one
@@ -231,6 +261,15 @@ Result<void> WalkPath(const std::string& path, WalkedPath& walked) {
     walked.directory = absolute ? "/" : "";
     walked.directory_fd = ::open(absolute ? "/" : ".", kNameOnly | O_DIRECTORY | O_CLOEXEC);
     if (walked.directory_fd < 0) return LastSystemError();
+    const std::deque<std::string> prefix(names.begin(), names.end() - 1);
+    if (const int reached = OpenDirectoryWithoutLinks(walked.directory_fd, prefix); reached >= 0) {
+      ::close(walked.directory_fd);
+      walked.directory_fd = reached;
+      for (const std::string& name : prefix) {
+        if (name != ".") walked.directory = Join(walked.directory, name);
+      }
+      names.erase(names.begin(), names.end() - 1);
+    }
   }
   int links = 0;
   bool given_name = !through_link;  // still on the names the caller gave, no link taken yet

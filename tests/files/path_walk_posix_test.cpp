@@ -53,6 +53,8 @@ void ExpectWalks(const std::vector<WalkCase>& cases) {
 const std::vector<WalkCase> kWalkCases = {
       {"plain", "a/b/FILE", true, true, "a/b/FILE"},
       {"dot and dot-dot", "./a/b/../b/FILE", true, true, "a/b/FILE"},
+      {"dots on the way", "./a/./b//FILE", true, true, "a/b/FILE"},
+      {"a file on the way", "a/b/FILE/x", false, false, "Not a directory"},
       {"link in the middle", "up/b/FILE", true, true, "a/b/FILE"},
       {"missing last name", "a/b/NEW", true, false, "a/b/NEW"},
       {"missing directory", "a/x/FILE", false, false, "No such file or directory"},
