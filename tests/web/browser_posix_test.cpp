@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 #include "base/cp437.h"
@@ -178,6 +179,90 @@ std::string DecodeBase64(const std::string& text) {
   return bytes;
 }
 
+// The demo board in `scratch`, with `settings` as its quilbex.toml, run once with its web
+// directory www/; `config` is its QUILBEX.CFG.
+void WriteDemoWebDirectory(const testing::ScratchDirectory& scratch, const std::string& settings,
+                           config::ConfigRecord& config) {
+  ASSERT_EQ(RunShell(ShellQuote(std::string(QUILBEX_BUILD_DIR) + "/make_board") + " " +
+                     ShellQuote(scratch.path()) + " 300 --config >/dev/null")
+                .exit_code,
+            0);
+  if (!settings.empty()) testing::WriteBytes("quilbex.toml", settings);
+  testing::SetEnvironment("QUILBEX_DRIVE_C", scratch.path());
+  Result<config::ConfigRecord> board = config::LoadConfig();
+  ASSERT_TRUE(board) << board.error().reason;
+  config = *board;
+  std::filesystem::create_directory("www");
+  testing::ConsoleFixture fixture("", false);
+  driver::RunOptions options;
+  options.web_directory = scratch.File("www");
+  ASSERT_EQ(driver::RunGeneration(config, fixture.console, fixture.errors, options),
+            ExitCode::kDone)
+      << fixture.errors.str();
+  testing::UnsetEnvironment("QUILBEX_DRIVE_C");
+}
+
+// Opens `url` in a new tab, `width` x `height` CSS pixels as a phone or a desktop shows
+// them when given, and waits until it has loaded; its session, or "" (then
+// `browser.error` says why).
+std::string OpenPage(Browser& browser, const std::string& url, int width = 0, int height = 0) {
+  auto target = browser.Call("Target.createTarget", {{"url", "about:blank"}});
+  if (!target) return {};
+  auto attached = browser.Call("Target.attachToTarget",
+                               {{"targetId", (*target)["targetId"]}, {"flatten", true}});
+  if (!attached) return {};
+  const std::string session = (*attached)["sessionId"];
+  if (width > 0 &&
+      !browser.Call("Emulation.setDeviceMetricsOverride",
+                    {{"width", width}, {"height", height}, {"deviceScaleFactor", 1},
+                     {"mobile", width < 640}},
+                    session)) {
+    return {};
+  }
+  if (!browser.Call("Page.navigate", {{"url", url}}, session)) return {};
+  // The tab shows about:blank, whole, before the page replaces it: wait for the page.
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    auto ready = browser.Call(
+        "Runtime.evaluate",
+        {{"expression", "location.protocol === 'file:' && document.readyState === 'complete'"},
+         {"returnByValue", true}},
+        session);
+    // While the page replaces about:blank, a call may find no page to run in: asked again.
+    if (ready && (*ready)["result"]["value"] == true) return session;
+    ::usleep(50 * 1000);
+  }
+  browser.error = "the page did not load within 10 s: " + browser.error;
+  return {};
+}
+
+// The JSON text `expression` gives in the page, parsed; null when it fails.
+json Evaluate(Browser& browser, const std::string& session, const char* expression) {
+  auto read = browser.Call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}},
+                           session);
+  if (!read || !(*read)["result"]["value"].is_string()) {
+    if (read) browser.error = read->dump();
+    return nullptr;
+  }
+  return json::parse((*read)["result"]["value"].get<std::string>());
+}
+
+// The whole page as a PNG, into build/docs/`name` (and docs/ with QUILBEX_UPDATE_DOCS=1).
+void SavePicture(Browser& browser, const std::string& session, const json& clip,
+                 const std::string& name) {
+  auto shot = browser.Call("Page.captureScreenshot",
+                           {{"format", "png"}, {"captureBeyondViewport", true}, {"clip", clip}},
+                           session);
+  ASSERT_TRUE(shot) << browser.error;
+  const std::string png = DecodeBase64((*shot)["data"]);
+  ASSERT_GT(png.size(), 1000u);
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  std::filesystem::create_directories(std::string(QUILBEX_BUILD_DIR) + "/docs");
+  testing::WriteBytes(std::string(QUILBEX_BUILD_DIR) + "/docs/" + name, png);
+  if (const char* update = std::getenv("QUILBEX_UPDATE_DOCS"); update != nullptr && *update == '1') {
+    testing::WriteBytes(std::string(QUILBEX_SOURCE_DIR) + "/docs/" + name, png);
+  }
+}
+
 // "rgb(170, 85, 0)" for DOS colour 6, as the browser gives a computed colour.
 std::string Rgb(int dos_colour) {
   const std::string hex(kDosColorHex[static_cast<std::size_t>(dos_colour)]);
@@ -232,50 +317,16 @@ TEST(WebPageInABrowser, ReadsAsTheMessageCopyInTheDosColours) {
                     "can; QUILBEX_CHROMIUM names another): the browser test is skipped";
   }
   testing::ScratchDirectory scratch;
-  ASSERT_EQ(RunShell(ShellQuote(std::string(QUILBEX_BUILD_DIR) + "/make_board") + " " +
-                     ShellQuote(scratch.path()) + " 300 --config >/dev/null")
-                .exit_code,
-            0);
-  testing::SetEnvironment("QUILBEX_DRIVE_C", scratch.path());
-  Result<config::ConfigRecord> board = config::LoadConfig();
-  ASSERT_TRUE(board) << board.error().reason;
-  const config::ConfigRecord& config = *board;
-  std::filesystem::create_directory("www");
-  testing::ConsoleFixture fixture("", false);
-  driver::RunOptions options;
-  options.web_directory = scratch.File("www");
-  ASSERT_EQ(driver::RunGeneration(config, fixture.console, fixture.errors, options),
-            ExitCode::kDone)
-      << fixture.errors.str();
-  testing::UnsetEnvironment("QUILBEX_DRIVE_C");
+  config::ConfigRecord config;
+  ASSERT_NO_FATAL_FAILURE(WriteDemoWebDirectory(scratch, "", config));
 
   // TOPFILES: lists A and B of the demo board.
   Browser browser(chromium, scratch.File("profile"));
   ASSERT_TRUE(browser.started());
-  auto target = browser.Call("Target.createTarget", {{"url", "file://" + scratch.File("www/TOPFILES.html")}});
-  ASSERT_TRUE(target) << browser.error;
-  auto attached = browser.Call("Target.attachToTarget",
-                               {{"targetId", (*target)["targetId"]}, {"flatten", true}});
-  ASSERT_TRUE(attached) << browser.error;
-  const std::string session = (*attached)["sessionId"];
-  // The new tab shows about:blank, whole, before the page replaces it: wait for the page.
-  bool loaded = false;
-  for (int attempt = 0; attempt < 200 && !loaded; ++attempt) {
-    auto ready = browser.Call(
-        "Runtime.evaluate",
-        {{"expression", "location.protocol === 'file:' && document.readyState === 'complete'"},
-         {"returnByValue", true}},
-        session);
-    // While the page replaces about:blank, a call may find no page to run in: asked again.
-    loaded = ready && (*ready)["result"]["value"] == true;
-    if (!loaded) ::usleep(50 * 1000);
-  }
-  ASSERT_TRUE(loaded) << "the page did not load within 10 s: " << browser.error;
-  auto read = browser.Call("Runtime.evaluate", {{"expression", kReadScreen}, {"returnByValue", true}},
-                           session);
-  ASSERT_TRUE(read) << browser.error;
-  ASSERT_TRUE((*read)["result"]["value"].is_string()) << read->dump();
-  const json page = json::parse((*read)["result"]["value"].get<std::string>());
+  const std::string session = OpenPage(browser, "file://" + scratch.File("www/TOPFILES.html"));
+  ASSERT_FALSE(session.empty()) << browser.error;
+  const json page = Evaluate(browser, session, kReadScreen);
+  ASSERT_FALSE(page.is_null()) << browser.error;
 
   // (b) Each line reads as the .MSG copy's line.
   std::vector<std::string> shown;
@@ -318,20 +369,99 @@ TEST(WebPageInABrowser, ReadsAsTheMessageCopyInTheDosColours) {
 
   // (a) The picture of the screen.
   const json& box = page["box"];
-  auto shot = browser.Call("Page.captureScreenshot",
-                           {{"format", "png"},
-                            {"captureBeyondViewport", true},
-                            {"clip", {{"x", box[0]}, {"y", box[1]}, {"width", box[2]},
-                                      {"height", box[3]}, {"scale", 1}}}},
-                           session);
-  ASSERT_TRUE(shot) << browser.error;
-  const std::string png = DecodeBase64((*shot)["data"]);
-  ASSERT_GT(png.size(), 1000u);
-  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  std::filesystem::create_directories(std::string(QUILBEX_BUILD_DIR) + "/docs");
-  testing::WriteBytes(std::string(QUILBEX_BUILD_DIR) + "/docs/web-page.png", png);
-  if (const char* update = std::getenv("QUILBEX_UPDATE_DOCS"); update != nullptr && *update == '1') {
-    testing::WriteBytes(std::string(QUILBEX_SOURCE_DIR) + "/docs/web-page.png", png);
+  SavePicture(browser, session,
+              {{"x", box[0]}, {"y", box[1]}, {"width", box[2]}, {"height", box[3]}, {"scale", 1}},
+              "web-page.png");
+}
+
+// The index as a visitor's browser has it: its title, heading, time and links (absolute).
+constexpr const char* kReadIndex = R"JS(
+(() => JSON.stringify({title: document.title, h1: document.querySelector('h1').textContent,
+  time: document.querySelector('time') ? document.querySelector('time').getAttribute('datetime') : '',
+  links: [...document.querySelectorAll('a')].map(a => a.href)}))()
+)JS";
+
+// Whether the page fits its viewport: the page's and the screen's scroll widths, and the
+// value cells of the lists' table that stand outside it or are not drawn.
+constexpr const char* kReadFit = R"JS(
+(() => {
+  const values = [...document.querySelectorAll('main.lists tbody td:last-child')];
+  const outside = values.filter(td => {
+    const r = td.getBoundingClientRect();
+    return r.width < 2 || r.left < 0 || r.right > innerWidth + 0.5;
+  }).length;
+  const pre = document.querySelector('pre.screen');
+  const box = pre.getBoundingClientRect();
+  return JSON.stringify({scroll: document.documentElement.scrollWidth, viewport: innerWidth,
+    height: document.documentElement.scrollHeight, values: values.length, outside: outside,
+    screen: [box.left, box.right, pre.scrollWidth, pre.clientWidth],
+    table: getComputedStyle(document.querySelector('main.lists')).position !== 'absolute'});
+})()
+)JS";
+
+TEST(WebPageInABrowser, TheIndexLinksEveryPageAndEachFitsAPhoneAndADesktop) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed: the browser test is skipped";
+  testing::ScratchDirectory scratch;
+  config::ConfigRecord config;
+  ASSERT_NO_FATAL_FAILURE(WriteDemoWebDirectory(
+      scratch, "[web]\nboard = \"The Demo Board\"\nlink = \"telnet://bbs.example.org:2323\"\n",
+      config));
+  Browser browser(chromium, scratch.File("profile"));
+  ASSERT_TRUE(browser.started());
+
+  const std::string index_session = OpenPage(browser, "file://" + scratch.File("www/index.html"));
+  ASSERT_FALSE(index_session.empty()) << browser.error;
+  const json index = Evaluate(browser, index_session, kReadIndex);
+  ASSERT_FALSE(index.is_null()) << browser.error;
+  EXPECT_EQ(index["title"], "The Demo Board");
+  EXPECT_EQ(index["h1"], "The Demo Board");
+  EXPECT_TRUE(std::regex_match(index["time"].get<std::string>(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
+      << index["time"];
+  // Every active bulletin's page and JSON, each a file the run wrote; and the board.
+  int active = 0;
+  for (std::uint8_t on : config.Active) active += on != 0;
+  std::vector<std::string> files;
+  for (const json& link : index["links"]) {
+    const std::string href = link.get<std::string>();
+    if (href.rfind("telnet:", 0) == 0) continue;
+    ASSERT_EQ(href.rfind("file://" + scratch.File("www/"), 0), 0u) << href;
+    files.push_back(href.substr(std::string("file://").size()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(files.back())) << href;
+  }
+  EXPECT_EQ(files.size(), static_cast<std::size_t>(2 * active));
+  EXPECT_EQ(index["links"].back(), "telnet://bbs.example.org:2323");
+
+  struct Viewport {
+    int width;
+    int height;
+    bool table;  // the lists' table shown beside the screen
+    const char* picture;
+  };
+  for (const Viewport& viewport : {Viewport{390, 844, true, "web-phone.png"},
+                                   Viewport{1280, 900, false, "web-desktop.png"}}) {
+    SCOPED_TRACE(viewport.width);
+    const std::string session = OpenPage(browser, "file://" + scratch.File("www/TOPFILES.html"),
+                                         viewport.width, viewport.height);
+    ASSERT_FALSE(session.empty()) << browser.error;
+    const json fit = Evaluate(browser, session, kReadFit);
+    ASSERT_FALSE(fit.is_null()) << browser.error;
+    SCOPED_TRACE(fit.dump());
+    EXPECT_EQ(fit["viewport"], viewport.width);
+    EXPECT_LE(fit["scroll"].get<int>(), viewport.width) << "no sideways scrolling";
+    EXPECT_GE(fit["screen"][0].get<double>(), 0.0);
+    EXPECT_LE(fit["screen"][1].get<double>(), viewport.width + 0.5);
+    EXPECT_LE(fit["screen"][2].get<int>(), fit["screen"][3].get<int>()) << "all 80 columns shown";
+    EXPECT_EQ(fit["table"], viewport.table);
+    EXPECT_EQ(fit["values"], config.ListLength[0] + config.ListLength[1]);
+    if (viewport.table) {
+      EXPECT_EQ(fit["outside"], 0) << "every value of the table visible";
+    }
+    SavePicture(browser, session,
+                {{"x", 0}, {"y", 0}, {"width", viewport.width},
+                 {"height", std::min(fit["height"].get<int>(), 3 * viewport.height)}, {"scale", 1}},
+                viewport.picture);
   }
 }
 
