@@ -168,7 +168,7 @@ void CheckSettings(CheckState& state, CheckReport& report) {
   if (settings.present && !state.host_read) return;
   std::vector<std::string> lines;
   Result<void> told = lists::SettingsReportLines(settings, state.config, state.directories,
-                                                 history::Day{process::LocalToday()}, lines);
+                                                 process::LocalNow(), lines);
   for (const std::string& line : lines) report.Fact(line);
   if (!told) report.Problem(told.error().reason);
 }

@@ -139,11 +139,13 @@ ComposedLists ComposeWithTitles(
 }
 
 // A run with quilbex.toml: users kept off the lists, period lists counted from their
-// baselines in the same pass over USERS.DAT, and today's snapshot recorded.
-Result<void> RunWithSettings(const config::ConfigRecord& config,
-                                 const settings::Settings& settings,
-                                 const host::HostDirectories& directories, history::Day today,
-                                 const std::string& web_directory, const web::WebBoard& board) {
+// baselines in the same pass over USERS.DAT, and today's snapshot recorded. What the
+// sysop should know of a run that did its work comes back as `notice`.
+Result<void> RunWithSettings(const config::ConfigRecord& config, const settings::Settings& settings,
+                             const host::HostDirectories& directories,
+                             const process::LocalInstant& now, const std::string& web_directory,
+                             const web::WebBoard& board, std::string& notice) {
+  const history::Day today{now.Date()};
   host::UserFile file;
   if (Result<void> opened = file.Open(directories); !opened) return opened;
   std::vector<history::HistoryDay> days;
@@ -153,15 +155,16 @@ Result<void> RunWithSettings(const config::ConfigRecord& config,
     days = std::move(*listed);
   }
   Result<lists::RunRankings> planned =
-      lists::PlanRankings(settings, config, days, today, history::kHistoryDirectory);
+      lists::PlanRankings(settings, config, days, now, history::kHistoryDirectory);
   if (!planned) return planned.error();
   const lists::RunRankings& rankings = *planned;
+  notice = lists::DescribeNewerSnapshots(rankings, now);
 
   const lists::ExcludedUsers excluded(settings.exclusions);
   lists::RankingPlan plan;
-  plan.baselines.clear();
+  plan.spans.clear();
   for (const lists::PeriodRanking& ranking : rankings.rankings) {
-    plan.baselines.push_back(ranking.snapshot.get());
+    plan.spans.push_back({ranking.snapshot.get(), ranking.end_snapshot.get(), ranking.nothing});
   }
   plan.excluded = &excluded;
   // Today's snapshot is filled as the pass goes, and reaches the disk with the bulletins;
@@ -170,7 +173,7 @@ Result<void> RunWithSettings(const config::ConfigRecord& config,
   history::SnapshotWriter snapshot;
   Result<void> recorded = Result<void>{};
   if (settings.KeepsHistory()) {
-    recorded = snapshot.Open(history::kHistoryDirectory, today, file.RecordCount(), &replacement);
+    recorded = snapshot.Open(history::kHistoryDirectory, now, file.RecordCount(), &replacement);
     if (recorded) plan.snapshot = &snapshot;
   }
   Result<std::vector<lists::RankTables>> ranked = lists::RankUsers(file, config, plan);
@@ -219,13 +222,11 @@ Result<void> RunWithSettings(const config::ConfigRecord& config,
 }
 
 // What the web files say of the board besides its lists.
-web::WebBoard BoardOnTheWeb(const settings::Settings& settings, const RunOptions& options) {
+web::WebBoard BoardOnTheWeb(const settings::Settings& settings, const process::LocalInstant& now) {
   web::WebBoard board;
   if (settings.web_board) board.name = *settings.web_board;
   if (settings.web_link) board.link = *settings.web_link;
-  board.made = options.now ? *options.now
-                           : std::chrono::time_point_cast<std::chrono::seconds>(
-                                 std::chrono::system_clock::now());
+  board.made = now.Utc();
   return board;
 }
 
@@ -276,11 +277,12 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
     }
     outcome = LockDirectories(written, locks, web_directory);
   }
-  const web::WebBoard board = BoardOnTheWeb(settings, options);
+  // One instant for the whole run: the snapshot's, the periods' and the web files'.
+  const process::LocalInstant now = options.now ? *options.now : process::LocalNow();
+  const web::WebBoard board = BoardOnTheWeb(settings, now);
+  std::string notice;
   if (outcome && settings.present) {
-    // Only the history needs the date: a run without quilbex.toml never asks for it.
-    const history::Day today = options.today ? *options.today : history::Day{process::LocalToday()};
-    outcome = RunWithSettings(config, settings, directories, today, web_directory, board);
+    outcome = RunWithSettings(config, settings, directories, now, web_directory, board, notice);
   } else if (outcome) {
     // The lists are composed once, in memory, and every bulletin is made from them.
     Result<lists::RankTables> tables = lists::RankBoardUsers(config, directories);
@@ -299,6 +301,8 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
     }
   }
 
+  // Nothing on the screen but the completion: a notice is for the job's log.
+  if (!notice.empty() && console.messages_to_errors()) errors << "Quilbex: " << notice << "\n";
   int final_row = kCompletionRow + 1;
   if (outcome) {
     // Every bulletin is in place: a break in the pause no longer makes this a failure.

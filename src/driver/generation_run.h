@@ -11,6 +11,7 @@
 #include "config/config_record.h"
 #include "console/console.h"
 #include "history/history.h"
+#include "process/local_date.h"
 
 namespace quilbex::driver {
 
@@ -31,11 +32,9 @@ struct RunOptions {
   // Where every active bulletin also goes as NAME.html and NAME.json (a path of this
   // machine); empty: no web pages, and nothing there is touched.
   std::string web_directory;
-  // The local date the snapshot is named by and the periods count back from; none: the
-  // host's clock.
-  std::optional<history::Day> today;
-  // When the lists are made, as the web files say; none: the host's clock.
-  std::optional<std::chrono::sys_seconds> now;
+  // The instant the snapshot is taken, the periods count back from and the web files say
+  // the lists were made; none: the host's clock.
+  std::optional<process::LocalInstant> now;
 };
 
 // Returns the exit code: 0, or 2 when a stage failed (the message then stands on row 17,

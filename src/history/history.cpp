@@ -68,6 +68,58 @@ std::string DescribeDay(Day day) {
 
 std::string SnapshotName(Day day) { return DescribeDay(day) + kSnapshotExtension; }
 
+HistoryDay UntimedDay(Day day, std::string file_name) {
+  return {day, std::move(file_name),
+          process::LocalInstantAt(std::chrono::year_month_day{day}, std::chrono::hours{12}), false};
+}
+
+std::string DescribeInstant(const process::LocalInstant& instant) {
+  static constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const auto day = std::chrono::floor<std::chrono::days>(instant.local);
+  const std::chrono::year_month_day date{day};
+  const std::chrono::hh_mm_ss time{instant.local - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%s %u %s %02d:%02d",
+                kWeekdays[std::chrono::weekday{day}.c_encoding()],
+                static_cast<unsigned>(date.day()), kMonths[static_cast<unsigned>(date.month()) - 1],
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()));
+  return text;
+}
+
+namespace {
+
+// The day and time a snapshot's header records; none when it records no time or cannot
+// be read (the snapshot is then judged when a period counts from it).
+std::optional<process::LocalInstant> TakenAt(const std::string& path) {
+  files::InputFile file;
+  if (!file.Open(path)) return std::nullopt;
+  std::array<std::uint8_t, kSnapshotHeaderSize> bytes{};
+  Result<std::size_t> read = file.ReadAt(bytes.data(), bytes.size(), 0);
+  SnapshotHeader header;
+  std::string why;
+  if (!read || *read < bytes.size() || !DecodeSnapshotHeader(bytes.data(), header, why) ||
+      !header.Timed) {
+    return std::nullopt;
+  }
+  const std::chrono::year_month_day date{std::chrono::year{header.Year},
+                                         std::chrono::month{header.Month},
+                                         std::chrono::day{header.Day}};
+  if (!date.ok()) return std::nullopt;
+  using namespace std::chrono;
+  return process::LocalInstant{
+      local_days{date} + hours{header.Hour} + minutes{header.Minute} + seconds{header.Second},
+      minutes{header.UtcOffsetMinutes}};
+}
+
+std::chrono::seconds Distance(const process::LocalInstant& a, const process::LocalInstant& b) {
+  const std::chrono::seconds between = a.Utc() - b.Utc();
+  return between < std::chrono::seconds{0} ? -between : between;
+}
+
+}  // namespace
+
 Result<std::vector<HistoryDay>> ListHistory(const std::string& directory) {
   std::vector<HistoryDay> days;
   std::vector<std::string> names;
@@ -75,39 +127,97 @@ Result<std::vector<HistoryDay>> ListHistory(const std::string& directory) {
   if (FailedWith(listed, Fault::kMissing)) return days;
   if (!listed) return quilbex::Failure(DescribeDirectory(directory, listed));
   for (const std::string& name : names) {
-    if (std::optional<Day> day = DayOfSnapshotName(name)) days.push_back({*day, name});
+    std::optional<Day> day = DayOfSnapshotName(name);
+    if (!day) continue;
+    HistoryDay found = UntimedDay(*day, name);
+    // The name gives the day; a time of another day is no time of this snapshot.
+    if (std::optional<process::LocalInstant> taken = TakenAt(directory + "/" + name);
+        taken && Day{taken->Date()} == *day) {
+      found.taken = *taken;
+      found.timed = true;
+    }
+    days.push_back(std::move(found));
   }
   std::sort(days.begin(), days.end(),
             [](const HistoryDay& a, const HistoryDay& b) { return a.day < b.day; });
   return days;
 }
 
-Day BaselineDay(const settings::Period& period, Day today) {
+PeriodSpan SpanOfPeriod(const settings::Period& period, const process::LocalInstant& now) {
   using std::chrono::days;
+  const Day today{now.Date()};
+  const auto midnight = [](Day day) {
+    return process::LocalInstantAt(std::chrono::year_month_day{day}, std::chrono::seconds{0});
+  };
+  const Day sunday = today - days{std::chrono::weekday{today}.c_encoding()};
+  const std::chrono::year_month_day date{today};
+  const Day first = Day{date.year() / date.month() / std::chrono::day{1}};
   switch (period.kind) {
-    case settings::PeriodKind::kAll: return today;
-    case settings::PeriodKind::kDays: return today - days{period.days};
-    case settings::PeriodKind::kWeek: {
-      const unsigned since_monday = std::chrono::weekday{today}.iso_encoding() - 1;
-      return today - days{since_monday} - days{1};
-    }
-    case settings::PeriodKind::kMonth: {
-      const std::chrono::year_month_day date{today};
-      return Day{date.year() / date.month() / std::chrono::day{1}} - days{1};
+    case settings::PeriodKind::kAll: break;
+    case settings::PeriodKind::kDays:
+      return {process::LocalInstantOf(now.Utc() - std::chrono::hours{24} * period.days), {}};
+    case settings::PeriodKind::kWeek: return {midnight(sunday), {}};
+    case settings::PeriodKind::kMonth: return {midnight(first), {}};
+    case settings::PeriodKind::kLastWeek: return {midnight(sunday - days{7}), midnight(sunday)};
+    case settings::PeriodKind::kLastMonth: {
+      const std::chrono::year_month_day before{first - days{1}};
+      return {midnight(Day{before.year() / before.month() / std::chrono::day{1}}), midnight(first)};
     }
   }
-  return today;
+  return {now, {}};
 }
 
-std::optional<HistoryDay> ChooseBaseline(const std::vector<HistoryDay>& days, Day baseline_day,
-                                         Day today) {
-  std::optional<HistoryDay> newest_at_start, oldest;
+namespace {
+
+// The snapshot taken nearest `wanted` among those before today's, where the counts as
+// they stand are taken `now`: none for those. An earlier snapshot wins a tie.
+std::pair<std::optional<HistoryDay>, std::chrono::seconds> Nearest(
+    const std::vector<HistoryDay>& days, const process::LocalInstant& wanted,
+    const process::LocalInstant& now) {
+  std::optional<HistoryDay> nearest;
+  std::chrono::seconds distance = Distance(now, wanted);
+  const Day today{now.Date()};
+  for (const HistoryDay& day : days) {
+    if (day.day >= today) continue;
+    if (const std::chrono::seconds d = Distance(day.taken, wanted); d <= distance) {
+      if (d == distance && nearest) continue;
+      nearest = day;
+      distance = d;
+    }
+  }
+  return {nearest, distance};
+}
+
+}  // namespace
+
+std::optional<SpanEnd> ChooseStart(const std::vector<HistoryDay>& days,
+                                   const process::LocalInstant& start,
+                                   const process::LocalInstant& now) {
+  const auto [nearest, distance] = Nearest(days, start, now);
+  if (distance <= kNearestWithin) return SpanEnd{nearest, true};
+  // Nothing near: the first snapshot after the start counts less than the period, where
+  // one long before it would count far more; that one only when there is no other.
+  std::optional<HistoryDay> newest_before;
+  const Day today{now.Date()};
   for (const HistoryDay& day : days) {  // oldest first
     if (day.day >= today) continue;
-    if (!oldest) oldest = day;
-    if (day.day <= baseline_day) newest_at_start = day;
+    if (day.taken.Utc() > start.Utc()) return SpanEnd{day, false};
+    newest_before = day;
   }
-  return newest_at_start ? newest_at_start : oldest;
+  if (newest_before) return SpanEnd{newest_before, false};
+  return std::nullopt;
+}
+
+SpanEnd ChooseEnd(const std::vector<HistoryDay>& days, const process::LocalInstant& end,
+                  const process::LocalInstant& now) {
+  const auto [nearest, distance] = Nearest(days, end, now);
+  return {nearest, distance <= kNearestWithin};
+}
+
+Day EarliestDayNeeded(const process::LocalInstant& start) {
+  // A day and a half before the start, rounded down to the day before.
+  return Day{std::chrono::floor<std::chrono::days>(start.local).time_since_epoch()} -
+         std::chrono::days{2};
 }
 
 std::vector<HistoryDay> SnapshotsToRemove(const std::vector<HistoryDay>& days, Day today,
@@ -133,10 +243,26 @@ namespace quilbex::history {
 
 namespace {
 
-SnapshotHeader HeaderOf(Day today, std::uint32_t record_count) {
-  const std::chrono::year_month_day date{today};
-  return {record_count, static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-          static_cast<unsigned>(date.day())};
+SnapshotHeader HeaderOf(Day day, std::uint32_t record_count) {
+  const std::chrono::year_month_day date{day};
+  SnapshotHeader header;
+  header.RecordCount = record_count;
+  header.Year = static_cast<int>(date.year());
+  header.Month = static_cast<unsigned>(date.month());
+  header.Day = static_cast<unsigned>(date.day());
+  return header;
+}
+
+SnapshotHeader HeaderOf(const process::LocalInstant& taken, std::uint32_t record_count) {
+  const auto day = std::chrono::floor<std::chrono::days>(taken.local);
+  SnapshotHeader header = HeaderOf(Day{day.time_since_epoch()}, record_count);
+  const std::chrono::hh_mm_ss time{taken.local - day};
+  header.Timed = true;
+  header.Hour = static_cast<unsigned>(time.hours().count());
+  header.Minute = static_cast<unsigned>(time.minutes().count());
+  header.Second = static_cast<unsigned>(time.seconds().count());
+  header.UtcOffsetMinutes = static_cast<int>(taken.utc_offset.count());
+  return header;
 }
 
 std::size_t SnapshotSize(std::uint32_t record_count) {
@@ -145,9 +271,16 @@ std::size_t SnapshotSize(std::uint32_t record_count) {
 
 }  // namespace
 
-std::string NewSnapshotBytes(Day today, std::uint32_t record_count) {
+std::string NewSnapshotBytes(Day day, std::uint32_t record_count) {
   std::string bytes(SnapshotSize(record_count), '\0');
-  EncodeSnapshotHeader(HeaderOf(today, record_count), reinterpret_cast<std::uint8_t*>(bytes.data()));
+  EncodeSnapshotHeader(HeaderOf(day, record_count), reinterpret_cast<std::uint8_t*>(bytes.data()));
+  return bytes;
+}
+
+std::string NewSnapshotBytes(const process::LocalInstant& taken, std::uint32_t record_count) {
+  std::string bytes(SnapshotSize(record_count), '\0');
+  EncodeSnapshotHeader(HeaderOf(taken, record_count),
+                       reinterpret_cast<std::uint8_t*>(bytes.data()));
   return bytes;
 }
 
@@ -180,14 +313,14 @@ SnapshotWriter::~SnapshotWriter() {
   if (pieces_ != nullptr) FinishPieces();
 }
 
-Result<void> SnapshotWriter::Open(const std::string& directory, Day today,
+Result<void> SnapshotWriter::Open(const std::string& directory, const process::LocalInstant& now,
                                   std::uint32_t record_count, files::FileReplacement* shared) {
   if (shared != nullptr) replacement_ = shared;
   if (Result<void> made = files::MakeDirectoryIfMissing(directory); !made) {
     return quilbex::Failure(DescribeDirectory(directory, made) +
                                      "; today's snapshot was not written");
   }
-  path_ = directory + "/" + SnapshotName(today);
+  path_ = directory + "/" + SnapshotName(Day{now.Date()});
   size_bytes_ = SnapshotSize(record_count);
   // Only the header and records 0 and 1 are written here: the pages of the others are
   // first touched by the threads that fill them.
@@ -201,7 +334,7 @@ Result<void> SnapshotWriter::Open(const std::string& directory, Day today,
     bytes_.reset();
     return Failed(file.error().reason);
   }
-  EncodeSnapshotHeader(HeaderOf(today, record_count), bytes_.get());
+  EncodeSnapshotHeader(HeaderOf(now, record_count), bytes_.get());
   const std::size_t unranked = std::min(record_count, host::kFirstRankedRecord);
   std::fill_n(bytes_.get() + kSnapshotHeaderSize, unranked * kSnapshotRecordSize, std::uint8_t{0});
   if (!*file) {  // prepared whole, after the pass
@@ -347,9 +480,9 @@ Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_
   return Result<void>{};
 }
 
-Result<void> RecordSnapshot(const std::string& directory, Day today,
-                                std::string_view snapshot_bytes, Day earliest_baseline_day,
-                                std::optional<int> keep_days) {
+Result<void> RecordSnapshot(const std::string& directory, const process::LocalInstant& now,
+                            std::string_view snapshot_bytes, Day earliest_baseline_day,
+                            std::optional<int> keep_days) {
   SnapshotHeader header;
   std::string why;
   if (snapshot_bytes.size() < kSnapshotHeaderSize ||
@@ -358,7 +491,7 @@ Result<void> RecordSnapshot(const std::string& directory, Day today,
     return quilbex::Failure("not a snapshot: " + why);
   }
   SnapshotWriter writer;
-  Result<void> outcome = writer.Open(directory, today, header.RecordCount);
+  Result<void> outcome = writer.Open(directory, now, header.RecordCount);
   // Records 0 and 1 are no users': Open writes them as zero, as the ranking pass leaves them.
   const std::uint32_t first = std::min(header.RecordCount, host::kFirstRankedRecord);
   if (outcome && header.RecordCount > first) {
@@ -368,7 +501,9 @@ Result<void> RecordSnapshot(const std::string& directory, Day today,
                  header.RecordCount - first);
   }
   if (outcome) outcome = writer.Commit();
-  if (outcome) outcome = PruneHistory(directory, today, earliest_baseline_day, keep_days);
+  if (outcome) {
+    outcome = PruneHistory(directory, Day{now.Date()}, earliest_baseline_day, keep_days);
+  }
   return outcome;
 }
 

@@ -15,6 +15,7 @@
 #include "files/files.h"
 #include "history/snapshot.h"
 #include "process/large_buffer.h"
+#include "process/local_date.h"
 #include "settings/settings.h"
 
 namespace quilbex::history {
@@ -27,28 +28,62 @@ using Day = std::chrono::sys_days;
 struct HistoryDay {
   Day day;
   std::string file_name;  // in the history directory
+  // When it was taken. A snapshot that holds no time (one written before the time was
+  // recorded, or one whose header cannot be read) counts as taken at noon of its day.
+  process::LocalInstant taken{};
+  bool timed = false;
 };
+
+// A snapshot of `day` that holds no time: taken at noon of that day.
+HistoryDay UntimedDay(Day day, std::string file_name);
 
 // "2026-01-05.qhs" for 5 January 2026; the name of no snapshot gives nothing.
 std::optional<Day> DayOfSnapshotName(std::string_view file_name);
 std::string SnapshotName(Day day);
 std::string DescribeDay(Day day);  // "2026-01-05"
+// "Sun 14 Feb 00:05": an instant as the check shows a period's span.
+std::string DescribeInstant(const process::LocalInstant& instant);
 
-// The snapshots in `directory`, oldest first; a missing directory holds none. Other
-// files there are not looked at.
+// The snapshots in `directory`, oldest first, each with the time its header records; a
+// missing directory holds none. Other files there are not looked at.
 Result<std::vector<HistoryDay>> ListHistory(const std::string& directory);
 
-// The last day whose snapshot lies at or before the start of `period` on `today`: for
-// "N days" the day N days ago; for "week" the Sunday before this week's Monday, for
-// "month" the last day of the month before. Snapshots are taken by day, so the one of
-// that day stands for the period's start.
-Day BaselineDay(const settings::Period& period, Day today);
+// A period's baseline is the snapshot taken nearest its start, when one was taken this
+// close to it: a job at 00:05 and one at 23:30 count from the same instant.
+constexpr std::chrono::hours kNearestWithin{36};
 
-// The snapshot a period counts from: the newest one at or before `baseline_day`, or the
-// oldest one when the history does not reach back that far. Only days before `today`
-// count: today's own snapshot is the one this run replaces. Nothing when none is left.
-std::optional<HistoryDay> ChooseBaseline(const std::vector<HistoryDay>& days, Day baseline_day,
-                                         Day today);
+// The instants a period's lists count between: "N days" from now minus N times 24 hours,
+// "week" from Sunday 00:00, "month" from the 1st, 00:00, each until now (no end); "last
+// week" and "last month" the calendar week or month before, start to end. Local time.
+struct PeriodSpan {
+  process::LocalInstant start;
+  std::optional<process::LocalInstant> end;
+};
+PeriodSpan SpanOfPeriod(const settings::Period& period, const process::LocalInstant& now);
+
+// One end of a span, as the history gives it.
+struct SpanEnd {
+  std::optional<HistoryDay> snapshot;  // none: the counts as they stand now
+  // False when the history holds nothing within kNearestWithin of the instant wanted.
+  bool reaches = true;
+};
+
+// The snapshot a period counts from: the one taken nearest `start`, within kNearestWithin,
+// where the counts as they stand count as taken `now`; otherwise (then it does not reach)
+// the earliest one taken after `start`, or else the newest one before it. Only days before now's count: today's own snapshot is the one this
+// run replaces, and a later one was taken on a clock that has since gone back. Nothing
+// when the history holds none: the lists count from zero.
+std::optional<SpanEnd> ChooseStart(const std::vector<HistoryDay>& days,
+                                   const process::LocalInstant& start,
+                                   const process::LocalInstant& now);
+// The snapshot a period counts to: the one taken nearest `end`, the counts as they stand
+// taken `now`; it does not reach when even the nearest lies further than kNearestWithin.
+SpanEnd ChooseEnd(const std::vector<HistoryDay>& days, const process::LocalInstant& end,
+                  const process::LocalInstant& now);
+
+// The earliest day whose snapshots the baseline of a span starting at `start` may need,
+// this run or a later one.
+Day EarliestDayNeeded(const process::LocalInstant& start);
 
 // The snapshots that may go, after today's was written: those older than a newer one
 // that also lies at or before `earliest_baseline_day` (every period's baseline stays),
@@ -61,8 +96,10 @@ std::vector<HistoryDay> SnapshotsToRemove(const std::vector<HistoryDay>& days, D
 
 namespace quilbex::history {
 
-// Today's snapshot of a file of `record_count` records, header written, records zero.
-std::string NewSnapshotBytes(Day today, std::uint32_t record_count);
+// Today's snapshot of a file of `record_count` records, header written, records zero: of
+// `day` with no time recorded, or taken at `taken`.
+std::string NewSnapshotBytes(Day day, std::uint32_t record_count);
+std::string NewSnapshotBytes(const process::LocalInstant& taken, std::uint32_t record_count);
 
 // Today's snapshot, filled while the ranking pass reads USERS.DAT: the header and records
 // 0 and 1 at Open, every record from 2 on by Write, from the pass's threads, block by
@@ -84,8 +121,8 @@ class SnapshotWriter {
   // Makes `directory` when it is missing (a link or a file there is refused). The
   // snapshot goes into `shared` when given, to be committed with the bulletins (one wait
   // for the disk), otherwise into a replacement of its own.
-  Result<void> Open(const std::string& directory, Day today, std::uint32_t record_count,
-                    files::FileReplacement* shared = nullptr);
+  Result<void> Open(const std::string& directory, const process::LocalInstant& now,
+                    std::uint32_t record_count, files::FileReplacement* shared = nullptr);
   // Records `first_record` on (2 or later), `count` of them, each once; threads may write
   // other records at once.
   void Write(std::uint32_t first_record, const std::uint8_t* records, std::uint32_t count) const;
@@ -123,10 +160,10 @@ class SnapshotWriter {
 Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
                               std::optional<int> keep_days);
 
-// Today's whole snapshot, `snapshot_bytes`, through a SnapshotWriter, then PruneHistory.
-// Records 0 and 1 are written as zero, as every run writes them.
-Result<void> RecordSnapshot(const std::string& directory, Day today,
-                                std::string_view snapshot_bytes, Day earliest_baseline_day,
-                                std::optional<int> keep_days);
+// Today's whole snapshot, `snapshot_bytes`, taken `now`, through a SnapshotWriter, then
+// PruneHistory. Records 0 and 1 are written as zero, as every run writes them.
+Result<void> RecordSnapshot(const std::string& directory, const process::LocalInstant& now,
+                            std::string_view snapshot_bytes, Day earliest_baseline_day,
+                            std::optional<int> keep_days);
 
 }  // namespace quilbex::history

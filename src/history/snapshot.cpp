@@ -54,6 +54,13 @@ void EncodeSnapshotHeader(const SnapshotHeader& header, std::uint8_t* bytes) {
   Put16(bytes, kYearOffset, static_cast<std::uint16_t>(header.Year));
   bytes[kMonthOffset] = static_cast<std::uint8_t>(header.Month);
   bytes[kDayOffset] = static_cast<std::uint8_t>(header.Day);
+  if (header.Timed) {
+    bytes[kTimedOffset] = 1;
+    bytes[kHourOffset] = static_cast<std::uint8_t>(header.Hour);
+    bytes[kMinuteOffset] = static_cast<std::uint8_t>(header.Minute);
+    bytes[kSecondOffset] = static_cast<std::uint8_t>(header.Second);
+    Put16(bytes, kUtcOffsetOffset, static_cast<std::uint16_t>(header.UtcOffsetMinutes));
+  }
 }
 
 bool DecodeSnapshotHeader(const std::uint8_t* bytes, SnapshotHeader& header, std::string& why) {
@@ -72,6 +79,14 @@ bool DecodeSnapshotHeader(const std::uint8_t* bytes, SnapshotHeader& header, std
   header.Year = Get16(bytes, kYearOffset);
   header.Month = bytes[kMonthOffset];
   header.Day = bytes[kDayOffset];
+  // A time out of range is as good as none: the snapshot then counts as taken at noon.
+  header.Timed = bytes[kTimedOffset] == 1 && bytes[kHourOffset] < 24 && bytes[kMinuteOffset] < 60 &&
+                 bytes[kSecondOffset] < 60;
+  header.Hour = header.Timed ? bytes[kHourOffset] : 0;
+  header.Minute = header.Timed ? bytes[kMinuteOffset] : 0;
+  header.Second = header.Timed ? bytes[kSecondOffset] : 0;
+  header.UtcOffsetMinutes =
+      header.Timed ? static_cast<std::int16_t>(Get16(bytes, kUtcOffsetOffset)) : 0;
   return true;
 }
 

@@ -23,7 +23,14 @@ constexpr std::size_t kRecordCountOffset = 12;   // u32: the records of USERS.DA
 constexpr std::size_t kYearOffset = 16;          // u16: the local date the snapshot was taken
 constexpr std::size_t kMonthOffset = 18;         // u8
 constexpr std::size_t kDayOffset = 19;           // u8
-constexpr std::size_t kSnapshotHeaderSize = 32;  // bytes 20..31 are zero
+// The local time it was taken, and local time's lead on UTC then. A snapshot written
+// before the time was recorded holds zero here: it counts as taken at noon of its date.
+constexpr std::size_t kTimedOffset = 20;         // u8: 1 when the time below is recorded
+constexpr std::size_t kHourOffset = 21;          // u8
+constexpr std::size_t kMinuteOffset = 22;        // u8
+constexpr std::size_t kSecondOffset = 23;        // u8
+constexpr std::size_t kUtcOffsetOffset = 24;     // i16: minutes
+constexpr std::size_t kSnapshotHeaderSize = 32;  // bytes 26..31 are zero
 constexpr std::uint16_t kSnapshotLayoutVersion = 1;
 
 // One record per user record, in record order, from kSnapshotHeaderSize on.
@@ -47,6 +54,11 @@ struct SnapshotHeader {
   int Year = 0;
   unsigned Month = 0;
   unsigned Day = 0;
+  bool Timed = false;  // the four below were recorded
+  unsigned Hour = 0;
+  unsigned Minute = 0;
+  unsigned Second = 0;
+  int UtcOffsetMinutes = 0;
 };
 
 // FNV-1a over the name as the lists compare it (case and trailing spaces aside): a slot

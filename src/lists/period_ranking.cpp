@@ -5,51 +5,95 @@
 
 namespace quilbex::lists {
 
+namespace {
+
+// Which snapshot one end of a span is: its file's name, "now" or "zero".
+std::string KeyOf(const std::optional<history::SpanEnd>& end) {
+  if (!end) return "zero";
+  return end->snapshot ? end->snapshot->file_name : "now";
+}
+
+Result<std::unique_ptr<history::SnapshotFile>> OpenSnapshot(const std::string& directory,
+                                                            const history::HistoryDay& day) {
+  auto snapshot = std::make_unique<history::SnapshotFile>();
+  if (Result<void> opened = snapshot->Open(directory + "/" + day.file_name); !opened) {
+    return opened.error();
+  }
+  return snapshot;
+}
+
+}  // namespace
+
 Result<RunRankings> PlanRankings(const settings::Settings& settings,
                                  const config::ConfigRecord& config,
-                                 const std::vector<history::HistoryDay>& days, history::Day today,
+                                 const std::vector<history::HistoryDay>& days,
+                                 const process::LocalInstant& now,
                                  const std::string& history_directory) {
   RunRankings plan;
   plan.rankings.emplace_back();
+  const history::Day today{now.Date()};
   plan.earliest_baseline_day = today;
-  for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
-    const settings::Period& period = settings.bulletins[static_cast<std::size_t>(bulletin - 1)].period;
-    // An inactive bulletin writes nothing, so its period needs no ranking.
-    if (config.Active[static_cast<std::size_t>(bulletin - 1)] == 0 || period.IsAllTime()) continue;
-    const history::Day baseline_day = history::BaselineDay(period, today);
-    plan.earliest_baseline_day = std::min(plan.earliest_baseline_day, baseline_day);
-    const std::optional<history::HistoryDay> baseline =
-        history::ChooseBaseline(days, baseline_day, today);
-    auto same = std::find_if(plan.rankings.begin(), plan.rankings.end(), [&](const PeriodRanking& r) {
-      return r.baseline.has_value() == baseline.has_value() &&
-             (!baseline || r.baseline->day == baseline->day);
-    });
-    if (same == plan.rankings.end()) {
-      PeriodRanking ranking;
-      ranking.baseline = baseline;
-      ranking.snapshot = std::make_unique<history::SnapshotFile>();
-      const std::string path = history_directory + "/" + baseline->file_name;
-      if (Result<void> opened = ranking.snapshot->Open(path); !opened) return opened.error();
-      plan.rankings.push_back(std::move(ranking));
-      same = plan.rankings.end() - 1;
-    }
-    plan.ranking_of_bulletin[static_cast<std::size_t>(bulletin - 1)] =
-        static_cast<std::size_t>(same - plan.rankings.begin());
+  for (const history::HistoryDay& day : days) {
+    if (day.day > today) plan.newer_than_now = day;
   }
-  // Periods of inactive bulletins still keep their baselines when snapshots are pruned.
-  for (const settings::BulletinSettings& bulletin : settings.bulletins) {
-    if (!bulletin.period.IsAllTime()) {
-      plan.earliest_baseline_day =
-          std::min(plan.earliest_baseline_day, history::BaselineDay(bulletin.period, today));
+  std::vector<std::pair<std::string, std::string>> keys = {{"zero", "now"}};
+  for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
+    const std::size_t b = static_cast<std::size_t>(bulletin - 1);
+    const settings::Period& period = settings.bulletins[b].period;
+    if (period.IsAllTime()) continue;
+    BulletinSpan& span = plan.span_of_bulletin[b];
+    span.wanted = history::SpanOfPeriod(period, now);
+    // Periods of inactive bulletins still keep their baselines when snapshots are pruned.
+    plan.earliest_baseline_day =
+        std::min(plan.earliest_baseline_day, history::EarliestDayNeeded(span.wanted.start));
+    // An inactive bulletin writes nothing, so its period needs no ranking.
+    if (config.Active[b] == 0) continue;
+    span.from = history::ChooseStart(days, span.wanted.start, now);
+    if (span.wanted.end) span.to = history::ChooseEnd(days, *span.wanted.end, now);
+    const std::pair<std::string, std::string> key{KeyOf(span.from), KeyOf(span.to)};
+    auto same = std::find(keys.begin(), keys.end(), key);
+    if (same == keys.end()) {
+      PeriodRanking ranking;
+      // A span that begins where it ends, or after, counts nothing.
+      ranking.nothing = key.first == key.second || key.first == "now" ||
+                        (span.from && span.to.snapshot &&
+                         span.from->snapshot->taken.Utc() >= span.to.snapshot->taken.Utc());
+      if (!ranking.nothing && span.from) {
+        ranking.baseline = span.from->snapshot;
+        Result<std::unique_ptr<history::SnapshotFile>> opened =
+            OpenSnapshot(history_directory, *ranking.baseline);
+        if (!opened) return opened.error();
+        ranking.snapshot = std::move(*opened);
+      }
+      if (!ranking.nothing && span.to.snapshot) {
+        ranking.end = span.to.snapshot;
+        Result<std::unique_ptr<history::SnapshotFile>> opened =
+            OpenSnapshot(history_directory, *ranking.end);
+        if (!opened) return opened.error();
+        ranking.end_snapshot = std::move(*opened);
+      }
+      plan.rankings.push_back(std::move(ranking));
+      keys.push_back(key);
+      same = keys.end() - 1;
     }
+    plan.ranking_of_bulletin[b] = static_cast<std::size_t>(same - keys.begin());
   }
   return plan;
 }
 
+std::string DescribeNewerSnapshots(const RunRankings& plan, const process::LocalInstant& now) {
+  if (!plan.newer_than_now) return "";
+  return "The history holds snapshots of days after today (" +
+         history::DescribeDay(history::Day{now.Date()}) + "), up to " +
+         history::DescribeDay(plan.newer_than_now->day) +
+         ": the clock went back; they were left alone and are not counted from";
+}
+
 Result<void> SettingsReportLines(const settings::Settings& settings,
-                                     const config::ConfigRecord& config,
-                                     const host::HostDirectories& directories,
-                                     history::Day today, std::vector<std::string>& lines) {
+                                 const config::ConfigRecord& config,
+                                 const host::HostDirectories& directories,
+                                 const process::LocalInstant& now,
+                                 std::vector<std::string>& lines) {
   lines.clear();
   if (!settings.present) {
     lines.push_back("No quilbex.toml: every list counts all time, nobody is excluded, no history is kept.");
@@ -103,37 +147,68 @@ Result<void> SettingsReportLines(const settings::Settings& settings,
   if (!listed) return listed.error();
   const std::vector<history::HistoryDay>& days = *listed;
   Result<RunRankings> planned =
-      PlanRankings(settings, config, days, today, history::kHistoryDirectory);
+      PlanRankings(settings, config, days, now, history::kHistoryDirectory);
   if (!planned) return planned.error();
   const RunRankings& plan = *planned;
+  const auto taken = [&](const history::SpanEnd& end) {
+    return end.snapshot ? history::DescribeInstant(end.snapshot->taken)
+                        : history::DescribeInstant(now) + " (now)";
+  };
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     const std::size_t b = static_cast<std::size_t>(bulletin - 1);
     if (config.Active[b] == 0) continue;
     const PeriodRanking& ranking = plan.rankings[plan.ranking_of_bulletin[b]];
+    const BulletinSpan& span = plan.span_of_bulletin[b];
     const settings::Period& period = settings.bulletins[b].period;
     std::string line = "Bulletin " + std::to_string(bulletin) + ": period " +
                        settings::DescribePeriod(period);
     if (!period.IsAllTime()) {
-      const history::Day wanted = history::BaselineDay(period, today);
-      if (!ranking.baseline) {
+      if (!span.from) {
         line += ", no snapshot yet: counts from zero";
+        if (span.wanted.end) line += " to " + taken(span.to);
       } else {
-        line += ", counts from the snapshot of " + history::DescribeDay(ranking.baseline->day);
-        if (ranking.baseline->day > wanted) {
-          line += " (the history does not reach back to " + history::DescribeDay(wanted) + ")";
+        line += ", from " + taken(*span.from) + " to " + taken(span.to);
+        if (ranking.nothing) line += ": nothing to count yet";
+        if (!span.from->reaches) {
+          const bool earlier =
+              std::any_of(days.begin(), days.end(), [&](const history::HistoryDay& d) {
+                return d.day < history::Day{now.Date()} && d.taken.Utc() <= span.wanted.start.Utc();
+              });
+          line += (earlier ? " (no snapshot was taken near "
+                           : " (the history does not reach back to ") +
+                  history::DescribeInstant(span.wanted.start) + ")";
         }
+      }
+      if (span.wanted.end && !span.to.reaches) {
+        line += " (no snapshot was taken near " + history::DescribeInstant(*span.wanted.end) + ")";
       }
     }
     lines.push_back(line);
   }
-  std::string history_line = "History: " + std::to_string(days.size()) +
-                             (days.size() == 1 ? " day" : " days") + " on hand";
-  if (!days.empty()) {
-    history_line += ", " + history::DescribeDay(days.front().day) + " to " +
-                    history::DescribeDay(days.back().day);
+  // Today's own snapshot is replaced by the next run, and a later day's is not counted
+  // from: the days on hand are those a period can count from.
+  const history::Day today{now.Date()};
+  std::vector<const history::HistoryDay*> before;
+  const history::HistoryDay* todays = nullptr;
+  for (const history::HistoryDay& day : days) {
+    if (day.day < today) before.push_back(&day);
+    if (day.day == today) todays = &day;
+  }
+  std::string history_line = "History: " + std::to_string(before.size()) +
+                             (before.size() == 1 ? " day" : " days") + " on hand";
+  if (!before.empty()) {
+    history_line += ", " + history::DescribeDay(before.front()->day) + " to " +
+                    history::DescribeDay(before.back()->day);
+  }
+  if (todays != nullptr) {
+    history_line += "; today's snapshot, taken " + history::DescribeInstant(todays->taken) +
+                    ", is replaced by the next run";
   }
   if (!settings.KeepsHistory()) history_line += "; none is recorded (no period, no keep_days)";
   lines.push_back(history_line);
+  if (const std::string newer = DescribeNewerSnapshots(plan, now); !newer.empty()) {
+    lines.push_back(newer);
+  }
   return Result<void>{};
 }
 

@@ -18,34 +18,54 @@
 
 namespace quilbex::lists {
 
-// One ranking: the snapshot it counts from (none: from zero, as all time does).
+// One ranking: the snapshots it counts between. No start: from zero, as all time does;
+// no end: to the counts as they stand.
 struct PeriodRanking {
   std::optional<history::HistoryDay> baseline;
   std::unique_ptr<history::SnapshotFile> snapshot;
+  std::optional<history::HistoryDay> end;
+  std::unique_ptr<history::SnapshotFile> end_snapshot;
+  bool nothing = false;  // begins now: counts nothing yet
+};
+
+// A bulletin's period as the history meets it: the instants wanted, and the snapshots
+// taken for them.
+struct BulletinSpan {
+  history::PeriodSpan wanted;
+  std::optional<history::SpanEnd> from;  // none: from zero
+  history::SpanEnd to;                   // no snapshot: now
 };
 
 struct RunRankings {
-  // [0] is all time, and every period without a baseline yet; each other baseline once,
-  // however many bulletins and periods count from it.
+  // [0] is all time, and every period without a baseline yet; each other span once,
+  // however many bulletins and periods count over it.
   std::vector<PeriodRanking> rankings;
-  // The ranking each bulletin 1..5 shows, at [0]..[4].
+  // The ranking each bulletin 1..5 shows, at [0]..[4], and its span.
   std::array<std::size_t, config::kBulletinCount> ranking_of_bulletin{};
+  std::array<BulletinSpan, config::kBulletinCount> span_of_bulletin{};
   // The earliest day a baseline needs: older snapshots than its own may go.
   history::Day earliest_baseline_day;
+  // The newest snapshot taken on a later day than now's: the clock went back.
+  std::optional<history::HistoryDay> newer_than_now;
 };
 
-// Chooses each period's baseline among `days` and opens it.
+// Chooses each period's baseline (and end) among `days` and opens them.
 Result<RunRankings> PlanRankings(const settings::Settings& settings,
                                  const config::ConfigRecord& config,
-                                 const std::vector<history::HistoryDay>& days, history::Day today,
+                                 const std::vector<history::HistoryDay>& days,
+                                 const process::LocalInstant& now,
                                  const std::string& history_directory);
 
+// What a run says of a history with snapshots of later days than now's; empty when there
+// is none.
+std::string DescribeNewerSnapshots(const RunRankings& plan, const process::LocalInstant& now);
+
 // The settings as a sysop checks them: each exclusion and the record it matches (names
-// looked up in USERS.DAT), each active bulletin's period and its baseline's date, and the
-// days of history on hand.
+// looked up in USERS.DAT), each active bulletin's period and its span, and the days of
+// history on hand.
 Result<void> SettingsReportLines(const settings::Settings& settings,
-                                     const config::ConfigRecord& config,
-                                     const host::HostDirectories& directories,
-                                     history::Day today, std::vector<std::string>& lines);
+                                 const config::ConfigRecord& config,
+                                 const host::HostDirectories& directories,
+                                 const process::LocalInstant& now, std::vector<std::string>& lines);
 
 }  // namespace quilbex::lists

@@ -168,20 +168,27 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
                 const RankingPlan& plan, std::uint32_t per_take, BlockQueue& queue,
                 WorkerTables& worker) {
   host::UserFileReader reader(file, 0, 0);
-  const std::size_t rankings = plan.baselines.size();
+  const std::size_t rankings = plan.spans.size();
   // Made by the worker itself, so its tables lie in memory near the processor it runs on.
   worker.tables.resize(rankings);
   for (std::vector<PassTable>& ranking : worker.tables) {
     for (std::uint8_t list_length : config.ListLength) ranking.emplace_back(list_length);
   }
-  std::vector<std::vector<std::uint8_t>> baseline_blocks(rankings);
-  std::vector<std::uint32_t> baseline_got(rankings, 0);
+  // The snapshots' records of the block: from [2r], to [2r + 1] of span r.
+  std::vector<const history::SnapshotFile*> snapshots(2 * rankings, nullptr);
+  for (std::size_t r = 0; r < rankings; ++r) {
+    if (plan.spans[r].nothing) continue;
+    snapshots[2 * r] = plan.spans[r].from;
+    snapshots[2 * r + 1] = plan.spans[r].to;
+  }
+  std::vector<std::vector<std::uint8_t>> snapshot_blocks(snapshots.size());
+  std::vector<std::uint32_t> snapshot_got(snapshots.size(), 0);
   bool needs_hash = plan.snapshot != nullptr;
   std::vector<std::uint8_t> snapshot_block(
       plan.snapshot != nullptr ? std::size_t{per_take} * history::kSnapshotRecordSize : 0);
-  for (std::size_t r = 0; r < rankings; ++r) {
-    if (plan.baselines[r] == nullptr) continue;
-    baseline_blocks[r].resize(std::size_t{per_take} * history::kSnapshotRecordSize);
+  for (std::size_t s = 0; s < snapshots.size(); ++s) {
+    if (snapshots[s] == nullptr) continue;
+    snapshot_blocks[s].resize(std::size_t{per_take} * history::kSnapshotRecordSize);
     needs_hash = true;
   }
   const ExcludedUsers* excluded =
@@ -190,11 +197,11 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
   std::uint32_t block = 0, first = 0, end = 0;
   while (worker.outcome && queue.Take(block, first, end)) {
     reader.Restart(first, end);
-    for (std::size_t r = 0; r < rankings && worker.outcome; ++r) {
-      if (plan.baselines[r] == nullptr) continue;
+    for (std::size_t s = 0; s < snapshots.size() && worker.outcome; ++s) {
+      if (snapshots[s] == nullptr) continue;
       Result<std::uint32_t> read =
-          plan.baselines[r]->ReadRecords(first, end - first, baseline_blocks[r].data());
-      baseline_got[r] = read ? *read : 0;
+          snapshots[s]->ReadRecords(first, end - first, snapshot_blocks[s].data());
+      snapshot_got[s] = read ? *read : 0;
       if (!read) worker.outcome = read.error();
     }
     if (!worker.outcome) {
@@ -213,17 +220,35 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
       }
       if (excluded != nullptr && excluded->ByNumber(number)) continue;
       RecordName name_of(record, excluded);
+      const std::uint32_t in_block = number - first;
+      const auto record_of = [&](std::size_t s) -> const std::uint8_t* {
+        return in_block < snapshot_got[s] ? snapshot_blocks[s].data() +
+                                                std::size_t{in_block} * history::kSnapshotRecordSize
+                                          : nullptr;
+      };
       for (std::size_t r = 0; r < rankings; ++r) {
-        if (plan.baselines[r] == nullptr) {
+        const CountedSpan& span = plan.spans[r];
+        if (span.nothing) continue;
+        if (span.from == nullptr && span.to == nullptr) {
           OfferCounts(worker.tables[r], counts, number, name_of);
           continue;
         }
-        const std::uint32_t in_block = number - first;
-        const std::uint8_t* baseline =
-            in_block < baseline_got[r]
-                ? baseline_blocks[r].data() + std::size_t{in_block} * history::kSnapshotRecordSize
-                : nullptr;
-        OfferCounts(worker.tables[r], ChangeSince(counts, name_hash, baseline), number, name_of);
+        host::UserRecord until = counts;
+        if (span.to != nullptr) {
+          // The counts at the span's end are the user's only while the slot is still
+          // theirs; a user who came later had none then.
+          const std::uint8_t* end_record = record_of(2 * r + 1);
+          if (end_record == nullptr) continue;
+          const history::SnapshotRecord then = history::DecodeSnapshotRecord(end_record);
+          if (then.NameHash != name_hash) continue;
+          until.UploadK = then.UploadK;
+          until.DownloadK = then.DownloadK;
+          until.Posts = then.Posts;
+          until.Calls = then.Calls;
+        }
+        const host::UserRecord change =
+            span.from != nullptr ? ChangeSince(until, name_hash, record_of(2 * r)) : until;
+        OfferCounts(worker.tables[r], change, number, name_of);
       }
     }
     if (!reader.outcome()) {
@@ -344,7 +369,7 @@ Result<RankTables> RankUsers(const host::UserFile& file, const config::ConfigRec
 Result<std::vector<RankTables>> RankUsers(const host::UserFile& file,
                                           const config::ConfigRecord& config,
                                           const RankingPlan& plan) {
-  std::vector<RankTables> tables(plan.baselines.size());
+  std::vector<RankTables> tables(plan.spans.size());
   const std::uint32_t first = host::kFirstRankedRecord;
   const std::uint32_t end = std::max(first, file.RecordCount());
   const std::uint32_t per_block = host::UserFileReader::RecordsPerBlock(file.layout());
@@ -352,8 +377,9 @@ Result<std::vector<RankTables>> RankUsers(const host::UserFile& file,
   // records: a period run takes several blocks at once, and makes those calls fewer.
   const bool beside =
       plan.snapshot != nullptr ||
-      std::any_of(plan.baselines.begin(), plan.baselines.end(),
-                  [](const history::SnapshotFile* baseline) { return baseline != nullptr; });
+      std::any_of(plan.spans.begin(), plan.spans.end(), [](const CountedSpan& span) {
+        return span.from != nullptr || span.to != nullptr;
+      });
   const std::uint32_t per_take = per_block * (beside ? kBlocksPerPeriodTake : 1);
   BlockQueue queue(first, end, per_take);
   // Threads beyond the processors this process may use would only take turns.

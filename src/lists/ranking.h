@@ -119,11 +119,19 @@ class ExcludedUsers {
   std::vector<std::string> names_;      // comparable form, sorted
 };
 
-// What one pass over the user file ranks. Each baseline gives one set of five tables:
-// none ranks the counts as they stand; a snapshot ranks each user's change since it.
-// The pass can also write today's snapshot on the way.
+// What one ranking counts: the counts as they stand, the change since a snapshot
+// `from`, or the change from `from` to a later snapshot `to` (then a user counts only
+// while the slot is still the same user's). A span that begins now counts nothing.
+struct CountedSpan {
+  const history::SnapshotFile* from = nullptr;  // none: from zero
+  const history::SnapshotFile* to = nullptr;    // none: the counts as they stand
+  bool nothing = false;
+};
+
+// What one pass over the user file ranks: one set of five tables per span. The pass can
+// also write today's snapshot on the way.
 struct RankingPlan {
-  std::vector<const history::SnapshotFile*> baselines{nullptr};
+  std::vector<CountedSpan> spans{CountedSpan{}};
   const ExcludedUsers* excluded = nullptr;
   // Today's snapshot, given every record from 2 on, block by block, when set.
   const history::SnapshotWriter* snapshot = nullptr;
@@ -135,7 +143,7 @@ struct RankingPlan {
 host::UserRecord ChangeSince(const host::UserRecord& counts, std::uint32_t name_hash,
                              const std::uint8_t* baseline_record);
 
-// RankUsers for every baseline of `plan` at once: the tables of baselines[i] at [i].
+// RankUsers for every span of `plan` at once: the tables of spans[i] at [i].
 Result<std::vector<RankTables>> RankUsers(const host::UserFile& file,
                                           const config::ConfigRecord& config,
                                           const RankingPlan& plan);

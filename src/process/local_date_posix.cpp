@@ -1,13 +1,21 @@
-// Today's local date on a POSIX host.
+// Today's local date and the present instant on a POSIX host.
 #include "process/local_date.h"
 
 namespace quilbex::process {
 
-std::chrono::year_month_day LocalToday() {
-  const std::time_t now = std::time(nullptr);
+LocalInstant LocalInstantOf(std::chrono::sys_seconds utc) {
+  const std::time_t now = std::chrono::system_clock::to_time_t(utc);
   std::tm local{};
   ::localtime_r(&now, &local);
-  return DateOf(local);
+  return InstantOf(local, now);
 }
+
+LocalInstant LocalNow() {
+  // time() is what the host's tools (and a faked clock) agree on.
+  return LocalInstantOf(std::chrono::time_point_cast<std::chrono::seconds>(
+      std::chrono::system_clock::from_time_t(std::time(nullptr))));
+}
+
+std::chrono::year_month_day LocalToday() { return LocalNow().Date(); }
 
 }  // namespace quilbex::process

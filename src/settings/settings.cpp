@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "base/ascii.h"
 #include "base/cp437.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
@@ -128,20 +129,30 @@ Check ReadTable(const toml::node& node, const char* where, const std::vector<Key
 
 Check ReadPeriod(const toml::node& node, Period& period) {
   const char* expected =
-      "period must be \"all\", \"N days\" (N from 1 to 3660), \"week\" or \"month\"";
+      "period must be \"all\", \"N days\" (N from 1 to 3660), \"week\", \"month\", "
+      "\"last week\" or \"last month\"";
   if (!node.is_string()) return At(node, std::string(expected) + ", not " + TypeName(node));
-  const std::string& text = node.as_string()->get();
-  if (text == "all") period = {PeriodKind::kAll, 0};
-  else if (text == "week") period = {PeriodKind::kWeek, 0};
-  else if (text == "month") period = {PeriodKind::kMonth, 0};
+  const std::string& as_written = node.as_string()->get();
+  // "Week", "7 Days" and "LAST MONTH" are what they say.
+  const std::string text = base::UpperAscii(as_written);
+  if (text == "ALL")
+    period = {PeriodKind::kAll, 0};
+  else if (text == "WEEK")
+    period = {PeriodKind::kWeek, 0};
+  else if (text == "MONTH")
+    period = {PeriodKind::kMonth, 0};
+  else if (text == "LAST WEEK")
+    period = {PeriodKind::kLastWeek, 0};
+  else if (text == "LAST MONTH")
+    period = {PeriodKind::kLastMonth, 0};
   else {
     std::size_t digits = 0;
     while (digits < text.size() && digits < 5 && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
     const std::string unit = digits < text.size() ? text.substr(digits) : "";
     const int days = digits > 0 && digits < 5 ? std::stoi(text.substr(0, digits)) : 0;
-    if (digits == 0 || digits >= 5 || (unit != " days" && unit != " day") || days < 1 ||
+    if (digits == 0 || digits >= 5 || (unit != " DAYS" && unit != " DAY") || days < 1 ||
         days > kMaxPeriodDays) {
-      return At(node, std::string(expected) + ", not \"" + text + "\"");
+      return At(node, std::string(expected) + ", not \"" + as_written + "\"");
     }
     period = {PeriodKind::kDays, days};
   }
@@ -483,6 +494,8 @@ std::string DescribePeriod(const Period& period) {
     case PeriodKind::kAll: return "all";
     case PeriodKind::kWeek: return "week";
     case PeriodKind::kMonth: return "month";
+    case PeriodKind::kLastWeek: return "last week";
+    case PeriodKind::kLastMonth: return "last month";
     case PeriodKind::kDays: return std::to_string(period.days) + (period.days == 1 ? " day" : " days");
   }
   return "all";

@@ -23,10 +23,11 @@ constexpr std::size_t kMaxTitleLength = 30;
 constexpr std::size_t kMaxBoardNameLength = 60;
 constexpr std::size_t kMaxLinkLength = 200;
 
-enum class PeriodKind { kAll, kDays, kWeek, kMonth };
+enum class PeriodKind { kAll, kDays, kWeek, kMonth, kLastWeek, kLastMonth };
 
 // What a bulletin's lists count: everything (all time), or the change over the last
-// `days` days, since Monday, or since the 1st.
+// `days` days, since Sunday, since the 1st, or over the whole calendar week or month
+// before this one.
 struct Period {
   PeriodKind kind = PeriodKind::kAll;
   int days = 0;  // for kDays: 1..3660
@@ -35,7 +36,7 @@ struct Period {
   bool operator==(const Period&) const = default;
 };
 
-// "all", "7 days", "week", "month".
+// "all", "7 days", "week", "month", "last week", "last month".
 std::string DescribePeriod(const Period& period);
 
 struct BulletinSettings {

@@ -61,7 +61,7 @@ int RunOn(history::Day day, std::string* errors = nullptr) {
   const config::ConfigRecord config = loaded ? *loaded : config::ConfigRecord{};
   testing::ConsoleFixture fixture("", /*interactive=*/false);
   RunOptions options;
-  options.today = day;
+  options.now = process::LocalInstantAt(year_month_day{day}, hours{12});
   int code = ProcessExitCode(RunGeneration(config, fixture.console, fixture.errors, options));
   if (errors != nullptr) *errors = fixture.errors.str();
   return code;
@@ -151,6 +151,29 @@ TEST(PeriodRun, WebPagesShowEachBulletinsOwnPeriod) {
   EXPECT_EQ(weekly.find("VETERAN"), std::string::npos) << weekly;
   EXPECT_NE(all_time.find("VETERAN"), std::string::npos) << all_time;
   EXPECT_EQ(all_time.find("Top Callers This Week"), std::string::npos) << all_time;
+}
+
+// A clock set back: the run says so, counts from the snapshots before its day only, and
+// leaves the later ones as they are.
+TEST(PeriodRun, ARunOnADateBeforeTheNewestSnapshotSaysSoAndLeavesItAlone) {
+  ScratchDirectory board;
+  WriteWeeklyBoard();
+  ASSERT_EQ(RunOn(kDay0), 0);
+  testing::WriteTestBoard(Day8Users());
+  ASSERT_EQ(RunOn(kDay0 + days{30}), 0);
+  const std::string later = ReadBytes(std::string(history::kHistoryDirectory) + "/2026-01-31.qhs");
+  std::string errors;
+  ASSERT_EQ(RunOn(kDay0 + days{8}, &errors), 0) << errors;
+  EXPECT_NE(errors.find("Quilbex: The history holds snapshots of days after today (2026-01-09), "
+                        "up to 2026-01-31: the clock went back; they were left alone and are "
+                        "not counted from"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(History(),
+            (std::vector<std::string>{"2026-01-01.qhs", "2026-01-09.qhs", "2026-01-31.qhs"}));
+  EXPECT_TRUE(ReadBytes(std::string(history::kHistoryDirectory) + "/2026-01-31.qhs") == later);
+  // The week counts from day 0, as it would have: RISER's 30 calls.
+  EXPECT_NE(testing::SnapshotBulletins(".").at("WEEKLY.MSG").find(" 1. RISER"), std::string::npos);
 }
 
 TEST(PeriodRun, WithoutSettingsOrWithAnEmptyFileNothingNewIsWritten) {

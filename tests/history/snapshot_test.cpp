@@ -47,6 +47,44 @@ TEST(SnapshotLayoutTest, HeaderAndRecordBytes) {
   EXPECT_EQ(record.NameHash, 0xA1B2C3D4u);
 }
 
+// The instant a snapshot was taken stands in bytes 20 to 25, which snapshots written before
+// it was recorded hold as zero; those still read, as taken at no recorded time.
+TEST(SnapshotLayoutTest, TheInstantTakenAndSnapshotsWithout) {
+  const process::LocalInstant taken{
+      local_days{kDay.time_since_epoch()} + hours{23} + minutes{30} + seconds{7}, minutes{-300}};
+  const std::string bytes = NewSnapshotBytes(taken, 0);
+  EXPECT_EQ(bytes.substr(16, 16),
+            std::string("\xEA\x07\x01\x05\x01\x17\x1E\x07\xD4\xFE", 10) + std::string(6, '\0'));
+  SnapshotHeader header;
+  std::string why;
+  ASSERT_TRUE(
+      DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()), header, why));
+  EXPECT_TRUE(header.Timed);
+  EXPECT_EQ(header.Hour, 23u);
+  EXPECT_EQ(header.Minute, 30u);
+  EXPECT_EQ(header.Second, 7u);
+  EXPECT_EQ(header.UtcOffsetMinutes, -300);
+
+  struct Case {
+    const char* name;
+    std::string header_bytes;  // bytes 16 to 31
+  };
+  const Case untimed[] = {
+      {"written before the instant was recorded",
+       std::string("\xEA\x07\x01\x05", 4) + std::string(12, '\0')},
+      {"an hour out of range",
+       std::string("\xEA\x07\x01\x05\x01\x18\x00\x00", 8) + std::string(8, '\0')},
+  };
+  for (const Case& c : untimed) {
+    SCOPED_TRACE(c.name);
+    const std::string old = bytes.substr(0, 16) + c.header_bytes;
+    ASSERT_TRUE(
+        DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(old.data()), header, why));
+    EXPECT_FALSE(header.Timed);
+    EXPECT_EQ(header.Day, 5u);
+  }
+}
+
 TEST(SnapshotLayoutTest, NameHashIgnoresCaseAndTrailingSpacesOnly) {
   EXPECT_EQ(NameHash("Dark Angel"), NameHash("DARK ANGEL   "));
   EXPECT_NE(NameHash("DARK ANGEL"), NameHash(" DARK ANGEL"));

@@ -21,6 +21,11 @@ using testing::ScratchDirectory;
 
 const history::Day kBaselineDay{year{2026} / January / 4};
 
+// Noon of `day`, local time, as a snapshot of no recorded time counts.
+process::LocalInstant Noon(history::Day day) {
+  return process::LocalInstantAt(year_month_day{day}, hours{12});
+}
+
 // (value as shown by its fraction, record number) of ranks 1..3.
 using Ranks = std::vector<std::tuple<std::int64_t, std::int64_t, std::uint32_t>>;
 
@@ -48,9 +53,9 @@ std::vector<RankTables> RankWithBaseline(const PeriodCase& c, const ExcludedUser
   if (!c.then.empty()) {
     testing::WriteBytes("base.qhs", board::EncodeSnapshot(kBaselineDay, c.then));
     EXPECT_TRUE(snapshot.Open("base.qhs"));
-    plan.baselines = {&snapshot};
+    plan.spans = {{&snapshot}};
   } else {
-    plan.baselines = {nullptr};
+    plan.spans = {CountedSpan{}};
   }
   plan.excluded = excluded;
   host::HostDirectories directories;
@@ -120,6 +125,47 @@ TEST(PeriodRankingTest, RanksTheChangeSinceTheBaseline) {
   }
 }
 
+// Last week's or last month's lists: the change between two snapshots, each user counted
+// only while the slot is still theirs.
+TEST(PeriodRankingTest, TheChangeBetweenTwoSnapshots) {
+  ScratchDirectory scratch;
+  // (name, up, down, calls, posts): at the start, at the end, and now.
+  testing::WriteBytes("start.qhs",
+                      board::EncodeSnapshot(kBaselineDay, {{"STAYS", 0, 0, 10, 0, 0},
+                                                           {"LEFT LATER", 0, 0, 10, 0, 0},
+                                                           {"NEW IN WEEK", 0, 0, 0, 0, 0}}));
+  testing::WriteBytes(
+      "end.qhs", board::EncodeSnapshot(kBaselineDay + days{7}, {{"STAYS", 0, 0, 14, 0, 0},
+                                                                {"LEFT LATER", 0, 0, 30, 0, 0},
+                                                                {"JOINED", 0, 0, 2, 0, 0},
+                                                                {"AFTER END", 0, 0, 0, 0, 0}}));
+  testing::WriteTestBoard({{"STAYS", 0, 0, 99, 0, 0},
+                           {"SOMEONE NEW", 0, 0, 50, 0, 0},
+                           {"JOINED", 0, 0, 9, 0, 0},
+                           {"AFTER END", 0, 0, 8, 0, 0},
+                           {"LATEST", 0, 0, 7, 0, 0}});
+  history::SnapshotFile start, end;
+  ASSERT_TRUE(start.Open("start.qhs"));
+  ASSERT_TRUE(end.Open("end.qhs"));
+  host::HostDirectories directories;
+  directories.DataDirectory.Assign("DATA\\");
+  host::UserFile file;
+  ASSERT_TRUE(file.Open(directories));
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.ListLength = {3, 3, 3, 3, 3};
+  RankingPlan plan;
+  plan.spans = {{&start, &end}, {nullptr, &end}, {&start, nullptr, true}};
+  const std::vector<RankTables> tables = testing::ValueOf(RankUsers(file, config, plan));
+  ASSERT_EQ(tables.size(), 3u);
+  // STAYS 4; JOINED 2 (from zero: no record at the start); the slot of LEFT LATER went to
+  // SOMEONE NEW after the end, AFTER END called only after it, LATEST has no record then.
+  EXPECT_EQ(Top3(tables[0][3]), (Ranks{{4, 1, 2}, {2, 1, 4}, {0, 1, 0}}));
+  // From zero to the end.
+  EXPECT_EQ(Top3(tables[1][3]), (Ranks{{14, 1, 2}, {2, 1, 4}, {0, 1, 0}}));
+  // A span that begins now counts nothing.
+  EXPECT_EQ(Top3(tables[2][3]), kNobody);
+}
+
 // The test board of `now`, and a baseline snapshot of `then` taken on kBaselineDay, both
 // open.
 struct BoardAndBaseline {
@@ -151,10 +197,11 @@ TEST(PeriodRankingTest, AllTimeAndPeriodListsInOnePassWithTodaysSnapshot) {
   history::SnapshotFile& snapshot = opened.snapshot;
   host::UserFile& file = opened.file;
   const history::Day today = kBaselineDay + days{7};
+  const process::LocalInstant night{local_days{today.time_since_epoch()} + hours{4}, minutes{60}};
   history::SnapshotWriter writer;
-  ASSERT_TRUE(writer.Open("history", today, file.RecordCount()));
+  ASSERT_TRUE(writer.Open("history", night, file.RecordCount()));
   RankingPlan plan;
-  plan.baselines = {nullptr, &snapshot};
+  plan.spans = {{}, {&snapshot}};
   plan.snapshot = &writer;
   Result<std::vector<RankTables>> ranked = RankUsers(file, testing::TestBoardConfig(), plan);
   ASSERT_TRUE(ranked) << ranked.error().reason;
@@ -171,6 +218,10 @@ TEST(PeriodRankingTest, AllTimeAndPeriodListsInOnePassWithTodaysSnapshot) {
   EXPECT_EQ(tables[1][1].Rank(1).record_number, 4u);
   // Today's snapshot holds what the board holds now, records 0 and 1 as zeros.
   std::string expected = board::EncodeSnapshot(today, now);
+  expected.replace(0, history::kSnapshotHeaderSize,
+                   history::NewSnapshotBytes(night, 0).substr(0, history::kSnapshotHeaderSize));
+  expected[history::kRecordCountOffset] = static_cast<char>(file.RecordCount() & 0xFF);
+  expected[history::kRecordCountOffset + 1] = static_cast<char>(file.RecordCount() >> 8);
   std::fill(expected.begin() + history::kSnapshotHeaderSize,
             expected.begin() + history::kSnapshotHeaderSize + 2 * history::kSnapshotRecordSize, '\0');
   EXPECT_TRUE(testing::ReadBytes("history/" + history::SnapshotName(today)) == expected);
@@ -197,9 +248,9 @@ TEST(PeriodRankingTest, TakesOfSeveralBlocksRankAsThePlainPass) {
   ASSERT_TRUE(ranked_plain) << ranked_plain.error().reason;
   const RankTables& plain = *ranked_plain;
   history::SnapshotWriter writer;
-  ASSERT_TRUE(writer.Open("history", kBaselineDay + days{1}, file.RecordCount()));
+  ASSERT_TRUE(writer.Open("history", Noon(kBaselineDay + days{1}), file.RecordCount()));
   RankingPlan plan;
-  plan.baselines = {nullptr, &snapshot};
+  plan.spans = {{}, {&snapshot}};
   plan.snapshot = &writer;
   Result<std::vector<RankTables>> ranked = RankUsers(file, config, plan);
   ASSERT_TRUE(ranked) << ranked.error().reason;
@@ -228,7 +279,7 @@ TEST(PeriodRankingTest, ASnapshotNotCommittedLeavesNothing) {
   ScratchDirectory scratch;
   {
     history::SnapshotWriter writer;
-    ASSERT_TRUE(writer.Open("history", kBaselineDay, 5));
+    ASSERT_TRUE(writer.Open("history", Noon(kBaselineDay), 5));
   }
   EXPECT_TRUE(testing::SortedNames("history").empty());
 }
@@ -272,7 +323,7 @@ TEST(SettingsReportTest, ExclusionsMatchedPeriodsAndTheHistory) {
   testing::WriteTestBoard({{"CO SYSOP", 1, 1, 1, 1, 0}, {"X", 1, 1, 1, 1, 0}, {"Co Sysop ", 1, 1, 1, 1, 0}});
   const history::Day today{year{2026} / January / 14};  // a Wednesday
   ASSERT_TRUE(files::MakeDirectoryIfMissing(history::kHistoryDirectory));
-  for (int d : {1, 5, 12}) {
+  for (int d : {1, 5, 10}) {
     const history::Day date{year{2026} / January / day{static_cast<unsigned>(d)}};
     testing::WriteBytes(std::string(history::kHistoryDirectory) + "/" + history::SnapshotName(date),
                         board::EncodeSnapshot(date, {}));
@@ -280,26 +331,29 @@ TEST(SettingsReportTest, ExclusionsMatchedPeriodsAndTheHistory) {
   Result<settings::Settings> parsed = settings::ParseSettings(
       "exclude = [\"co sysop\", \"GHOST\", 3, 99]\n"
       "[bulletin.1]\nperiod = \"week\"\n[bulletin.2]\nperiod = \"30 days\"\n"
-      "[bulletin.4]\nperiod = \"month\"\n",
+      "[bulletin.4]\nperiod = \"month\"\n[bulletin.5]\nperiod = \"Last Month\"\n",
       "quilbex.toml");
   ASSERT_TRUE(parsed);
   const settings::Settings& settings = *parsed;
   config::ConfigRecord config = testing::TestBoardConfig();
-  config.Active = {1, 1, 1, 0, 0};
+  config.Active = {1, 1, 1, 0, 1};
   host::HostDirectories directories;
   directories.DataDirectory.Assign("DATA\\");
   std::vector<std::string> lines;
-  ASSERT_TRUE(SettingsReportLines(settings, config, directories, today, lines));
+  ASSERT_TRUE(SettingsReportLines(settings, config, directories, Noon(today), lines));
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "Excluded: \"co sysop\": records 2, 4",
                        "Excluded: \"GHOST\": no user of that name in USERS.DAT",
                        "Excluded: record 3",
                        "Excluded: record 99 (USERS.DAT has no such record)",
-                       "Bulletin 1: period week, counts from the snapshot of 2026-01-05",
-                       "Bulletin 2: period 30 days, counts from the snapshot of 2026-01-01 (the "
-                       "history does not reach back to 2025-12-15)",
+                       // The week since Sunday 11 January: Saturday's snapshot at noon.
+                       "Bulletin 1: period week, from Sat 10 Jan 12:00 to Wed 14 Jan 12:00 (now)",
+                       "Bulletin 2: period 30 days, from Thu 1 Jan 12:00 to Wed 14 Jan 12:00 "
+                       "(now) (the history does not reach back to Mon 15 Dec 12:00)",
                        "Bulletin 3: period all",
-                       "History: 3 days on hand, 2026-01-01 to 2026-01-12",
+                       "Bulletin 5: period last month, from Thu 1 Jan 12:00 to Thu 1 Jan 12:00: "
+                       "nothing to count yet (the history does not reach back to Mon 1 Dec 00:00)",
+                       "History: 3 days on hand, 2026-01-01 to 2026-01-10",
                    }));
 }
 

@@ -60,6 +60,40 @@ TEST(ParseSettingsTest, ReadsEveryKey) {
   EXPECT_TRUE(settings.KeepsHistory());
 }
 
+// A period as a sysop types it: any case, "day" or "days" whatever the number.
+TEST(ParseSettingsTest, PeriodsInTheSpellingsASysopTypes) {
+  struct Case {
+    const char* typed;
+    Period period;
+    const char* described;
+  };
+  const Case cases[] = {
+      {"Week", {PeriodKind::kWeek, 0}, "week"},
+      {"MONTH", {PeriodKind::kMonth, 0}, "month"},
+      {"7 Days", {PeriodKind::kDays, 7}, "7 days"},
+      {"1 day", {PeriodKind::kDays, 1}, "1 day"},
+      {"1 days", {PeriodKind::kDays, 1}, "1 day"},
+      {"30 day", {PeriodKind::kDays, 30}, "30 days"},
+      {"last week", {PeriodKind::kLastWeek, 0}, "last week"},
+      {"Last Month", {PeriodKind::kLastMonth, 0}, "last month"},
+      {"LAST WEEK", {PeriodKind::kLastWeek, 0}, "last week"},
+      {"All", {PeriodKind::kAll, 0}, "all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Result<Settings> settings =
+        ParseSettings(std::string("[bulletin.1]\nperiod = \"") + c.typed + "\"\n", "quilbex.toml");
+    ASSERT_TRUE(settings) << settings.error().reason;
+    EXPECT_EQ(settings->bulletins[0].period, c.period);
+    EXPECT_EQ(DescribePeriod(settings->bulletins[0].period), c.described);
+  }
+  for (const char* wrong : {"lastweek", "last  month", "next week", " week"}) {
+    SCOPED_TRACE(wrong);
+    EXPECT_FALSE(
+        ParseSettings(std::string("[bulletin.1]\nperiod = \"") + wrong + "\"\n", "quilbex.toml"));
+  }
+}
+
 TEST(ParseSettingsTest, HistoryIsKeptOnlyForAPeriodOrKeepDays) {
   struct Case {
     const char* name;
@@ -114,7 +148,7 @@ TEST(ParseSettingsTest, EachMistakeNamesItsLineAndColumn) {
       {"unknown bulletin key", "[bulletin.2]\nperiod = \"week\"\nperoid = \"month\"\n",
        "quilbex.toml:3:1: ", "unknown key 'peroid' in [bulletin.2] (known: period, titles, movement)"},
       {"period a number", "[bulletin.2]\nperiod = 7\n", "quilbex.toml:2:10: ",
-       "period must be \"all\", \"N days\" (N from 1 to 3660), \"week\" or \"month\", not a whole number"},
+       "period must be \"all\", \"N days\" (N from 1 to 3660), \"week\", \"month\", \"last week\" or \"last month\", not a whole number"},
       {"period in weeks", "[bulletin.2]\nperiod = \"2 weeks\"\n", "quilbex.toml:2:10: ",
        ", not \"2 weeks\""},
       {"period of 0 days", "[bulletin.2]\nperiod = \"0 days\"\n", "quilbex.toml:2:10: ", ", not \"0 days\""},

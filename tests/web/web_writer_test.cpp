@@ -61,7 +61,7 @@ RunResult RunWithWebDirectory(const config::ConfigRecord& config, const std::str
   ConsoleFixture fixture("", /*interactive=*/false);
   driver::RunOptions options;
   options.web_directory = web_directory;
-  options.now = kMade;
+  options.now = process::LocalInstant{std::chrono::local_seconds{kMade.time_since_epoch()}, {}};
   int exit_code =
       ProcessExitCode(driver::RunGeneration(config, fixture.console, fixture.errors, options));
   return {exit_code, fixture.errors.str()};
