@@ -82,6 +82,7 @@ void CheckUsers(CheckState& state, CheckReport& report) {
   report.Fact("Users: " + file.stored_path() + " (" + file.resolved_path() + "), " +
               std::to_string(file.RecordCount()) + " records, " + std::to_string(ranked) +
               " users ranked (records 0 and 1 and deleted users never are)");
+  if (std::optional<std::string> partial = file.PartialRecordWarning()) report.Warning(*partial);
 }
 
 // One bulletin file: whether this user can put it in place, and what stands there now.

@@ -14,8 +14,8 @@
 
 namespace quilbex::driver {
 
-// What the check found: facts, one line each, and the problems that would make a nightly
-// run fail, one line each too.
+// What the check found: facts, one line each, the problems that would make a nightly
+// run fail, and warnings of what it would pass over, one line each too.
 class CheckReport {
  public:
   void Fact(const std::string& text) { lines_.push_back(text); }
@@ -23,6 +23,8 @@ class CheckReport {
     lines_.push_back("PROBLEM: " + text);
     ++problems_;
   }
+  // Something a nightly run gets past, but the sysop should know of.
+  void Warning(const std::string& text) { lines_.push_back("WARNING: " + text); }
   const std::vector<std::string>& lines() const { return lines_; }
   int problems() const { return problems_; }
 

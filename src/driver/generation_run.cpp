@@ -46,25 +46,42 @@ void ShowCompletion(console::Console& console) {
   console.Write("\a");
 }
 
-// The message over row 17 and on, each row it takes filled to the right edge, so
-// nothing of the splash's "Processing" text stays beside it. Returns the row after it.
-int ShowFailure(console::Console& console, const std::string& message) {
-  console.MoveTo(1, kCompletionRow);
-  console.SetAttribute(kFailureAttribute);
-  // One problem per line: each starts on a row of its own.
+// Each line on rows of its own, filled to the right edge so that nothing of the splash's
+// "Processing" text stays beside it; at most `rows` rows.
+std::string AsRows(const std::vector<std::string>& lines, int rows) {
   std::string text;
-  for (const std::string& line : SplitLines(message)) {
+  for (const std::string& line : lines) {
     std::string row = line;
     std::size_t padded = (row.size() + console::kColumns - 1) / console::kColumns * console::kColumns;
     row.resize(std::max<std::size_t>(padded, console::kColumns), ' ');
     text += row;
   }
-  // The last row is left for the shell: never scroll the splash away.
-  std::size_t room = static_cast<std::size_t>(console::kRows - kCompletionRow) * console::kColumns;
+  const std::size_t room = static_cast<std::size_t>(rows) * console::kColumns;
   if (text.size() > room) text.resize(room);
+  return text;
+}
+
+// The message over row 17 and on, one problem per line. Returns the row after it.
+int ShowFailure(console::Console& console, const std::string& message) {
+  console.MoveTo(1, kCompletionRow);
+  console.SetAttribute(kFailureAttribute);
+  // The last row is left for the shell: never scroll the splash away.
+  const std::string text = AsRows(SplitLines(message), console::kRows - kCompletionRow);
   console.Write(text);
   console.Write("\a");
   return kCompletionRow + static_cast<int>(text.size() / console::kColumns);
+}
+
+// The warnings of a run that succeeded, under the completion text in the failure's
+// colour. Returns the row after them.
+int ShowWarnings(console::Console& console, const std::vector<std::string>& warnings) {
+  std::vector<std::string> lines;
+  for (const std::string& warning : warnings) lines.push_back("Warning: " + warning);
+  const std::string text = AsRows(lines, console::kRows - kCompletionRow - 1);
+  console.MoveTo(1, kCompletionRow + 1);
+  console.SetAttribute(kFailureAttribute);
+  console.Write(text);
+  return kCompletionRow + 1 + static_cast<int>(text.size() / console::kColumns);
 }
 
 // Takes the lock of every directory the run writes, its own besides, in the order of
@@ -144,10 +161,12 @@ ComposedLists ComposeWithTitles(
 Result<void> RunWithSettings(const config::ConfigRecord& config, const settings::Settings& settings,
                              const host::HostDirectories& directories,
                              const process::LocalInstant& now, const std::string& web_directory,
-                             const web::WebBoard& board, std::string& notice) {
+                             const web::WebBoard& board, std::string& notice,
+                             std::vector<std::string>& warnings) {
   const history::Day today{now.Date()};
   host::UserFile file;
   if (Result<void> opened = file.Open(directories); !opened) return opened;
+  if (std::optional<std::string> partial = file.PartialRecordWarning()) warnings.push_back(*partial);
   std::vector<history::HistoryDay> days;
   if (settings.KeepsHistory()) {
     Result<std::vector<history::HistoryDay>> listed = history::ListHistory(history::kHistoryDirectory);
@@ -241,6 +260,8 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
   console.MoveTo(1, 1);
   console.Present();
 
+  // What the run passed over, told after its outcome: the run still succeeds.
+  std::vector<std::string> warnings;
   // A mistake in quilbex.toml stops the run before anything is read or written.
   settings::Settings settings;
   host::HostDirectories directories;
@@ -282,10 +303,19 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
   const web::WebBoard board = BoardOnTheWeb(settings, now);
   std::string notice;
   if (outcome && settings.present) {
-    outcome = RunWithSettings(config, settings, directories, now, web_directory, board, notice);
+    outcome = RunWithSettings(config, settings, directories, now, web_directory, board, notice,
+                              warnings);
   } else if (outcome) {
     // The lists are composed once, in memory, and every bulletin is made from them.
-    Result<lists::RankTables> tables = lists::RankBoardUsers(config, directories);
+    host::UserFile file;
+    outcome = file.Open(directories);
+    if (outcome) {
+      if (std::optional<std::string> partial = file.PartialRecordWarning()) {
+        warnings.push_back(*partial);
+      }
+    }
+    Result<lists::RankTables> tables =
+        outcome ? lists::RankUsers(file, config) : Result<lists::RankTables>(outcome.error());
     if (!tables) outcome = tables.error();
     if (outcome) {
       // The web pages are made from the same lists as the bulletins, and written even
@@ -308,6 +338,7 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
     // Every bulletin is in place: a break in the pause no longer makes this a failure.
     process::NoteRunCompleted();
     ShowCompletion(console);
+    if (!warnings.empty()) final_row = ShowWarnings(console, warnings);
   } else {
     final_row = ShowFailure(console, outcome.error().reason);
     if (console.messages_to_errors()) {
@@ -315,6 +346,9 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
         errors << "Quilbex: " << line << "\n";
       }
     }
+  }
+  if (console.messages_to_errors()) {
+    for (const std::string& warning : warnings) errors << "Quilbex: warning: " << warning << "\n";
   }
   console.MoveTo(1, 1);
   // Nobody watches a scheduled event: no pause without a terminal. A break in the pause

@@ -32,6 +32,7 @@ Error UserFile::Failure(const std::string& what, const std::string& reason) cons
 Result<void> UserFile::Open(const HostDirectories& directories) {
   stored_path_ = UserFilePath(directories);
   record_count_ = 0;
+  partial_bytes_ = 0;
   layout_ = directories.Layout;
   origin_ = OriginOf(directories);
   Result<std::string> resolved = dos_names::ResolveDosPath(stored_path_);
@@ -48,10 +49,29 @@ Result<void> UserFile::Open(const HostDirectories& directories) {
   }
   Result<std::uint64_t> size_bytes = file_.Size();
   if (!size_bytes) return Failure("Cannot read", size_bytes.error().reason);
-  std::uint64_t records = *size_bytes / layout_->UserRecordSize;
+  const std::uint64_t records = *size_bytes / layout_->UserRecordSize;
+  if (records == 0) {
+    // A board's user file holds at least its template record: this one would give lists
+    // of nobody every night, and nobody would know why.
+    const std::string size =
+        *size_bytes == 0 ? "it is empty" : "it has " + std::to_string(*size_bytes) + " bytes";
+    return Failure("Cannot rank", size + ", less than one user record of " +
+                                      std::string(layout_->Generation) + ", " +
+                                      std::to_string(layout_->UserRecordSize) +
+                                      " bytes, so it holds no user; nothing was written. "
+                                      "Restore the board's USERS.DAT, or correct the data path");
+  }
+  partial_bytes_ = *size_bytes % layout_->UserRecordSize;
   record_count_ = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(records, std::numeric_limits<std::uint32_t>::max()));
   return Result<void>{};
+}
+
+std::optional<std::string> UserFile::PartialRecordWarning() const {
+  if (partial_bytes_ == 0) return std::nullopt;
+  return "the user file " + stored_path_ + " (" + dos_names::PathInMessage(resolved_path_) +
+         ") ends " + std::to_string(partial_bytes_) + " bytes into record " +
+         std::to_string(record_count_) + "; that part is ignored";
 }
 
 Result<std::uint32_t> UserFile::ReadRecords(std::uint32_t first, std::uint32_t count,

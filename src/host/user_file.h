@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,16 @@ std::string UserFilePath(const HostDirectories& directories);
 class UserFile {
  public:
   // Opens the file and takes its size, in records of the directories' layout. Fails, naming the path as stored and as resolved
-  // and the reason, when the drive is unmapped or the file cannot be opened.
+  // and the reason, when the drive is unmapped or the file cannot be opened, and when it
+  // holds no whole record: no board has such a user file, and its lists would show nobody.
   Result<void> Open(const HostDirectories& directories);
 
   // Whole records only: a trailing partial record is not counted, so it is never ranked.
   std::uint32_t RecordCount() const { return record_count_; }
+
+  // The sysop's warning about a trailing partial record ("... ends 433 bytes into record
+  // 3; that part is ignored"), or nothing when the file ends with a whole record.
+  std::optional<std::string> PartialRecordWarning() const;
 
   // Reads up to `count` whole records from record `first` into `buffer`
   // (count * layout().UserRecordSize bytes): the number of records read. Reads by
@@ -48,6 +54,7 @@ class UserFile {
   files::InputFile file_;
   const BoardLayout* layout_ = &kEarlyLayout;
   std::uint32_t record_count_ = 0;
+  std::uint64_t partial_bytes_ = 0;  // of a last record cut short
   std::string stored_path_;
   std::string resolved_path_;
   std::string origin_;  // ". Its directory ... is the data path of ..." for messages

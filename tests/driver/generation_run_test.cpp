@@ -10,6 +10,7 @@
 
 #include "config/config_file.h"
 #include "files/lock_file.h"
+#include "host/board_layout.h"
 #include "support/board_files.h"
 #include "support/console_fixture.h"
 #include "support/platform.h"
@@ -287,29 +288,95 @@ TEST(GenerationRun, EachFailureIsReportedAndLeavesTheLastGoodBulletins) {
   }
 }
 
-TEST(GenerationRun, EmptyAndPartialUserFilesGiveNobodyLines) {
+// A USERS.DAT that holds no whole record is no board's: the night refuses it and the
+// check calls it a problem. A last record cut short is ranked by neither and warned of by
+// both; a board of records 0 and 1 alone is a valid empty board.
+TEST(GenerationRun, UserFileSizesInTheNightAndTheCheck) {
+  const std::size_t record = host::kEarlyLayout.UserRecordSize;
   struct Case {
     const char* name;
-    std::string users_dat_tail;  // appended after records 0 and 1
+    std::size_t bytes;   // of USERS.DAT: its first bytes, with records 0 and 1 of a board
+    bool refused;        // by the night (2) and the check (PROBLEM, 2)
+    const char* says;    // in the night's message and the check's line; "" for nothing
   };
   const Case cases[] = {
-      {"records 0 and 1 only", ""},
-      {"a trailing partial record", std::string(1000, 'Z')},
+      {"empty", 0, true,
+       "): it is empty, less than one user record of the early layout (1993-95), 1567 bytes, so "
+       "it holds no user; nothing was written. Restore the board's USERS.DAT, or correct the "
+       "data path"},
+      {"1000 bytes", 1000, true, "): it has 1000 bytes, less than one user record of "},
+      {"one byte short of a record", record - 1, true, "): it has 1566 bytes, less than one "},
+      {"record 0 alone", record, false, ""},
+      {"records 0 and 1", 2 * record, false, ""},
+      {"records 0 and 1 and 433 bytes", 2 * record + 433, false,
+       ") ends 433 bytes into record 2; that part is ignored"},
+      {"three records and 433 bytes", 3 * record + 433, false,
+       ") ends 433 bytes into record 3; that part is ignored"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory scratch;
     testing::WriteTestBoard({});
-    WriteBytes("DATA/USERS.DAT", ReadBytes("DATA/USERS.DAT") + c.users_dat_tail);
+    std::string users = ReadBytes("DATA/USERS.DAT");
+    users.resize(c.bytes, 'Z');
+    WriteBytes("DATA/USERS.DAT", users);
     config::ConfigRecord config = WholeRunConfig();
     config.ListLength = {1, 1, 1, 1, 1};
     config.Contents[0] = config::ContentsBit(4);
     SaveAndRead(config);
-    ConsoleFixture fixture;
-    ASSERT_EQ(fixture.Run({}), 0) << fixture.errors.str();
-    EXPECT_EQ(ReadBytes("BULLETIN/BULL1.ANS"),
-              "\x1b[2J" + Style2Box("Top Callers") + Line(" 1", "<Nobody>", "0") + kReset + "\r\n");
+    const std::string says(c.says);
+
+    ConsoleFixture check;
+    EXPECT_EQ(check.Run({"--check"}), c.refused ? 2 : 0) << check.out.str();
+    const std::string report = check.out.str();
+    const std::size_t line = says.empty() ? std::string::npos : report.find(says);
+    if (says.empty()) {
+      EXPECT_EQ(report.find("WARNING"), std::string::npos) << report;
+    } else {
+      ASSERT_NE(line, std::string::npos) << report;
+      const std::size_t start = report.rfind('\n', line) + 1;
+      EXPECT_EQ(report.substr(start, report.find(' ', start) - start),
+                c.refused ? "PROBLEM:" : "WARNING:")
+          << report;
+    }
+
+    ConsoleFixture night("", false);
+    ASSERT_EQ(night.Run({}), c.refused ? 2 : 0) << night.errors.str();
+    const std::string errors = night.errors.str();
+    if (says.empty()) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_NE(errors.find(says), std::string::npos) << errors;
+      EXPECT_EQ(errors.rfind(c.refused ? "Quilbex: Cannot rank the user file "
+                                       : "Quilbex: warning: the user file ",
+                             0),
+                0u)
+          << errors;
+    }
+    if (c.refused) {
+      EXPECT_FALSE(Exists("BULLETIN/BULL1.ANS")) << "no list of nobody is written";
+    } else {
+      EXPECT_EQ(ReadBytes("BULLETIN/BULL1.ANS"),
+                "\x1b[2J" + Style2Box("Top Callers") + Line(" 1", "<Nobody>", "0") + kReset + "\r\n");
+    }
   }
+}
+
+// The warning stands under the completion text on the screen of a terminal.
+TEST(GenerationRun, APartialLastRecordIsWarnedOfUnderTheCompletionText) {
+  ScratchDirectory scratch;
+  testing::WriteTestBoard({});
+  WriteBytes("DATA/USERS.DAT", ReadBytes("DATA/USERS.DAT") + std::string(433, 'Z'));
+  SaveAndRead(WholeRunConfig());
+  ConsoleFixture fixture;
+  ASSERT_EQ(fixture.Run({}), 0) << fixture.errors.str();
+  const std::string row = testing::ScreenText(fixture.screen, kCompletionRow + 1, 1, 80);
+  EXPECT_EQ(row.rfind("Warning: the user file ", 0), 0u) << row;
+  const std::string rows = row + testing::ScreenText(fixture.screen, kCompletionRow + 2, 1, 80);
+  EXPECT_NE(rows.find(") ends 433 bytes into record 2; that part is ignored"), std::string::npos)
+      << rows;
+  EXPECT_EQ(fixture.screen.At(1, kCompletionRow + 1).attribute, kFailureAttribute);
+  EXPECT_EQ(fixture.errors.str(), "");
 }
 
 }  // namespace
