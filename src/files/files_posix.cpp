@@ -380,6 +380,56 @@ void StartWriteBack(const std::vector<FileReplacement::Prepared>& prepared) {
 #endif
 }
 
+// A directory whose entries a commit changes, held for its sync after the last rename in
+// it, and the groups of the files renamed there.
+struct RenamedIn {
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::vector<std::pair<int, std::string>> groups;  // group and path of each file
+};
+
+// The directories of the files that a commit renames into place, each once.
+std::vector<RenamedIn> DirectoriesRenamedIn(const std::vector<FileReplacement::Prepared>& prepared) {
+  std::vector<RenamedIn> directories;
+  for (const FileReplacement::Prepared& file : prepared) {
+    if (file.temporary.empty()) continue;  // rewritten in place: no name changes
+    struct stat info {};
+    if (::fstat(file.directory_fd, &info) != 0) continue;
+    auto same = std::find_if(directories.begin(), directories.end(), [&](const RenamedIn& d) {
+      return d.device == info.st_dev && d.inode == info.st_ino;
+    });
+    if (same == directories.end()) {
+      // Opened for reading: the directory is held by its name alone, which cannot be
+      // synced. One this user may not read (mode -wx) cannot be synced either.
+      const int fd = ::openat(file.directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) continue;
+      directories.push_back(RenamedIn{fd, info.st_dev, info.st_ino, {}});
+      same = directories.end() - 1;
+    }
+    same->groups.emplace_back(file.group, file.path);
+  }
+  return directories;
+}
+
+// Syncs each directory once, after its last rename: until then a power cut could bring
+// yesterday's file back under its name. A file system that cannot sync a directory
+// (EINVAL) keeps its renames as it does.
+void SyncRenamedDirectories(std::vector<RenamedIn>& directories,
+                            std::vector<FileReplacement::Failure>& failures) {
+  for (RenamedIn& directory : directories) {
+    if (::fsync(directory.fd) != 0 && errno != EINVAL) {
+      const std::string reason = LastSystemError().reason;
+      for (const auto& [group, path] : directory.groups) {
+        failures.push_back({group, path,
+                            "it was put in place, but its directory could not be synced (" +
+                                reason + "): a power cut now could bring the old file back"});
+      }
+    }
+    ::close(directory.fd);
+  }
+}
+
 // The board reads the file as the user it runs as: owner first (where allowed: only root
 // may give a file away), then the mode, which a change of owner may clear. A new file
 // made for every reader takes the group of its directory.
@@ -708,7 +758,10 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
       durable[i] = LastSystemError();
     }
   }
-  return PutEachGroupInPlace(prepared_, durable, Discard, PutGroupInPlace);
+  std::vector<RenamedIn> directories = DirectoriesRenamedIn(prepared_);
+  std::vector<Failure> failures = PutEachGroupInPlace(prepared_, durable, Discard, PutGroupInPlace);
+  SyncRenamedDirectories(directories, failures);
+  return failures;
 }
 
 Result<void> EraseFile(const std::string& path) {
