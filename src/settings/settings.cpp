@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "base/cp437.h"
+#include "base/message_text.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "settings/toml_limits.h"
@@ -119,8 +120,8 @@ Check ReadTable(const toml::node& node, const char* where, const std::vector<Key
     if (rule == rules.end()) {
       std::string known;
       for (const KeyRule& r : rules) known += (known.empty() ? "" : ", ") + std::string(r.key);
-      return Mistake{key.source().begin, "unknown key '" + std::string(key.str()) + "' in " +
-                                             where + " (known: " + known + ")"};
+      return Mistake{key.source().begin, "unknown key '" + base::TextInMessage(key.str()) +
+                                             "' in " + where + " (known: " + known + ")"};
     }
     if (Check mistake = rule->read(value)) return mistake;
   }
@@ -152,7 +153,7 @@ Check ReadPeriod(const toml::node& node, Period& period) {
     const int days = digits > 0 && digits < 5 ? std::stoi(text.substr(0, digits)) : 0;
     if (digits == 0 || digits >= 5 || (unit != " DAYS" && unit != " DAY") || days < 1 ||
         days > kMaxPeriodDays) {
-      return At(node, std::string(expected) + ", not \"" + as_written + "\"");
+      return At(node, std::string(expected) + ", not \"" + base::TextInMessage(as_written) + "\"");
     }
     period = {PeriodKind::kDays, days};
   }
@@ -267,7 +268,16 @@ Check ReadSettings(const toml::table& root, Settings& settings) {
          return ReadTable(v, "[web]", {
              {"directory", [&](const toml::node& d) -> Check {
                 if (!d.is_string()) return At(d, "[web] directory must be a string, not " + TypeName(d));
-                settings.web_directory = d.as_string()->get();
+                const std::string& directory = d.as_string()->get();
+                // A NUL would cut the name short, and no directory a sysop means holds a
+                // control character.
+                for (unsigned char c : directory) {
+                  if (c < 0x20 || c == 0x7F) {
+                    return At(d, "[web] directory holds the control character " +
+                                     std::to_string(c) + "; a directory's name holds none");
+                  }
+                }
+                settings.web_directory = directory;
                 return std::nullopt;
               }},
              {"board", [&](const toml::node& d) -> Check {
