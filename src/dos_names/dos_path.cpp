@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/message_text.h"
 #include "dos_names/dos_path_native.h"
 #include "dos_names/native_name.h"
 
@@ -68,7 +69,9 @@ std::string AbsoluteDirectory(const std::string& directory) {
   return Utf8Of(current / given);
 }
 
-std::string PathInMessage(const std::string& host_path) { return Utf8ToCp437(host_path); }
+std::string PathInMessage(const std::string& host_path) {
+  return base::TextInMessage(Utf8ToCp437(host_path));
+}
 
 std::string DriveVariableName(char letter) {
   return std::string("QUILBEX_DRIVE_") + base::UpperAscii(letter);

@@ -29,7 +29,8 @@ Result<std::string> ResolveDosPath(std::string_view dos_name,
 
 // A host path as the program's own code page 437 text, for its screens and messages: a
 // UTF-8 path is read as UTF-8 (a character that code page 437 lacks becomes '?'), one
-// spelt in the board's raw bytes stays as it is. So no message mixes two encodings.
+// spelt in the board's raw bytes stays as it is. So no message mixes two encodings. Its
+// control bytes are shown as base::TextInMessage shows them.
 std::string PathInMessage(const std::string& host_path);
 
 // The name of the variable that maps drive `letter`, e.g. QUILBEX_DRIVE_C.

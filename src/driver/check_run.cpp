@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "base/message_text.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "host/user_file.h"
@@ -27,15 +28,16 @@ void NoteDrive(CheckState& state, const std::string& dos_name) {
 // "C:\RENEGADE\DATA\ (/srv/bbs/RENEGADE/DATA/)", or the name and why it cannot be found.
 std::string DescribeResolved(const std::string& dos_name) {
   Result<std::string> resolved = dos_names::ResolveDosPath(dos_name);
-  return dos_name + (resolved.has_value() ? " (" + resolved.value() + ")"
-                                          : " (" + resolved.error().reason + ")");
+  return base::TextInMessage(dos_name) +
+         (resolved.has_value() ? " (" + dos_names::PathInMessage(resolved.value()) + ")"
+                               : " (" + resolved.error().reason + ")");
 }
 
 void CheckWhere(CheckState& state, CheckReport& report) {
   const std::string directory = files::AbsolutePath(".");
-  report.Fact("Checked in " + directory + " as " + files::RunningUserName() +
-              "; nothing was written.");
-  report.Fact("Configuration: " + state.config_path);
+  report.Fact("Checked in " + dos_names::PathInMessage(directory) + " as " +
+              files::RunningUserName() + "; nothing was written.");
+  report.Fact("Configuration: " + dos_names::PathInMessage(state.config_path));
 }
 
 void CheckHostFile(CheckState& state, CheckReport& report) {
@@ -48,9 +50,9 @@ void CheckHostFile(CheckState& state, CheckReport& report) {
   state.directories = std::move(*read);
   state.host_read = true;
   const host::HostDirectories& found = state.directories;
-  report.Fact("Host file: " + found.HostFileStored + " (" + found.HostFileResolved + "), " +
-              std::to_string(found.HostFileBytes) + " bytes, read as " +
-              found.Layout->Generation);
+  report.Fact("Host file: " + base::TextInMessage(found.HostFileStored) + " (" +
+              dos_names::PathInMessage(found.HostFileResolved) + "), " +
+              std::to_string(found.HostFileBytes) + " bytes, read as " + found.Layout->Generation);
   NoteDrive(state, found.DataDirectory.Text());
   NoteDrive(state, found.BulletinDirectory.Text());
   report.Fact("Data path: " + DescribeResolved(found.DataDirectory.Text()) + ", " +
@@ -186,7 +188,17 @@ ExitCode RunCheck(const config::ConfigRecord& config, const std::string& config_
   CheckState state{config, config_path, false, {}, {}};
   CheckReport report;
   for (CheckSection section : kCheckSections) section(state, report);
-  for (const std::string& line : report.lines()) out << line << "\n";
+  // Each line's own control bytes are shown, never sent.
+  for (const std::string& line : report.lines()) {
+    std::string shown;
+    for (char c : line) {
+      if (c == '\n')
+        shown += c;
+      else
+        base::AppendInMessage(shown, c);
+    }
+    out << shown << "\n";
+  }
   if (report.problems() == 0) {
     out << "No problem found: a nightly run here, as this user and with this environment, "
            "would work.\n";

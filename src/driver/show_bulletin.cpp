@@ -3,6 +3,7 @@
 
 #include "base/ascii.h"
 #include "base/cp437.h"
+#include "base/message_text.h"
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
@@ -27,8 +28,11 @@ std::size_t ColorSequenceLength(std::string_view bytes) {
   return end < bytes.size() && bytes[end] == 'm' ? end + 1 : 0;
 }
 
-// A name from QUILBEX.CFG (code page 437) as the terminal shows it.
-std::string TerminalName(std::string_view cp437) { return AnsToTerminalText(cp437); }
+// A name from QUILBEX.CFG (code page 437) as the terminal shows it: its control bytes
+// shown, never sent.
+std::string TerminalName(std::string_view cp437) {
+  return AnsToTerminalText(base::TextInMessage(cp437));
+}
 
 // Names match as DOS matches them: "a" to "z" as "A" to "Z".
 bool SameName(std::string_view a, std::string_view b) {
@@ -54,7 +58,7 @@ void ListFile(const std::string& dos_name, std::ostream& out) {
   }
   std::string date;
   Result<void> dated = files::FileDateText(resolved.value(), date);
-  out << " (" << resolved.value() << ")  "
+  out << " (" << base::TextInMessage(resolved.value()) << ")  "
       << (dated                                    ? date
           : dated.error().fault == Fault::kMissing ? "not written yet"
                                                    : dated.error().reason)
@@ -100,7 +104,7 @@ std::string ActiveNames(const config::ConfigRecord& config) {
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     if (config.Active[bulletin - 1] == 0) continue;
     if (!names.empty()) names += ", ";
-    names += config.FileName[bulletin - 1].Text();
+    names += base::TextInMessage(config.FileName[bulletin - 1].Text());
   }
   return names.empty() ? "none is active" : "the active ones are " + names;
 }
@@ -165,13 +169,13 @@ ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream&
   const std::string dos_name = output::BulletinFileName(directories, config, bulletin, ".ANS");
   const Result<std::string> resolved = dos_names::ResolveDosPath(dos_name);
   if (!resolved.has_value()) {
-    errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << ": "
+    errors << "Quilbex: bulletin " << bulletin << " file " << base::TextInMessage(dos_name) << ": "
            << resolved.error().reason << "\n";
     return ExitCode::kFailed;
   }
   Result<std::string> read = files::ReadFileBytes(resolved.value());
   if (!read) {
-    errors << "Quilbex: bulletin " << bulletin << " file " << dos_name << " ("
+    errors << "Quilbex: bulletin " << bulletin << " file " << base::TextInMessage(dos_name) << " ("
            << dos_names::PathInMessage(resolved.value())
            << ") cannot be read: " << read.error().reason
            << (read.error().fault == Fault::kMissing

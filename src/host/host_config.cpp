@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "base/message_text.h"
 #include "config/command_name.h"
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
@@ -20,7 +21,7 @@ base::CountedString<40> DecodeDirectory(const std::uint8_t* record, std::size_t 
 }
 
 std::string Describe(const std::string& stored, const std::string& resolved) {
-  return "the host configuration file " + stored + " (" + resolved + ")";
+  return "the host configuration file " + base::TextInMessage(stored) + " (" + resolved + ")";
 }
 
 std::string DescribeLayout(const BoardLayout& layout, std::uint64_t size_bytes) {
@@ -82,8 +83,8 @@ namespace {
 std::string DescribeOrigin(const HostDirectories& directories, const char* field,
                            std::size_t offset) {
   if (directories.HostFileStored.empty()) return "";
-  return std::string("the ") + field + " of " + directories.HostFileStored + " at offset " +
-         std::to_string(offset);
+  return std::string("the ") + field + " of " + base::TextInMessage(directories.HostFileStored) +
+         " at offset " + std::to_string(offset);
 }
 
 }  // namespace
@@ -109,8 +110,9 @@ Result<HostDirectories> ReadHostConfig(const config::ConfigRecord& config) {
   }
   Result<std::string> resolved = dos_names::ResolveDosPath(stored);
   if (!resolved.has_value()) {
-    return quilbex::Failure("Cannot open the host configuration file " + stored + ": " +
-                            resolved.error().reason + LongPathHint(stored));
+    return quilbex::Failure("Cannot open the host configuration file " +
+                            base::TextInMessage(stored) + ": " + resolved.error().reason +
+                            LongPathHint(stored));
   }
   const std::string described = Describe(stored, dos_names::PathInMessage(resolved.value()));
   files::InputFile file;

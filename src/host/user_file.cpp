@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "base/message_text.h"
 #include "dos_names/dos_path.h"
 
 namespace quilbex::host {
@@ -19,13 +20,14 @@ namespace {
 std::string OriginOf(const HostDirectories& directories) {
   const std::string origin = DescribeDataPathOrigin(directories);
   if (origin.empty()) return "";
-  return ". Its directory " + directories.DataDirectory.Text() + " is " + origin;
+  return ". Its directory " + base::TextInMessage(directories.DataDirectory.Text()) + " is " +
+         origin;
 }
 
 }  // namespace
 
 Error UserFile::Failure(const std::string& what, const std::string& reason) const {
-  return quilbex::Failure(what + " the user file " + stored_path_ + " (" +
+  return quilbex::Failure(what + " the user file " + base::TextInMessage(stored_path_) + " (" +
                           dos_names::PathInMessage(resolved_path_) + "): " + reason + origin_);
 }
 
@@ -37,12 +39,13 @@ Result<void> UserFile::Open(const HostDirectories& directories) {
   origin_ = OriginOf(directories);
   Result<std::string> resolved = dos_names::ResolveDosPath(stored_path_);
   if (!resolved.has_value()) {
-    return quilbex::Failure("Cannot open the user file " + stored_path_ + ": " +
-                            resolved.error().reason + origin_);
+    return quilbex::Failure("Cannot open the user file " + base::TextInMessage(stored_path_) +
+                            ": " + resolved.error().reason + origin_);
   }
   resolved_path_ = resolved.value();
   if (Result<void> opened = file_.Open(resolved_path_); !opened) {
-    return quilbex::Failure(DescribeOpenFailure("the user file " + stored_path_ + " (" +
+    return quilbex::Failure(DescribeOpenFailure("the user file " +
+                                                    base::TextInMessage(stored_path_) + " (" +
                                                     dos_names::PathInMessage(resolved_path_) + ")",
                                                 opened) +
                             origin_);

@@ -1,6 +1,8 @@
 // The rankings of one run and the report of the settings.
 #include "lists/period_ranking.h"
 
+#include "base/message_text.h"
+
 #include <algorithm>
 
 namespace quilbex::lists {
@@ -131,7 +133,7 @@ Result<void> SettingsReportLines(const settings::Settings& settings,
                       (exclusion.record_number < record_count ? "" : " (USERS.DAT has no such record)"));
       continue;
     }
-    std::string line = "Excluded: \"" + exclusion.name + "\": ";
+    std::string line = "Excluded: \"" + base::TextInMessage(exclusion.name) + "\": ";
     if (matches[i].empty()) {
       line += "no user of that name in USERS.DAT";
     } else {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/ascii.h"
+#include "base/message_text.h"
 #include "config/command_name.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
@@ -31,7 +32,7 @@ BulletinFile BulletinFileOf(const host::HostDirectories& directories,
 }
 
 std::string Describe(int bulletin, const BulletinFile& file) {
-  return "Bulletin " + std::to_string(bulletin) + " file " + file.dos_name +
+  return "Bulletin " + std::to_string(bulletin) + " file " + base::TextInMessage(file.dos_name) +
          (file.resolved.has_value() ? " (" + dos_names::PathInMessage(file.resolved.value()) + ")"
                                     : std::string{});
 }
@@ -83,9 +84,9 @@ Result<void> CheckBulletinFileName(int bulletin, const std::string& name) {
   }
   for (unsigned char c : name) {
     if (c < 32 || c == 127) {
-      return quilbex::Failure(what + "its file name in QUILBEX.CFG holds the control character " +
-                              std::to_string(c) + "; set it again with " +
-                              config::ConfigurationCommand());
+      return quilbex::Failure(what + "its file name " + base::TextInMessage(name) +
+                              " in QUILBEX.CFG holds the control character " + std::to_string(c) +
+                              "; set it again with " + config::ConfigurationCommand());
     }
   }
   return {};
@@ -104,7 +105,7 @@ Result<void> CheckBulletinDirectory(const host::HostDirectories& directories) {
   const std::string from = origin.empty() ? std::string{} : ", " + origin + ",";
   Result<std::string> resolved = dos_names::ResolveDosPath(directory);
   if (!resolved.has_value()) {
-    return quilbex::Failure("Bulletin directory " + directory +
+    return quilbex::Failure("Bulletin directory " + base::TextInMessage(directory) +
                             (origin.empty() ? std::string{} : " (" + origin + ")") + ": " +
                             resolved.error().reason);
   }
@@ -114,7 +115,8 @@ Result<void> CheckBulletinDirectory(const host::HostDirectories& directories) {
   if (separator != std::string::npos && separator > 0) folder.resize(separator);
   if (files::FileExists(folder)) return {};
   return quilbex::Failure(
-      "Bulletin directory " + directory + " (" + folder + ")" + from +
+      "Bulletin directory " + base::TextInMessage(directory) + " (" +
+      dos_names::PathInMessage(folder) + ")" + from +
       " does not exist, so no bulletin was written: create it, or correct the misc path "
       "in the board's configuration");
 }

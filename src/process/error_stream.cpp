@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "base/message_text.h"
 #include "process/error_stream_native.h"
 
 namespace quilbex::process {
@@ -32,8 +33,11 @@ class Cp437LineBuffer : public std::streambuf {
     std::string text;
     for (char c : pending_) {
       const auto byte = static_cast<std::uint8_t>(c);
-      if (byte < 0x80) {
+      if (c == '\n') {
         text.push_back(c);
+      } else if (byte < 0x80) {
+        // A control byte that came with board text is shown, never sent.
+        base::AppendInMessage(text, c);
       } else {
         text += base::Cp437ToUtf8(byte);
       }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/message_text.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "output/bulletin_composer.h"
@@ -87,7 +88,8 @@ Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& boa
     std::string& text = failed[static_cast<std::size_t>(bulletin - 1)];
     if (!NamesFileInDirectory(name)) {
       text = "Web page of bulletin " + std::to_string(bulletin) + " not written: its file name " +
-             name + " holds a directory separator or a drive; set a plain name with QUILBEX /C";
+             base::TextInMessage(name) +
+             " holds a directory separator or a drive; set a plain name with QUILBEX /C";
       continue;
     }
     const WebFiles files = ComposeWebFiles(config, bulletin, *group->texts, *group->lists, board);

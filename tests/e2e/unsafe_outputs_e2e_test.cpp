@@ -343,7 +343,7 @@ const UnsafeCase kUnsafeCases[] = {
      {{kTopAns, kTopAns}, {kTopMsg, kTopMsg}}, {}},
     {"FileNameCutByANul", Drive::kGeneration,
      [](const Board& b) { NameBulletinTwo(b, std::string_view("RA\0IO", 5)); }, 0, 2,
-     {"Bulletin 2 not written: its file name in QUILBEX.CFG holds the control character 0"},
+     {"Bulletin 2 not written: its file name RA^@IO in QUILBEX.CFG holds the control character 0"},
      {{kTopAns, kTopAns}, {kTopMsg, kTopMsg}}, {}},
     {"SigtermWhileTheBulletinsAreWritten", Drive::kSignalWhileWriting, nullptr, SIGTERM,
      128 + SIGTERM, {"Quilbex: interrupted by SIGTERM; the bulletins were not changed"}, {}, {}},
