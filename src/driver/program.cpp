@@ -207,7 +207,16 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
     return ExitCode::kDone;
   }
   // Reads QUILBEX.CFG but never makes one: a look at the bulletins changes no file.
-  if (mode == Mode::kShow) return ShowBulletins(SecondArgument(arguments), out, errors);
+  if (mode == Mode::kShow) {
+    // A terminal gets what it can show; a file or a pipe gets UTF-8.
+    ShowTerminal terminal;
+    terminal.is_terminal = console.interactive();
+    if (terminal.is_terminal) {
+      terminal.encoding = process::TerminalEncoding();
+      terminal.columns = console.size().columns;
+    }
+    return ShowBulletins(SecondArgument(arguments), out, errors, terminal);
+  }
 
   if (mode == Mode::kGeneration) process::ReportInterruptionsBeforeWork();
   // Started as root, the board's work is done with its owner's rights, before any of its

@@ -9,6 +9,9 @@
 #include "files/files.h"
 #include "host/host_config.h"
 #include "output/bulletin_writer.h"
+#include "settings/settings.h"
+#include "web/web_page.h"
+#include "web/web_writer.h"
 
 namespace quilbex::driver {
 
@@ -16,6 +19,8 @@ namespace {
 
 constexpr char kEscape = '\x1b';
 constexpr std::string_view kClearScreen = "\x1b[2J";
+// The width of a caller's screen, which a bulletin's lines fill.
+constexpr int kBulletinColumns = 80;
 
 // The length of the colour sequence at the start of `bytes` (ESC "[" digits and ";"
 // then "m"), or 0 when none stands there.
@@ -28,10 +33,24 @@ std::size_t ColorSequenceLength(std::string_view bytes) {
   return end < bytes.size() && bytes[end] == 'm' ? end + 1 : 0;
 }
 
+// The nearest ASCII character of each code page 437 glyph from 0x80 on, for a terminal
+// that shows nothing else: accented letters as their letter, the lines of a box as
+// "-", "=" and "|", its corners and joints as "+", shades and blocks as "#".
+constexpr std::string_view kAsciiOfCp437High =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"   // 0x80..0x9F
+    "aiounNao?--%%!<>"                   // 0xA0..0xAF
+    "###|++++++|+++++"                   // 0xB0..0xBF: shades, then lines and corners
+    "++++-++++++++=++"                   // 0xC0..0xCF
+    "+++++++++++#####"                   // 0xD0..0xDF: the last five are blocks
+    "aBGpSsutFTOd8fen"                   // 0xE0..0xEF
+    "=+><()/~o..Vn2* ";                  // 0xF0..0xFF
+static_assert(kAsciiOfCp437High.size() == 128);
+
 // A name from QUILBEX.CFG (code page 437) as the terminal shows it: its control bytes
 // shown, never sent.
-std::string TerminalName(std::string_view cp437) {
-  return AnsToTerminalText(base::TextInMessage(cp437));
+std::string TerminalName(std::string_view cp437,
+                         process::TextEncoding encoding = process::TextEncoding::kUtf8) {
+  return AnsToTerminalText(base::TextInMessage(cp437), encoding);
 }
 
 // Names match as DOS matches them: "a" to "z" as "A" to "Z".
@@ -65,16 +84,48 @@ void ListFile(const std::string& dos_name, std::ostream& out) {
       << "\n";
 }
 
+// A file of the web directory (a path of this machine) with its date.
+void ListWebFile(const std::string& path, process::TextEncoding encoding, std::ostream& out) {
+  std::string date;
+  Result<void> dated = files::FileDateText(path, date);
+  out << "  " << TerminalName(dos_names::PathInMessage(path), encoding) << "  "
+      << (dated                                    ? date
+          : dated.error().fault == Fault::kMissing ? "not written yet"
+                                                   : dated.error().reason)
+      << "\n";
+}
+
 ExitCode ListActiveBulletins(const config::ConfigRecord& config,
-                             const host::HostDirectories& directories, std::ostream& out) {
+                             const host::HostDirectories& directories,
+                             process::TextEncoding encoding, std::ostream& out,
+                             std::ostream& errors) {
+  // The web files are listed where quilbex.toml names a web directory; settings that
+  // cannot be read are said, and the bulletins are listed all the same.
+  std::string web_directory;
+  Result<settings::Settings> loaded = settings::LoadSettings();
+  if (!loaded) {
+    errors << "Quilbex: " << loaded.error().reason << "\n";
+  } else if (loaded->web_directory) {
+    web_directory = *loaded->web_directory;
+  }
   bool any = false;
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     if (config.Active[bulletin - 1] == 0) continue;
     any = true;
-    out << "Bulletin " << bulletin << ": " << TerminalName(config.FileName[bulletin - 1].Text())
-        << ", " << Letters(config, bulletin) << "\n";
+    const std::string name = config.FileName[bulletin - 1].Text();
+    out << "Bulletin " << bulletin << ": " << TerminalName(name, encoding) << ", "
+        << Letters(config, bulletin) << "\n";
     ListFile(output::BulletinFileName(directories, config, bulletin, ".ANS"), out);
     ListFile(output::BulletinFileName(directories, config, bulletin, ".MSG"), out);
+    if (!web_directory.empty()) {
+      for (const char* extension : {".html", ".json"}) {
+        ListWebFile(web::WebFilePath(web_directory, name, extension), encoding, out);
+      }
+    }
+  }
+  if (!web_directory.empty()) {
+    out << "Web index:\n";
+    ListWebFile(web::WebFilePath(web_directory, "index", ".html"), encoding, out);
   }
   if (!any) {
     out << "No bulletin is active; QUILBEX /C sets them up.\n";
@@ -111,7 +162,7 @@ std::string ActiveNames(const config::ConfigRecord& config) {
 
 }  // namespace
 
-std::string AnsToTerminalText(std::string_view ans_bytes) {
+std::string AnsToTerminalText(std::string_view ans_bytes, process::TextEncoding encoding) {
   std::string text;
   text.reserve(ans_bytes.size() + ans_bytes.size() / 4);
   std::size_t at = 0;
@@ -129,15 +180,22 @@ std::string AnsToTerminalText(std::string_view ans_bytes) {
     const auto byte = static_cast<std::uint8_t>(ans_bytes[at]);
     if (byte == '\r' || byte == '\n' || (byte >= 0x20 && byte < 0x7F)) {
       text += static_cast<char>(byte);
-    } else {
+    } else if (encoding == process::TextEncoding::kUtf8) {
       text += base::Cp437ToUtf8(byte);
+    } else if (byte < 0x80) {
+      text += '?';  // its glyph cannot be shown without sending the terminal the byte
+    } else if (encoding == process::TextEncoding::kCp437) {
+      text += static_cast<char>(byte);
+    } else {
+      text += kAsciiOfCp437High[byte - 0x80];
     }
     ++at;
   }
   return text;
 }
 
-ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream& errors) {
+ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream& errors,
+                       const ShowTerminal& terminal) {
   const Result<config::ConfigRecord> loaded = config::LoadConfig();
   if (FailedWith(loaded, Fault::kMissing)) {
     errors << "Quilbex: there is no " << config::kConfigFileName << " in "
@@ -157,7 +215,7 @@ ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream&
     return ExitCode::kFailed;
   }
   const host::HostDirectories& directories = *host_read;
-  if (name.empty()) return ListActiveBulletins(config, directories, out);
+  if (name.empty()) return ListActiveBulletins(config, directories, terminal.encoding, out, errors);
 
   const int bulletin = FindBulletin(config, name);
   if (bulletin == 0) {
@@ -184,7 +242,19 @@ ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream&
            << ".\n";
     return ExitCode::kFailed;
   }
-  out << AnsToTerminalText(*read);
+  out << AnsToTerminalText(*read, terminal.encoding);
+  // Said after the bulletin, where the sysop's eye is when it ends.
+  if (terminal.is_terminal && terminal.encoding == process::TextEncoding::kAscii) {
+    errors << "Quilbex: this terminal's locale is not UTF-8, so the bulletin's boxes and "
+              "blocks are drawn in ASCII; under a UTF-8 locale (LANG=C.UTF-8; on Windows "
+              "chcp 65001) they show as callers see them.\n";
+  }
+  if (terminal.is_terminal && terminal.columns < kBulletinColumns) {
+    errors << "Quilbex: this terminal is " << terminal.columns
+           << " columns wide and a bulletin's lines take " << kBulletinColumns
+           << ", so they wrapped; widen it to " << kBulletinColumns
+           << " columns, or page the bulletin with less -RS.\n";
+  }
   return ExitCode::kDone;
 }
 

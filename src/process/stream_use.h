@@ -23,4 +23,19 @@ StreamUse DecideStreamUse(StreamKind output, StreamKind errors);
 // The kind of one of the process's standard streams (0, 1, 2), as the host has it.
 StreamKind StandardStreamKind(int stream);
 
+// How a terminal shows a character beyond ASCII.
+enum class TextEncoding {
+  kUtf8,   // every glyph of code page 437 has its Unicode character
+  kCp437,  // the bytes of code page 437 as they are (a DOS console, a Windows one at 437)
+  kAscii,  // nothing beyond ASCII is sure to show (LANG=C, another code page)
+};
+
+// What standard output's terminal shows: on POSIX the character set the locale names
+// (the first of LC_ALL, LC_CTYPE and LANG that is set; none is the C locale), on Windows
+// the console's output code page.
+TextEncoding TerminalEncoding();
+
+// The encoding a POSIX locale name gives ("en_US.UTF-8", "C.utf8", "de_DE@euro").
+TextEncoding EncodingOfLocale(const char* locale_name);
+
 }  // namespace quilbex::process

@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <initializer_list>
+
 #include "process/stream_use.h"
 
 namespace quilbex::process {
@@ -13,6 +16,14 @@ StreamKind StandardStreamKind(int stream) {
   if (S_ISREG(info.st_mode)) return StreamKind::kFile;
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return StreamKind::kPipe;
   return StreamKind::kOther;
+}
+
+TextEncoding TerminalEncoding() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return EncodingOfLocale(value);
+  }
+  return TextEncoding::kAscii;  // the C locale
 }
 
 }  // namespace quilbex::process

@@ -23,4 +23,12 @@ StreamKind StandardStreamKind(int stream) {
   }
 }
 
+TextEncoding TerminalEncoding() {
+  switch (::GetConsoleOutputCP()) {
+    case CP_UTF8: return TextEncoding::kUtf8;
+    case 437: return TextEncoding::kCp437;
+    default: return TextEncoding::kAscii;
+  }
+}
+
 }  // namespace quilbex::process

@@ -40,6 +40,11 @@ constexpr int kIndexGroup = 7;
 
 }  // namespace
 
+std::string WebFilePath(const std::string& web_directory, std::string_view file_name,
+                        std::string_view extension) {
+  return web_directory + "/" + Cp437TextToUtf8(file_name) + std::string(extension);
+}
+
 WebFiles ComposeWebFiles(const config::ConfigRecord& config, int bulletin,
                          const output::ListTexts& texts, const output::ListRowsTable& lists,
                          const WebBoard& board) {
@@ -93,10 +98,9 @@ Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& boa
       continue;
     }
     const WebFiles files = ComposeWebFiles(config, bulletin, *group->texts, *group->lists, board);
-    const std::string base = directory + "/" + Cp437TextToUtf8(name);
     const std::array<std::pair<std::string, const std::string*>, 2> outputs = {{
-        {base + ".html", &files.html},
-        {base + ".json", &files.json},
+        {WebFilePath(directory, name, ".html"), &files.html},
+        {WebFilePath(directory, name, ".json"), &files.json},
     }};
     for (const auto& [path, bytes] : outputs) {
       if (Result<void> prepared = replacement.Prepare(bulletin, path, *bytes); !prepared) {
@@ -122,6 +126,7 @@ Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& boa
     if (entry) entries.push_back(*entry);
   }
   const std::string index_path = directory + "/" + kIndexFileName;
+  static_assert(std::string_view(kIndexFileName) == "index.html");
   std::string index_failure;
   if (Result<void> prepared =
           replacement.Prepare(kIndexGroup, index_path, ComposeWebIndex(board, entries));

@@ -30,6 +30,10 @@ struct WebLists {
   const output::ListRowsTable* lists;
 };
 
+// The path of the web file of `file_name` (code page 437) with `extension` (".html").
+std::string WebFilePath(const std::string& web_directory, std::string_view file_name,
+                        std::string_view extension);
+
 // The name of the board's front page in the web directory.
 inline constexpr const char* kIndexFileName = "index.html";
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "base/cp437.h"
 #include "config/config_file.h"
@@ -51,6 +52,40 @@ TEST(ShowBulletin, EveryByteAbove127IsItsCodePage437Glyph) {
     EXPECT_EQ(AnsToTerminalText(std::string(1, static_cast<char>(byte))),
               base::EncodeUtf8(base::kCp437Glyphs[static_cast<std::size_t>(byte)]));
   }
+}
+
+TEST(ShowBulletin, ATerminalThatShowsOnlyAsciiGetsTheNearestAsciiOfEachGlyph) {
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    SCOPED_TRACE(byte);
+    const std::string shown =
+        AnsToTerminalText(std::string(1, static_cast<char>(byte)), process::TextEncoding::kAscii);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_GE(shown[0], ' ');
+    EXPECT_LT(shown[0], 0x7F);
+    const char32_t glyph = base::kCp437Glyphs[static_cast<std::size_t>(byte)];
+    // A box's lines, its corners and joints, and the blocks and shades.
+    const char* expected = glyph == U'─'                           ? "-"
+                           : glyph == U'═'                         ? "="
+                           : glyph == U'│' || glyph == U'║'        ? "|"
+                           : glyph >= 0x2500 && glyph <= 0x257F    ? "+"
+                           : glyph >= 0x2580 && glyph <= 0x259F    ? "#"
+                                                                   : nullptr;
+    if (expected != nullptr) {
+      EXPECT_EQ(shown, expected);
+    }
+  }
+  EXPECT_EQ(AnsToTerminalText("\x1b[2J\x1b[1;34m\xC9\xCD\xBB\r\n\x82t\x82\x07\x1b]0\x1b[0m",
+                              process::TextEncoding::kAscii),
+            "\x1b[1;34m+=+\r\nete?\?]0\x1b[0m")
+      << "colours kept, the control bytes of a name shown as ?";
+}
+
+TEST(ShowBulletin, ATerminalOfCodePage437GetsItsBytesAndNoControlByte) {
+  std::string high;
+  for (int byte = 0x80; byte < 0x100; ++byte) high += static_cast<char>(byte);
+  EXPECT_EQ(AnsToTerminalText(high, process::TextEncoding::kCp437), high);
+  EXPECT_EQ(AnsToTerminalText("\x1b[33mA\x01\x1b[1;1H\x7f\r\n", process::TextEncoding::kCp437),
+            "\x1b[33mA??[1;1H?\r\n");
 }
 
 TEST(ShowBulletin, IsAnExactWordOnTheCommandLine) {
@@ -110,6 +145,65 @@ TEST_F(ShowOnABoard, AloneListsTheActiveBulletinsWithTheirFilesAndDates) {
             std::string::npos)
       << listed;
   EXPECT_NE(listed.find("CALLS.MSG"), std::string::npos);
+}
+
+TEST_F(ShowOnABoard, ATerminalHearsWhenItCannotShowTheBulletinAsItIs) {
+  using E = process::TextEncoding;
+  struct Case {
+    const char* name;
+    ShowTerminal terminal;
+    std::vector<std::string> notes;  // what the errors say, in order
+  };
+  const Case cases[] = {
+      {"a UTF-8 terminal of 80 columns", {true, E::kUtf8, 80}, {}},
+      {"a wider one", {true, E::kUtf8, 132}, {}},
+      {"an ASCII terminal", {true, E::kAscii, 80}, {"locale is not UTF-8", "drawn in ASCII"}},
+      {"a narrow terminal", {true, E::kUtf8, 60}, {"this terminal is 60 columns wide", "less -RS"}},
+      {"both", {true, E::kAscii, 40}, {"drawn in ASCII", "40 columns wide"}},
+      {"a pipe says nothing", {false, E::kUtf8, 40}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream out;
+    std::ostringstream errors;
+    EXPECT_EQ(ShowBulletins("TOP", out, errors, c.terminal), ExitCode::kDone);
+    EXPECT_EQ(out.str(), AnsToTerminalText(ReadBytes("BULLETIN/TOP.ANS"), c.terminal.encoding));
+    std::size_t at = 0;
+    for (const std::string& note : c.notes) {
+      at = errors.str().find(note, at);
+      EXPECT_NE(at, std::string::npos) << note << " in " << errors.str();
+    }
+    if (c.notes.empty()) {
+      EXPECT_EQ(errors.str(), "");
+    }
+  }
+}
+
+TEST_F(ShowOnABoard, TheListNamesTheWebFilesWhereTheSettingsSetADirectory) {
+  std::filesystem::create_directory("www");
+  WriteBytes("quilbex.toml", "[web]\ndirectory = \"www\"\n");
+  ConsoleFixture generation("", false);
+  ASSERT_EQ(generation.Run({}), 0) << generation.errors.str();
+  std::filesystem::remove("www/CALLS.json");
+  std::ostringstream out;
+  std::ostringstream errors;
+  EXPECT_EQ(ShowBulletins("", out, errors), ExitCode::kDone);
+  const std::string listed = out.str();
+  std::string date;
+  ASSERT_TRUE(files::FileDateText("www/TOP.html", date));
+  EXPECT_NE(listed.find("  www/TOP.html  " + date + "\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("  www/TOP.json  "), std::string::npos) << listed;
+  EXPECT_NE(listed.find("  www/CALLS.json  not written yet\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("Web index:\n  www/index.html  "), std::string::npos) << listed;
+  EXPECT_LT(listed.find("TOP.MSG"), listed.find("TOP.html")) << "each with its bulletin";
+  EXPECT_EQ(errors.str(), "");
+
+  WriteBytes("quilbex.toml", "[web]\ndirectory = 5\n");
+  std::ostringstream again;
+  std::ostringstream mistake;
+  EXPECT_EQ(ShowBulletins("", again, mistake), ExitCode::kDone);
+  EXPECT_NE(mistake.str().find("quilbex.toml:2:13"), std::string::npos) << mistake.str();
+  EXPECT_NE(again.str().find("Bulletin 1: TOP"), std::string::npos) << "listed all the same";
 }
 
 TEST_F(ShowOnABoard, SaysWhatIsWrongAndWritesNothing) {

@@ -6,6 +6,7 @@
 
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/tmux_session.h"
 
 namespace quilbex {
 namespace {
@@ -25,7 +26,8 @@ TEST(ShowEndToEnd, EachDemoBulletinEqualsIconvWithoutTheScreenClear) {
       "QUILBEX_DRIVE_C=" + board + " " + ShellQuote(QUILBEX_BINARY);
   ASSERT_EQ(RunShell(quilbex + " </dev/null >/dev/null").exit_code, 0);
 
-  testing::ShellRun listed = RunShell(quilbex + " --show");
+  // A pipe gets UTF-8 whatever the locale.
+  testing::ShellRun listed = RunShell("LC_ALL=C " + quilbex + " --show");
   ASSERT_EQ(listed.exit_code, 0);
   int shown = 0;
   for (const std::string& name : testing::SortedNames(scratch.File("BULLETIN"))) {
@@ -33,7 +35,7 @@ TEST(ShowEndToEnd, EachDemoBulletinEqualsIconvWithoutTheScreenClear) {
     const std::string base = name.substr(0, name.size() - 4);
     SCOPED_TRACE(base);
     EXPECT_NE(listed.output.find(": " + base + ", lists"), std::string::npos) << listed.output;
-    testing::ShellRun show = RunShell(quilbex + " --show " + ShellQuote(base));
+    testing::ShellRun show = RunShell("LC_ALL=C " + quilbex + " --show " + ShellQuote(base));
     ASSERT_EQ(show.exit_code, 0);
     testing::ShellRun iconv = RunShell("iconv -f CP437 -t UTF-8 " +
                                        ShellQuote(scratch.File("BULLETIN/" + name)));
@@ -44,6 +46,48 @@ TEST(ShowEndToEnd, EachDemoBulletinEqualsIconvWithoutTheScreenClear) {
     ++shown;
   }
   EXPECT_EQ(shown, 5) << "the demo board has five bulletins";
+}
+
+// On a real terminal: the C locale gets the boxes in ASCII, a narrow one hears why the
+// lines wrap; each says so under the bulletin.
+TEST(ShowEndToEnd, ATerminalGetsWhatItCanShowAndHearsWhatItCannot) {
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  testing::ScratchDirectory scratch;
+  const std::string board = ShellQuote(scratch.path());
+  ASSERT_EQ(RunShell(ShellQuote(std::string(QUILBEX_BUILD_DIR) + "/make_board") + " " + board +
+                     " 300 --config >/dev/null")
+                .exit_code,
+            0);
+  const std::string quilbex = "QUILBEX_DRIVE_C=" + board + " " + ShellQuote(QUILBEX_BINARY);
+  ASSERT_EQ(RunShell(quilbex + " </dev/null >/dev/null").exit_code, 0);
+  struct Case {
+    const char* name;
+    std::string command;
+    const char* note;       // the note's words, its lines joined
+    bool ascii;             // no glyph beyond ASCII on the pane
+  };
+  const Case cases[] = {
+      {"the C locale", "LC_ALL=C " + quilbex + " --show TOPFILES", "drawn in ASCII", true},
+      {"UTF-8 at 60 columns", "stty cols 60; LC_ALL=C.UTF-8 " + quilbex + " --show TOPFILES",
+       "this terminal is 60 columns wide", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TmuxSession session(c.command, scratch.path());
+    ASSERT_EQ(session.WaitForExit(), 0);
+    std::string pane = session.Capture();
+    std::string joined;
+    for (char ch : pane) {
+      if (ch != '\n') joined += ch;
+    }
+    EXPECT_NE(joined.find(c.note), std::string::npos) << pane;
+    bool beyond_ascii = false;
+    for (char ch : pane) beyond_ascii = beyond_ascii || static_cast<unsigned char>(ch) >= 0x80;
+    EXPECT_EQ(beyond_ascii, !c.ascii) << pane;
+    if (c.ascii) {
+      EXPECT_NE(pane.find(". JULIE WILSON."), std::string::npos) << pane;
+    }
+  }
 }
 
 }  // namespace

@@ -34,3 +34,29 @@ TEST(StreamUse, AConsoleRunWithStandardErrorSentAwayWritesItsMessagesThere) {
 
 }  // namespace
 }  // namespace quilbex::process
+
+namespace quilbex::process {
+namespace {
+
+TEST(StreamUse, ALocaleNamesWhatItsTerminalShows) {
+  using E = TextEncoding;
+  struct Case {
+    const char* locale;
+    TextEncoding encoding;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", E::kUtf8},      {"C.UTF-8", E::kUtf8},       {"C.utf8", E::kUtf8},
+      {"de_DE.utf-8@euro", E::kUtf8}, {"C", E::kAscii},            {"POSIX", E::kAscii},
+      {"en_US", E::kAscii},           {"de_DE@euro", E::kAscii},   {"en_US.ISO-8859-1", E::kAscii},
+      {"ru_RU.KOI8-R", E::kAscii},    {"en_US.IBM437", E::kCp437}, {"en_US.cp437", E::kCp437},
+      {"", E::kAscii},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    EXPECT_EQ(EncodingOfLocale(c.locale), c.encoding);
+  }
+  EXPECT_EQ(EncodingOfLocale(nullptr), E::kAscii);
+}
+
+}  // namespace
+}  // namespace quilbex::process
