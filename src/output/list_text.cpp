@@ -56,6 +56,15 @@ void AppendListLine(std::string& out, const LineColors& colors, int rank,
 
 }  // namespace
 
+std::string ShownName(std::string_view stored_name) {
+  std::string shown(stored_name.substr(0, kLongestName));
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return shown;
+}
+
 void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& value) {
   if (sub_bulletin == kRatioSubBulletin) {
     // Hundredths rounded half up: floor(100 p / c + 1/2) = floor((200 p + c) / 2c).
@@ -76,7 +85,7 @@ void WriteListLine(std::string& out, const config::ConfigRecord& config, int ran
                    int sub_bulletin, const lists::RankEntry& entry, std::string_view name) {
   std::string value_text;
   WriteRankValue(value_text, sub_bulletin, entry.value);
-  AppendListLine(out, LineColors(config), rank, value_text, name);
+  AppendListLine(out, LineColors(config), rank, value_text, ShownName(name));
 }
 
 ListRows ComposeListRows(const config::ConfigRecord& config, int sub_bulletin,
@@ -91,7 +100,7 @@ ListRows ComposeListRows(const config::ConfigRecord& config, int sub_bulletin,
     const lists::RankEntry& entry = table.Rank(rank);
     ListRow& row = list.rows.emplace_back();
     row.rank = rank;
-    if (!entry.IsEmpty()) row.name = table.Name(rank);
+    if (!entry.IsEmpty()) row.name = ShownName(table.Name(rank));
     row.value = entry.value;
     WriteRankValue(row.value_text, sub_bulletin, entry.value);
   }

@@ -20,20 +20,30 @@ inline constexpr std::string_view kNobodyName = "<Nobody>";
 // Names and dots fill this many characters.
 constexpr std::size_t kNameFieldWidth = 40;
 
+// The longest name Renegade stores; a longer one comes of a damaged record.
+constexpr std::size_t kLongestName = 36;
+
+// A user's name as every output shows it (the .ANS and .MSG lines, the web page, the JSON,
+// and so --show): each control byte (below 32, and 127) as one "?", so that a caller's name
+// can neither end the bulletin (0x1A), start a line nor send the caller's terminal an
+// escape sequence, and the line keeps its width; a name longer than kLongestName cut to
+// it, so that every line stays within 79 columns. Any other name stays as stored.
+std::string ShownName(std::string_view stored_name);
+
 // Appends the value of a rank as list 1..5 (A..E) writes it: "1234K" for uploads and
 // downloads, "17" for posts and calls, "0.13" for the post/call ratio (two decimals,
 // halves rounded up, worked out on the exact fraction).
 void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& value);
 
-// Appends the line of rank `rank` of list 1..5: coloured rank, name, dot leader and
-// value, ending in CR LF. Every byte of the name is written as it is.
+// Appends the line of rank `rank` of list 1..5: coloured rank, name (as ShownName shows
+// it), dot leader and value, ending in CR LF.
 void WriteListLine(std::string& out, const config::ConfigRecord& config, int rank,
                    int sub_bulletin, const lists::RankEntry& entry, std::string_view name);
 
 // One rank of a list as the list shows it.
 struct ListRow {
   int rank = 0;
-  std::optional<std::string> name;  // the name's bytes as stored; none for an empty rank
+  std::optional<std::string> name;  // the name as ShownName shows it; none for an empty rank
   lists::RankValue value;
   std::string value_text;  // the value as the line shows it: "1234K", "17", "0.13"
 };

@@ -1,7 +1,7 @@
 // The bulletins of whole runs of the real binary, byte for byte the same as a known-good
 // program wrote them: demo boards of both record layouts at list lengths 10 and 255, and
-// a board of awkward names (CR, lone LF, 0x1A, names of up to 255 bytes that make a
-// list line longer than a line of text may be). Each case's bulletin directory is
+// a board of awkward names (CR, lone LF, 0x1A, names of up to 255 bytes), written as
+// every output shows such names: each control byte a "?", a name cut to 36 characters. Each case's bulletin directory is
 // fingerprinted as a whole: every file name and its bytes, in name order.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -34,7 +34,8 @@ struct BulletinCase {
   const char* digest;
 };
 
-// Listed in this order in every list; the 0x1A, which ends a list's text, comes last.
+// Listed in this order in every list; the 0x1A, which ended a list's text before names
+// showed control bytes as "?", comes last.
 std::vector<board::BoardUser> AwkwardUsers() {
   return {
       {"CR\rINSIDE", 900, 800, 70, 60, 0},
@@ -104,9 +105,9 @@ const BulletinCase kCases[] = {
     {"demo 3000 early mixed", Users::kDemo, 3000, &host::kEarlyLayout, 10, true,
      "3b9e436eba2944e548144b70a5df3bd1ee577af3183ef2be5810fa5df3195f4f"},
     {"awkward names early N=12", Users::kAwkwardNames, 0, &host::kEarlyLayout, 12, false,
-     "e6e8d4845410c7e3d605c21ca238bddc8ba5346b164daeafe9e9003640daa36e"},
+     "7d29690cabc73dcce8ca52a8f6efbcac5336b1a2d349bbe1f32817a10144160e"},
     {"awkward names 562-byte mixed", Users::kAwkwardNames, 0, &host::kRenegade119Layout, 12, true,
-     "ba538b5f161f20ea92d087c9b1141076c8d4a128a2bb58b21a785733d3b6bcab"},
+     "534b7920e0a603c447eb0746c030ac25104737d385109bf3c55411f7905a25c4"},
 };
 
 TEST(BulletinBytes, AreTheKnownGoodBytesOnEveryBoard) {

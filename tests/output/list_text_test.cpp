@@ -74,22 +74,24 @@ TEST(ListLineTest, NameAndDotsFillFortyColumns) {
   const std::string point = Colour(8), score = Colour(15);
   struct Case {
     std::string name;
+    std::string shown;
     std::size_t dots;
   };
   const Case cases[] = {
-      {"", 40},
-      {"SYSOP", 35},
-      {std::string(36, 'N'), 4},
-      {std::string(39, 'N'), 1},
-      {std::string(40, 'N'), 0},
-      {std::string(45, 'N'), 0},  // a damaged length byte
-      {std::string("A\0B\aC\nD", 7), 33},
+      {"", "", 40},
+      {"SYSOP", "SYSOP", 35},
+      {std::string(36, 'N'), std::string(36, 'N'), 4},
+      // A damaged length byte: the name is cut to Renegade's 36 characters.
+      {std::string(37, 'N'), std::string(36, 'N'), 4},
+      {std::string(45, 'N'), std::string(36, 'N'), 4},
+      // Control bytes show as "?", one each.
+      {std::string("A\0B\aC\nD", 7), "A?B?C?D", 33},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.size());
     std::string line = Line(3, 4, {{12, 1}, 5}, c.name);
     // The colour of the dots is written even when no dot follows.
-    std::string expected_middle = Colour(10) + c.name + point + std::string(c.dots, '.') + score;
+    std::string expected_middle = Colour(10) + c.shown + point + std::string(c.dots, '.') + score;
     EXPECT_NE(line.find(expected_middle), std::string::npos);
     EXPECT_EQ(line, Colour(2) + " 3. " + expected_middle + " 12\r\n");
   }
@@ -233,12 +235,13 @@ TEST_F(ComposeListsTest, EachTextIsItsListReadAsLines) {
     std::string expected;
     AppendTextLines(expected, ComposeList(config, k, tables[static_cast<std::size_t>(k - 1)]));
     EXPECT_EQ(texts[static_cast<std::size_t>(k - 1)], expected);
-    // The long name's line is cut at 255; the CR in the second name ends a line, and the
-    // 0x1A after it ends the text.
+    // The long name is cut to 36 characters; the CR and the 0x1A in the second name show
+    // as "?": neither ends a line or the text.
     EXPECT_EQ(expected.find('\x1A'), std::string::npos);
-    EXPECT_NE(expected.find("CR\r\nAND\r\n"), std::string::npos);
-    EXPECT_EQ(expected.substr(expected.size() - 5), "AND\r\n");
-    EXPECT_NE(expected.find(std::string(200, 'W') + "\r\n"), std::string::npos);
+    EXPECT_NE(expected.find("CR?AND?EOF"), std::string::npos);
+    EXPECT_EQ(expected.substr(expected.size() - 6), "\x1b[0m\r\n");
+    EXPECT_NE(expected.find(std::string(36, 'W') + "\x1b"), std::string::npos);
+    EXPECT_EQ(expected.find(std::string(37, 'W')), std::string::npos);
   }
 }
 
