@@ -324,19 +324,23 @@ struct Output {
   int fd = -1;
 };
 
+// Whether the file open at `fd`, of `size` bytes, holds exactly the pieces.
+bool HoldsPieces(int fd, const iovec* pieces, int count, std::size_t size) {
+  char* old = static_cast<char*>(malloc(size + 1));
+  bool same = old != nullptr && read(fd, old, size + 1) == static_cast<ssize_t>(size);
+  for (std::size_t at = 0, i = 0; same && i < static_cast<std::size_t>(count); at += pieces[i].iov_len, ++i) {
+    same = memcmp(old + at, pieces[i].iov_base, pieces[i].iov_len) == 0;
+  }
+  free(old);
+  return same;
+}
+
 bool SameAsOnDisk(const char* path, const iovec* pieces, int count, std::size_t size) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info;
-  bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) == size;
-  if (same) {
-    char* old = static_cast<char*>(malloc(size + 1));
-    same = old != nullptr && read(fd, old, size + 1) == static_cast<ssize_t>(size);
-    for (std::size_t at = 0, i = 0; same && i < static_cast<std::size_t>(count); at += pieces[i].iov_len, ++i) {
-      same = memcmp(old + at, pieces[i].iov_base, pieces[i].iov_len) == 0;
-    }
-    free(old);
-  }
+  bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) == size &&
+              HoldsPieces(fd, pieces, count, size);
   close(fd);
   return same;
 }
@@ -408,15 +412,7 @@ bool SafeSameAsOnDisk(int directory, const char* name, const iovec* pieces, int 
   }
   if (fstat(fd, &old.info) != 0 || !S_ISREG(old.info.st_mode)) Fail("not a regular file:", name);
   old.exists = true;
-  bool same = static_cast<std::size_t>(old.info.st_size) == size;
-  if (same) {
-    char* bytes = static_cast<char*>(malloc(size + 1));
-    same = bytes != nullptr && read(fd, bytes, size + 1) == static_cast<ssize_t>(size);
-    for (std::size_t at = 0, i = 0; same && i < static_cast<std::size_t>(count); at += pieces[i].iov_len, ++i) {
-      same = memcmp(bytes + at, pieces[i].iov_base, pieces[i].iov_len) == 0;
-    }
-    free(bytes);
-  }
+  bool same = static_cast<std::size_t>(old.info.st_size) == size && HoldsPieces(fd, pieces, count, size);
   close(fd);
   return same;
 }
