@@ -31,6 +31,10 @@ void KeepFreedMemory() {
   // 128 KiB and more on its own: both are undone and redone for each bulletin and block.
   ::mallopt(M_TRIM_THRESHOLD, 8 << 20);
   ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // The ranking pass's threads take their tables and a block of records at their start
+  // and little after: one heap for all of them costs no wait, where a heap of its own for
+  // each is mapped and faulted in anew, and keeps what the next phase could have reused.
+  ::mallopt(M_ARENA_MAX, 1);
 #endif
 }
 
