@@ -155,6 +155,18 @@ ComposedLists ComposeWithTitles(
   return composed;
 }
 
+// The instants a period's lists count between, as the web files give them: those its
+// snapshots were taken at.
+void SetSpanOfLists(const lists::BulletinSpan& span, output::ListRowsTable& rows) {
+  auto instant = [](const history::HistoryDay& day) {
+    return web::Rfc3339Time(day.taken.Utc(), static_cast<int>(day.taken.utc_offset.count()));
+  };
+  for (output::ListRows& list : rows) {
+    if (span.from && span.from->snapshot) list.since = instant(*span.from->snapshot);
+    if (span.to.snapshot) list.until = instant(*span.to.snapshot);
+  }
+}
+
 // A run with quilbex.toml: users kept off the lists, period lists counted from their
 // baselines in the same pass over USERS.DAT, and today's snapshot recorded. What the
 // sysop should know of a run that did its work comes back as `notice`.
@@ -211,6 +223,7 @@ Result<void> RunWithSettings(const config::ConfigRecord& config, const settings:
     if (same == composed.end()) {
       composed.push_back(ComposeWithTitles(config, ranking, period, tables[ranking], titles));
       same = composed.end() - 1;
+      if (!period.IsAllTime()) SetSpanOfLists(rankings.span_of_bulletin[b], same->rows);
     }
     same->titled.Active[b] = config.Active[b];
     each[b] = &same->texts;
@@ -246,6 +259,7 @@ web::WebBoard BoardOnTheWeb(const settings::Settings& settings, const process::L
   if (settings.web_board) board.name = *settings.web_board;
   if (settings.web_link) board.link = *settings.web_link;
   board.made = now.Utc();
+  board.utc_offset_minutes = static_cast<int>(now.utc_offset.count());
   return board;
 }
 

@@ -54,8 +54,11 @@ struct ListRows {
   int sub_bulletin = 0;  // 1..5, A..E
   std::string title;     // the list's title as stored (code page 437)
   std::optional<std::string> period;  // the time the list covers, where one is known
-  // When a period list's count starts, as RFC 3339 gives an instant, where it is known.
+  // When a period list's count starts and ends, as RFC 3339 gives an instant: the
+  // instants its snapshots were taken. No start where no snapshot gives one; no end
+  // where it counts to the lists' own making.
   std::optional<std::string> since;
+  std::optional<std::string> until;
   std::vector<ListRow> rows;          // ranks 1..N
 };
 

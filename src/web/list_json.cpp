@@ -51,7 +51,7 @@ std::string ComposeListJson(int bulletin, std::string_view file_name,
     if (list->period) {
       entry["period"] = Cp437TextToUtf8(*list->period);
       entry["since"] = list->since ? nlohmann::ordered_json(*list->since) : nullptr;
-      entry["until"] = made;
+      entry["until"] = list->until ? *list->until : made;
     }
     entry["rows"] = nlohmann::ordered_json::array();
     for (const output::ListRow& row : list->rows) {

@@ -9,6 +9,8 @@
 
 #include "config/config_file.h"
 #include "driver/generation_run.h"
+#include "board/board_writer.h"
+#include "history/history.h"
 #include "support/board_files.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"
@@ -57,11 +59,13 @@ struct RunResult {
 // 2027-01-02 22:30:05 UTC: every run of a test makes its lists at one instant.
 constexpr std::chrono::sys_seconds kMade{std::chrono::seconds{1798929005}};
 
-RunResult RunWithWebDirectory(const config::ConfigRecord& config, const std::string& web_directory) {
+RunResult RunWithWebDirectory(
+    const config::ConfigRecord& config, const std::string& web_directory,
+    process::LocalInstant now = {std::chrono::local_seconds{kMade.time_since_epoch()}, {}}) {
   ConsoleFixture fixture("", /*interactive=*/false);
   driver::RunOptions options;
   options.web_directory = web_directory;
-  options.now = process::LocalInstant{std::chrono::local_seconds{kMade.time_since_epoch()}, {}};
+  options.now = now;
   int exit_code =
       ProcessExitCode(driver::RunGeneration(config, fixture.console, fixture.errors, options));
   return {exit_code, fixture.errors.str()};
@@ -204,6 +208,42 @@ TEST(WebPages, ANameWithASeparatorWritesNothingOutsideTheWebDirectory) {
   EXPECT_EQ(SortedNames("www/sub"), std::vector<std::string>{"index.html"});
   EXPECT_EQ(ReadBytes("www/sub/index.html").find("OUT"), std::string::npos)
       << "the index links no page that was refused";
+}
+
+TEST(WebPages, APeriodListSaysTheInstantsItCountsBetween) {
+  using namespace std::chrono;
+  ScratchDirectory scratch;
+  testing::WriteTestBoard(Users());
+  std::filesystem::create_directory("www");
+  // A week ago at 23:30, an hour ahead of UTC; now 23:35 at the same offset.
+  const local_days today{floor<days>(local_seconds{kMade.time_since_epoch()})};
+  const process::LocalInstant then{today - days{7} + hours{23} + minutes{30}, minutes{60}};
+  const process::LocalInstant now{today + hours{23} + minutes{35}, minutes{60}};
+  std::string snapshot = board::EncodeSnapshot(sys_days{(today - days{7}).time_since_epoch()},
+                                               {{"SYSOP", 1000, 0, 8, 1, 0}});
+  const std::string header = history::NewSnapshotBytes(then, 0);
+  snapshot.replace(history::kYearOffset, history::kSnapshotHeaderSize - history::kYearOffset,
+                   header.substr(history::kYearOffset));
+  std::filesystem::create_directory(history::kHistoryDirectory);
+  WriteBytes(std::string(history::kHistoryDirectory) + "/" +
+                 history::SnapshotName(sys_days{(today - days{7}).time_since_epoch()}),
+             snapshot);
+  WriteBytes("quilbex.toml", "[bulletin.1]\nperiod = \"7 days\"\n");
+  RunResult run = RunWithWebDirectory(WebConfig(), "www", now);
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+
+  const nlohmann::json bull1 = nlohmann::json::parse(ReadBytes("www/BULL1.json"));
+  const std::string day_before = history::DescribeDay(sys_days{(today - days{7}).time_since_epoch()});
+  const std::string day = history::DescribeDay(sys_days{today.time_since_epoch()});
+  EXPECT_EQ(bull1["generated_at"], day + "T23:35:00+01:00");
+  for (const nlohmann::json& list : bull1["lists"]) {
+    EXPECT_EQ(list["period"], "7 days");
+    EXPECT_EQ(list["since"], day_before + "T23:30:00+01:00");
+    EXPECT_EQ(list["until"], day + "T23:35:00+01:00");
+  }
+  EXPECT_EQ(bull1["lists"][0]["rows"][0]["value"], 234) << "the uploads since then";
+  const nlohmann::json ratios = nlohmann::json::parse(ReadBytes("www/RATIOS.json"));
+  EXPECT_FALSE(ratios["lists"][0].contains("period")) << "an all-time list has no span";
 }
 
 TEST(WebIndex, NamesEveryPageWrittenWithTheBoardAndWhenAndLinksNoOther) {
