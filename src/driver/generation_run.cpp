@@ -347,6 +347,14 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
 
   // Nothing on the screen but the completion: a notice is for the job's log.
   if (!notice.empty() && console.messages_to_errors()) errors << "Quilbex: " << notice << "\n";
+  // An old file that could not be removed once its new one was in place: the night's work
+  // is done, but the sysop learns where it stays.
+  for (const files::LeftBehind& left : files::TakeLeftBehind()) {
+    warnings.push_back("the old " + dos_names::PathInMessage(left.replaced) + " stays as " +
+                       dos_names::PathInMessage(left.left_at) +
+                       ", which could not be removed: " + left.reason +
+                       "; the new one is in place. Remove it (the next run removes it too)");
+  }
   int final_row = kCompletionRow + 1;
   if (outcome) {
     // Every bulletin is in place: a break in the pause no longer makes this a failure.

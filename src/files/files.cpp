@@ -3,7 +3,9 @@
 #include "files/files.h"
 
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <utility>
 
 #include "files/files_shared.h"
 
@@ -16,7 +18,29 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr std::size_t kTemporaryRandomLength = 8;
 constexpr char kTemporaryDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
+struct LeftBehindFiles {
+  std::mutex mutex;
+  std::vector<LeftBehind> files;
+};
+
+LeftBehindFiles& LeftBehindOfThisProcess() {
+  static LeftBehindFiles left;
+  return left;
+}
+
 }  // namespace
+
+void NoteLeftBehind(LeftBehind left) {
+  LeftBehindFiles& all = LeftBehindOfThisProcess();
+  std::lock_guard<std::mutex> hold(all.mutex);
+  all.files.push_back(std::move(left));
+}
+
+std::vector<LeftBehind> TakeLeftBehind() {
+  LeftBehindFiles& all = LeftBehindOfThisProcess();
+  std::lock_guard<std::mutex> hold(all.mutex);
+  return std::exchange(all.files, {});
+}
 
 std::string TemporaryNameIn(const std::string& prefix, std::uint64_t process) {
   static std::mt19937_64 generator{std::random_device{}() ^ process};

@@ -166,6 +166,18 @@ Result<void> FileDateText(const std::string& path, std::string& date_text);
 // cannot be done (for messages: the directory a lock or a session is about).
 std::string AbsolutePath(const std::string& path);
 
+// An old file that an exchange left under the temporary name beside its new one, which
+// could not be removed afterwards: the new file is in place, the old one takes room (and
+// the next run removes it).
+struct LeftBehind {
+  std::string replaced;  // the file now replaced, as reached
+  std::string left_at;   // where its old bytes stay
+  std::string reason;    // why they could not be removed
+};
+// What this process's replacements left behind since the last call, for the run's own
+// closing words.
+std::vector<LeftBehind> TakeLeftBehind();
+
 // While one lives, each directory a board path leads through is walked once: a later path
 // in a directory already reached starts from it, so a run pays one walk per directory and
 // finds each of its files in the very directory it checked first. Made for one run (not

@@ -565,13 +565,20 @@ bool TakeBack(FileReplacement::Prepared& file) {
   return true;
 }
 
-// A file that stays in place: the old file it was exchanged with goes, and the report of an
-// interruption names it.
+// A file that stays in place: the old file it was exchanged with goes (one that cannot go
+// is said), and the report of an interruption names it.
 void Keep(FileReplacement::Prepared& file) {
   using Placed = FileReplacement::Prepared::Placed;
   if (file.placed == Placed::kCreated || file.placed == Placed::kRenamed) file.temporary.clear();
   process::NoteReplacedFile(file.path);
-  Discard(file);  // after an exchange the temporary name holds the old file
+  // After an exchange the temporary name holds the old file.
+  if (file.placed == Placed::kExchanged && !file.temporary.empty()) {
+    if (::unlinkat(file.directory_fd, file.temporary_name.c_str(), 0) != 0 && errno != ENOENT) {
+      NoteLeftBehind({file.path, file.temporary, std::strerror(errno)});
+    }
+    file.temporary.clear();
+  }
+  Discard(file);
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {

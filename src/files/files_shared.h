@@ -23,6 +23,9 @@ bool IsTemporaryName(std::string_view name);
 // Names tried before giving up (each one taken already).
 constexpr int kTemporaryAttempts = 16;
 
+// Remembers an old file left behind, for TakeLeftBehind.
+void NoteLeftBehind(LeftBehind left);
+
 // Two bulletins of one file name: the later one's bytes are what the file ends with, so an
 // earlier preparation of `path` (`same` compares paths as the host does) is dropped.
 template <typename Prepared, typename Discard, typename Same>

@@ -3,11 +3,12 @@
 //
 // QUILBEX_TEST_FAULT=KIND:FROM[+]:ERROR, e.g. "rename:2:EIO" (the second rename of the run
 // fails) or "lock:2+:ENOLCK" (every lock from the second on). KIND is rename (renameat2,
-// renameat and rename, counted together), renameat2 (alone), or lock (flock and fcntl
-// locks). Other calls pass through untouched.
+// renameat and rename, counted together), renameat2 (alone), lock (flock and fcntl
+// locks) or unlinkat. Other calls pass through untouched.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -60,6 +61,7 @@ const Fault& TheFault() {
 std::atomic<long> g_renames{0};
 std::atomic<long> g_exchanges{0};
 std::atomic<long> g_locks{0};
+std::atomic<long> g_unlinks{0};
 
 // Whether this call (the `count`th of `kind`) is to fail; errno is then set.
 bool Fails(const char* kind, std::atomic<long>& counter) {
@@ -106,6 +108,12 @@ int rename(const char* from, const char* to) noexcept {
   if (Fails("rename", g_renames)) return -1;
   using Rename = int (*)(const char*, const char*);
   return Next<Rename>("rename")(from, to);
+}
+
+int unlinkat(int directory_fd, const char* name, int flags) noexcept {
+  if (Fails("unlinkat", g_unlinks)) return -1;
+  using Unlinkat = int (*)(int, const char*, int);
+  return Next<Unlinkat>("unlinkat")(directory_fd, name, flags);
 }
 
 int flock(int fd, int operation) noexcept {
