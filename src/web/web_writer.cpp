@@ -65,6 +65,11 @@ Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& boa
   // message alone.
   const std::string& directory = web_directory;
   if (Result<void> checked = files::CheckDirectory(web_directory); !checked) {
+    if (checked.error().fault == Fault::kBrokenLink) {
+      return quilbex::Failure("Web directory " + dos_names::PathInMessage(web_directory) + " " +
+                              checked.error().reason +
+                              "; it was left as it is, and no web page was written");
+    }
     return quilbex::Failure(
         "Web directory " + dos_names::PathInMessage(web_directory) + " (" +
         dos_names::PathInMessage(files::AbsolutePath(web_directory)) + ") " +

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/config_record.h"
 #include "files/lock_file.h"
 #include "support/board_directory.h"
 #include "support/child_process.h"
@@ -475,6 +476,86 @@ void ExpectNothingMadeInRootsDirectory(const Scene& scene) {
   EXPECT_EQ(testing::SortedNames(scene.At(kRootDirectory)), std::vector<std::string>{"keep"});
 }
 
+// quilbex.toml beside QUILBEX.CFG, the board's like its other files.
+void WriteSettings(const Scene& scene, const std::string& text) {
+  const std::string path = scene.At("board/quilbex.toml");
+  testing::WriteBytes(path, text);
+  if (scene.owner == Owner::kBoardUser) GiveTo(path, kBoardUser);
+}
+
+// A directory made for a row, owned by `user` with `mode`.
+void MakeDirectoryOf(const std::string& path, uid_t user, fs::perms mode) {
+  fs::create_directories(path);
+  ASSERT_EQ(::chown(path.c_str(), user, user), 0);
+  fs::permissions(path, mode);
+}
+
+// On a board of root's: the web directory in the second user's tree, which she swaps for
+// a link to a directory of root's.
+void PlantLinkedWebDirectory(const Scene& scene) {
+  MakeDirectoryOf(scene.At("webhome"), kOtherUser, fs::perms(0755));
+  PlantLink(scene.At(kRootDirectory), scene.At("webhome/www"), kOtherUser);
+  WriteSettings(scene, "[web]\ndirectory = \"" + scene.At("webhome/www") + "\"\n");
+}
+
+// A web directory shared with others (root's, world-writable and sticky), where the second
+// user puts a link at bulletin 1's page towards the board's USERS.DAT. The board user's
+// lock file is there from an earlier night.
+void PlantLinkInASharedWebDirectory(const Scene& scene) {
+  MakeDirectoryOf(scene.At("shared"), 0, fs::perms(01777));
+  const std::string lock = scene.At(std::string("shared/") + files::kLockFileName);
+  testing::WriteBytes(lock, "");
+  fs::permissions(lock, fs::perms(0600));
+  GiveTo(lock, kBoardUser);
+  PlantLink("../board/DATA/USERS.DAT", scene.At("shared/TOP.html"), kOtherUser);
+  WriteSettings(scene, "[web]\ndirectory = \"" + scene.At("shared") + "\"\n");
+}
+
+void PlantDeepSettings(const Scene& scene) {
+  std::string header = "[a";
+  for (int part = 1; part < 300000; ++part) header += ".b";
+  WriteSettings(scene, header + "]\n");
+}
+
+void PlantNulInTheWebDirectory(const Scene& scene) {
+  MakeDirectoryOf(scene.At("www"), ::geteuid() == 0 ? kBoardUser : ::geteuid(), fs::perms(0755));
+  WriteSettings(scene, "[web]\ndirectory = \"" + scene.At("www") + "\\u0000x\"\n");
+}
+
+// A period whose text would ring, clear the screen and forge a line of its own.
+void PlantControlBytesInAPeriod(const Scene& scene) {
+  WriteSettings(scene, "[bulletin.1]\nperiod = \"7 days\\u0007\\u001B[2J\\nQuilbex: forged\"\n");
+}
+
+// Bulletin 2's name in QUILBEX.CFG holds ESC and DEL.
+void PlantControlBytesInABulletinName(const Scene& scene) {
+  config::ConfigRecord config = BoardConfig();
+  config.FileName[1].Assign("RA\x1b[2J\x7f");
+  testing::WriteConfigIn(scene.At(kBoard), config);
+  if (scene.owner == Owner::kBoardUser) GiveTo(scene.At("board/QUILBEX.CFG"), kBoardUser);
+}
+
+// Every old file an exchange left behind stays: the run says where, and the next run
+// (without the fault) removes them.
+Ended OldFilesThatCannotBeRemoved(const Scene& scene) {
+  Ended ended = RunGeneration(scene, Fault("unlinkat:1+:EIO"));
+  EXPECT_EQ(testing::LeftoverFiles(scene.root).size(), kBulletins.size())
+      << "each old bulletin stays under its temporary name";
+  Ended next = RunGeneration(scene);
+  EXPECT_EQ(next.exit.exit_code, 0) << next.errors;
+  EXPECT_EQ(next.errors, "");
+  return ended;
+}
+
+// "chown -R 64001 board": the board user's, its group still root's.
+void GiveTheBoardToAnOwnerWithoutAccountInGroupRoot(const Scene& scene) {
+  std::error_code ignored;
+  ASSERT_EQ(::lchown(scene.At(kBoard).c_str(), kBoardUser, 0), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(scene.At(kBoard), ignored)) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), kBoardUser, 0), 0);
+  }
+}
+
 const RootCase kRootCases[] = {
     // The board user's link at a bulletin, at root's file: the run works as her, and may
     // not write where she may not.
@@ -665,6 +746,74 @@ const RootCase kRootCases[] = {
      NoPlant,
      SigtermBeforeAnythingIsTouched,
      {128 + SIGTERM, {"Quilbex: interrupted by SIGTERM before anything was written"}, {}}},
+    // The web directory swapped for a link to a directory of root's, on a board of root's.
+    {"LinkedWebDirectoryOnARootBoard",
+     Owner::kRoot,
+     true,
+     PlantLinkedWebDirectory,
+     Generation,
+     {2,
+      {"Web directory ", "webhome/www is a link to ",
+       "the link is user 64002's, its target user root's", "no web page was written"},
+      kBulletins},
+     ExpectNothingMadeInRootsDirectory},
+    // A link of the second user in a shared web directory: followed by nobody.
+    {"LinkInASharedWebDirectory",
+     Owner::kBoardUser,
+     true,
+     PlantLinkInASharedWebDirectory,
+     Generation,
+     {2,
+      {"Web page of bulletin 1 file ", "TOP.html is a link to ../board/DATA/USERS.DAT",
+       "the link is user 64002's, in ", "which others may write"},
+      {kTopAns, kTopMsg, kRatioAns, kRatioMsg, "shared/RATIO.html", "shared/RATIO.json",
+       "shared/index.html"}}},
+    // A quilbex.toml deeper than the parser can go: said, where it is, before it is parsed.
+    {"DeepSettings",
+     Owner::kBoardUser,
+     false,
+     PlantDeepSettings,
+     Generation,
+     {2, {"quilbex.toml:1:2: this table header has more than 16 dotted parts"}, {}}},
+    {"NulInTheWebDirectory",
+     Owner::kBoardUser,
+     false,
+     PlantNulInTheWebDirectory,
+     Generation,
+     {2, {"quilbex.toml:2:13: [web] directory holds the control character 0"}, {}}},
+    // Board text in messages shows its control bytes, and starts no line of its own.
+    {"ControlBytesOfAPeriodInTheMessage",
+     Owner::kBoardUser,
+     false,
+     PlantControlBytesInAPeriod,
+     Generation,
+     {2, {"not \"7 days^G^[[2J^JQuilbex: forged\""}, {}}},
+    {"ControlBytesOfABulletinNameInShow",
+     Owner::kBoardUser,
+     false,
+     PlantControlBytesInABulletinName,
+     [](const Scene& s) {
+       return RunGeneration(s, {}, {"--show", "NOPE"});
+     },
+     {2, {"the active ones are TOP, RA^[[2J^?"}, {}}},
+    // Old bulletins that cannot be removed after the exchange: every bulletin is whole,
+    // and the run says where each old one stays.
+    {"OldFilesThatCannotBeRemoved",
+     Owner::kBoardUser,
+     false,
+     NoPlant,
+     OldFilesThatCannotBeRemoved,
+     {0,
+      {"Quilbex: warning: the old ", "TOP.ANS stays as ", "/.quilbex-",
+       "which could not be removed: Input/output error", "Remove it (the next run removes it too)",
+       "RATIO.MSG stays as "},
+      kBulletins}},
+    {"OwnerWithoutAnAccountInGroupRoot",
+     Owner::kBoardUser,
+     true,
+     GiveTheBoardToAnOwnerWithoutAccountInGroupRoot,
+     Generation,
+     {2, {"user 64001, who has no account on this host, and to group root", "chgrp"}, {}}},
     {"Umask077OnTheFirstNight",
      Owner::kBoardUser,
      true,
@@ -724,6 +873,11 @@ TEST_P(RootRun, TouchesNoFileOfAnotherAndMixesNoPair) {
                                                           << ended.errors;
   }
   EXPECT_EQ(ended.errors.find(kSecretBytes), std::string::npos);
+  // Board text in a message shows its control bytes; only the message's own lines end.
+  for (unsigned char c : ended.errors) {
+    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F)) << "the raw byte " << int{c} << " in:\n"
+                                                       << ended.errors;
+  }
   for (const std::string& name : kBulletins) {
     // A planted link stays a link (the snapshots show it): what it points at is no bulletin.
     if (fs::is_regular_file(fs::symlink_status(scene.At(name)))) {
