@@ -57,6 +57,8 @@ std::string HostName(const std::string& directory, std::string_view component) {
 // `directory` made absolute against the current directory, so every message names a file
 // the sysop can find from anywhere; as it is when the current directory is gone.
 std::string AbsoluteDirectory(const std::string& directory) {
+  // A POSIX path from the root, as a drive is mostly mapped, is whole without parsing.
+  if (NativeSeparator() == '/' && !directory.empty() && directory.front() == '/') return directory;
   std::filesystem::path given(std::u8string(directory.begin(), directory.end()));
   if (!directory.empty() && given.is_absolute()) return directory;
   // A network name (\\SERVER\BBS) is whole already, whatever the library makes of it.
