@@ -9,6 +9,7 @@
 #include "host/user_file.h"
 #include "host/user_record.h"
 #include "lists/period_ranking.h"
+#include "lists/ranking.h"
 #include "output/bulletin_writer.h"
 #include "process/local_date.h"
 #include "settings/settings.h"
@@ -68,22 +69,35 @@ void CheckUsers(CheckState& state, CheckReport& report) {
     report.Problem(opened.error().reason);
     return;
   }
+  // The users quilbex.toml keeps off the lists are not counted as ranked; a mistake in
+  // it is the settings' section's to report.
+  Result<settings::Settings> loaded = settings::LoadSettings();
+  const lists::ExcludedUsers excluded(loaded ? loaded->exclusions
+                                             : std::vector<settings::Exclusion>{});
   // Read through to the end, as a run reads it: a file that cannot be read shows here.
   host::UserFileReader reader(file, 0);
-  std::uint32_t ranked = 0;
+  std::uint32_t ranked = 0, kept_off = 0;
   const std::uint8_t* record = nullptr;
   std::uint32_t number = 0;
   while (reader.Next(record, number)) {
     if (number < host::kFirstRankedRecord) continue;
-    if (!host::DecodeUserCounts(file.layout(), record).IsDeleted()) ++ranked;
+    if (host::DecodeUserCounts(file.layout(), record).IsDeleted()) continue;
+    if (!excluded.Empty() &&
+        (excluded.ByNumber(number) || excluded.ByName(host::DecodeUserName(record)))) {
+      ++kept_off;
+    } else {
+      ++ranked;
+    }
   }
   if (!reader.outcome()) {
     report.Problem(reader.outcome().error().reason);
     return;
   }
-  report.Fact("Users: " + file.stored_path() + " (" + file.resolved_path() + "), " +
-              std::to_string(file.RecordCount()) + " records, " + std::to_string(ranked) +
-              " users ranked (records 0 and 1 and deleted users never are)");
+  report.Fact(
+      "Users: " + file.stored_path() + " (" + file.resolved_path() + "), " +
+      std::to_string(file.RecordCount()) + " records, " + std::to_string(ranked) + " users ranked" +
+      (excluded.Empty() ? "" : ", " + std::to_string(kept_off) + " excluded by quilbex.toml") +
+      " (records 0 and 1 and deleted users never are)");
   if (std::optional<std::string> partial = file.PartialRecordWarning()) report.Warning(*partial);
 }
 

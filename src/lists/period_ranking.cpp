@@ -1,9 +1,10 @@
 // The rankings of one run and the report of the settings.
 #include "lists/period_ranking.h"
 
-#include "base/message_text.h"
-
 #include <algorithm>
+
+#include "base/cp437.h"
+#include "base/message_text.h"
 
 namespace quilbex::lists {
 
@@ -22,6 +23,21 @@ Result<std::unique_ptr<history::SnapshotFile>> OpenSnapshot(const std::string& d
     return opened.error();
   }
   return snapshot;
+}
+
+// A code page 437 name as the report gives it: UTF-8, its control bytes left for the
+// report to show.
+std::string NameInReport(std::string_view cp437) {
+  std::string utf8;
+  for (char c : cp437) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += base::Cp437ToUtf8(byte);
+    }
+  }
+  return utf8;
 }
 
 }  // namespace
@@ -133,7 +149,7 @@ Result<void> SettingsReportLines(const settings::Settings& settings,
                       (exclusion.record_number < record_count ? "" : " (USERS.DAT has no such record)"));
       continue;
     }
-    std::string line = "Excluded: \"" + base::TextInMessage(exclusion.name) + "\": ";
+    std::string line = "Excluded: \"" + base::TextInMessage(NameInReport(exclusion.name)) + "\": ";
     if (matches[i].empty()) {
       line += "no user of that name in USERS.DAT";
     } else {

@@ -244,6 +244,11 @@ Check ReadExclusions(const toml::node& node, Settings& settings) {
     } else if (item.is_integer()) {
       std::int64_t number = 0;
       // Records 0 and 1 (the new-user template and the sysop) are never on a list.
+      if (item.as_integer()->get() == 0 || item.as_integer()->get() == 1) {
+        return At(item, std::string("record ") + (item.as_integer()->get() == 0 ? "0" : "1") +
+                            " is never ranked (records 0 and 1 are the new-user template and "
+                            "the sysop); leave it out of exclude");
+      }
       if (Check bad = WholeNumber(item, "an excluded record number", 2, 0xFFFFFFFF, number)) return bad;
       exclusion.record_number = static_cast<std::uint32_t>(number);
     } else {
@@ -517,12 +522,36 @@ bool Settings::KeepsHistory() const {
                      [](const BulletinSettings& b) { return !b.period.IsAllTime(); });
 }
 
+namespace {
+
+// The code page 437 letters above 127 that have both cases, small then capital: "café"
+// names CAFÉ as "cafe" names CAFE.
+constexpr std::pair<unsigned char, unsigned char> kCp437LetterCases[] = {
+    {0x87, 0x80},  // ç Ç
+    {0x81, 0x9A},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x86, 0x8F},  // å Å
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xA4, 0xA5},  // ñ Ñ
+};
+
+}  // namespace
+
 std::string ComparableName(std::string_view name) {
   std::size_t end = name.size();
   while (end > 0 && name[end - 1] == ' ') --end;
   std::string comparable(name.substr(0, end));
   for (char& c : comparable) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 'a' && byte <= 'z') {
+      c = static_cast<char>(byte - 'a' + 'A');
+    } else if (byte >= 0x80) {
+      for (const auto& [small, capital] : kCp437LetterCases) {
+        if (byte == small) c = static_cast<char>(capital);
+      }
+    }
   }
   return comparable;
 }

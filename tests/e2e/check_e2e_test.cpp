@@ -127,21 +127,29 @@ TEST(Check, TheSettingsAreReportedAndAMistakeInThemIsAProblem) {
   const std::string dir = fs::canonical(scratch.path()).string();
   WriteDriveBoardIn(dir);
   testing::WriteBytes(dir + "/quilbex.toml",
-                      "exclude = [\"user03  \", 7, \"NOBODY HERE\"]\n"
+                      "exclude = [\"user03  \", 7, \"NOBODY HERE\", \"caf\xC3\xA9\"]\n"
                       "[bulletin.3]\nperiod = \"week\"\n");
   const testing::FileSnapshot kinds = testing::SnapshotKinds(dir);
 
   testing::ChildRun run = RunCheck(dir, {"QUILBEX_DRIVE_C=" + dir});
   ASSERT_TRUE(run.exit.exited);
   EXPECT_EQ(run.exit.exit_code, 0) << run.errors;
-  ExpectLines(run.errors, {
-      "Excluded: \"user03  \": record 4",
-      "Excluded: record 7",
-      "Excluded: \"NOBODY HERE\": no user of that name in USERS.DAT",
-      "Bulletin 1: period all",
-      "Bulletin 3: period week, no snapshot yet: counts from zero",
-      "History: 0 days on hand",
-  });
+  ExpectLines(
+      run.errors,
+      {
+          "Excluded: \"user03  \": record 4",
+          "Excluded: record 7",
+          "Excluded: \"NOBODY HERE\": no user of that name in USERS.DAT",
+          "Excluded: \"caf\xC3\xA9\": no user of that name in USERS.DAT",  // in UTF-8, as typed
+          "Bulletin 1: period all",
+          "Bulletin 3: period week, no snapshot yet: counts from zero",
+          "History: 0 days on hand",
+      });
+  // The users it keeps off the lists are not counted as ranked.
+  EXPECT_NE(run.errors.find(" records, 9 users ranked, 2 excluded by quilbex.toml (records 0 "
+                            "and 1 and deleted users never are)\n"),
+            std::string::npos)
+      << run.errors;
   EXPECT_EQ(testing::DescribeChanges(kinds, testing::SnapshotKinds(dir)), "");
 
   testing::WriteBytes(dir + "/quilbex.toml", "keep_days = 62\nkeep_dayz = 1\n");

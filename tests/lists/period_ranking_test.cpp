@@ -318,6 +318,43 @@ TEST(PeriodRankingTest, ExcludedUsersAreNeverRanked) {
   }
 }
 
+// Exclusions as a sysop types them in quilbex.toml (UTF-8, any case) against the names
+// of USERS.DAT in code page 437.
+TEST(PeriodRankingTest, ExclusionsIgnoreTheCaseOfCodePage437Letters) {
+  struct Case {
+    const char* typed;       // in quilbex.toml
+    std::uint32_t excluded;  // the record left off, 0 for none
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9", 2},                                // café: CAFÉ
+      {"CAF\xC3\xA9", 2},                                // CAFé
+      {"se\xC3\xB1or", 3},                               // señor: SEÑOR
+      {"m\xC3\xBCller", 4},                              // müller: MÜLLER
+      {"\xC3\xA4\xC3\xB6\xC3\xA5 \xC3\xA6\xC3\xA7", 5},  // äöå æç: ÄÖÅ ÆÇ
+      {"cafe", 0},                                       // another letter, not another case
+      {"m\xC3\xA0ller", 0},  // màller: à has no capital in code page 437
+  };
+  ScratchDirectory scratch;
+  const std::vector<BoardUser> users = {{"CAF\x90", 90, 1, 1, 1, 0},
+                                        {"SE\xA5OR", 80, 1, 1, 1, 0},
+                                        {"M\x9ALLER", 70, 1, 1, 1, 0},
+                                        {"\x8E\x99\x8F \x92\x80", 60, 1, 1, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Result<settings::Settings> parsed =
+        settings::ParseSettings(std::string("exclude = [\"") + c.typed + "\"]\n", "quilbex.toml");
+    ASSERT_TRUE(parsed) << parsed.error().reason;
+    const ExcludedUsers excluded(parsed->exclusions);
+    std::vector<RankTables> tables = RankWithBaseline({c.typed, {}, users, {}}, &excluded);
+    std::vector<std::uint32_t> expected = {2, 3, 4, 5};
+    std::erase(expected, c.excluded);
+    expected.resize(3);
+    std::vector<std::uint32_t> ranked;
+    for (int r = 1; r <= 3; ++r) ranked.push_back(tables[0][0].Rank(r).record_number);
+    EXPECT_EQ(ranked, expected);
+  }
+}
+
 TEST(SettingsReportTest, ExclusionsMatchedPeriodsAndTheHistory) {
   ScratchDirectory scratch;
   testing::WriteTestBoard({{"CO SYSOP", 1, 1, 1, 1, 0}, {"X", 1, 1, 1, 1, 0}, {"Co Sysop ", 1, 1, 1, 1, 0}});
