@@ -15,6 +15,12 @@ namespace {
 constexpr std::string_view kSequenceStart = "\x1B[";
 constexpr std::string_view kClearScreenMark = "@7";
 
+std::string ConvertMessageLine(std::string_view line) {
+  std::string converted;
+  quilbex::output::AppendMessageLine(converted, line);
+  return converted;
+}
+
 bool IsSubsequence(std::string_view part, std::string_view whole) {
   std::size_t at = 0;
   for (char c : whole) {
@@ -34,7 +40,7 @@ void CheckConvertedLine(const std::string& line, const std::string& converted) {
   if (!kept && !marked) std::abort();
   if (converted.size() > line.size()) std::abort();
   // A converted line converts to itself.
-  if (quilbex::output::ConvertMessageLine(converted) != converted) std::abort();
+  if (ConvertMessageLine(converted) != converted) std::abort();
 }
 
 }  // namespace
@@ -49,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quilbex::base::TextReader reader(ans);
   while (!reader.AtEnd()) {
     std::string line = reader.ReadLine();
-    std::string converted = quilbex::output::ConvertMessageLine(line);
+    std::string converted = ConvertMessageLine(line);
     CheckConvertedLine(line, converted);
     expected += converted;
     expected += "\r\n";

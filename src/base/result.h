@@ -32,7 +32,7 @@ inline Error Failure(std::string reason, Fault fault = Fault::kOther) {
 }
 
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result() : state_(std::in_place_index<0>) {}
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: as expected
@@ -54,7 +54,7 @@ class Result {
 };
 
 template <>
-class Result<void> {
+class [[nodiscard]] Result<void> {
  public:
   Result() = default;
   Result(Error error) : error_(std::move(error)) {}  // NOLINT: as expected

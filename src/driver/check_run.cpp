@@ -110,13 +110,14 @@ void CheckBulletinFile(const std::string& dos_name, int bulletin, CheckReport& r
     return;
   }
   const std::string named = what + " (" + resolved.value() + ")";
-  files::ReplacementCheck found;
-  if (Result<void> may = files::CheckReplacement(resolved.value(), found); !may) {
+  const Result<files::ReplacementCheck> may = files::CheckReplacement(resolved.value());
+  if (!may) {
     const bool refused = may.error().fault == Fault::kNotAFile ||
                          may.error().fault == Fault::kBrokenLink;
     report.Problem(named + (refused ? " " : " cannot be written: ") + may.error().reason);
     return;
   }
+  const files::ReplacementCheck& found = *may;
   const std::string link = found.target != resolved.value() ? ", a link to " + found.target : "";
   if (!found.exists) {
     report.Fact(named + link + ": not there yet, can be created");
@@ -183,11 +184,10 @@ void CheckSettings(CheckState& state, CheckReport& report) {
   }
   const settings::Settings& settings = *loaded;
   if (settings.present && !state.host_read) return;
-  std::vector<std::string> lines;
-  Result<void> told = lists::SettingsReportLines(settings, state.config, state.directories,
-                                                 process::LocalNow(), lines);
-  for (const std::string& line : lines) report.Fact(line);
-  if (!told) report.Problem(told.error().reason);
+  const lists::SettingsReport told =
+      lists::ReportSettings(settings, state.config, state.directories, process::LocalNow());
+  for (const std::string& line : told.lines) report.Fact(line);
+  if (!told.outcome) report.Problem(told.outcome.error().reason);
 }
 
 // In the order of the report.

@@ -75,10 +75,9 @@ void ListFile(const std::string& dos_name, std::ostream& out) {
     out << ": " << resolved.error().reason << "\n";
     return;
   }
-  std::string date;
-  Result<void> dated = files::FileDateText(resolved.value(), date);
+  Result<std::string> dated = files::FileDateText(resolved.value());
   out << " (" << base::TextInMessage(resolved.value()) << ")  "
-      << (dated                                    ? date
+      << (dated                                    ? *dated
           : dated.error().fault == Fault::kMissing ? "not written yet"
                                                    : dated.error().reason)
       << "\n";
@@ -86,10 +85,9 @@ void ListFile(const std::string& dos_name, std::ostream& out) {
 
 // A file of the web directory (a path of this machine) with its date.
 void ListWebFile(const std::string& path, process::TextEncoding encoding, std::ostream& out) {
-  std::string date;
-  Result<void> dated = files::FileDateText(path, date);
+  Result<std::string> dated = files::FileDateText(path);
   out << "  " << TerminalName(dos_names::PathInMessage(path), encoding) << "  "
-      << (dated                                    ? date
+      << (dated                                    ? *dated
           : dated.error().fault == Fault::kMissing ? "not written yet"
                                                    : dated.error().reason)
       << "\n";

@@ -15,6 +15,6 @@ namespace quilbex::files {
 Result<void> MakeDirectoryIfMissing(const std::string& path);
 
 // The names in directory `path`, in no order; a missing directory (kMissing) has none.
-Result<void> ListDirectory(const std::string& path, std::vector<std::string>& names);
+Result<std::vector<std::string>> ListDirectory(const std::string& path);
 
 }  // namespace quilbex::files

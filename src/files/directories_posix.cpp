@@ -62,8 +62,8 @@ Result<void> MakeDirectoryIfMissing(const std::string& path) {
   return StandingThere(info);
 }
 
-Result<void> ListDirectory(const std::string& path, std::vector<std::string>& names) {
-  names.clear();
+Result<std::vector<std::string>> ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
   int holder_fd = -1;
   ClosedAtEnd closed{holder_fd};
   std::string name;
@@ -72,16 +72,16 @@ Result<void> ListDirectory(const std::string& path, std::vector<std::string>& na
     if (FailedWith(found, Fault::kMissing)) {
       return quilbex::Failure(std::strerror(ENOENT), Fault::kMissing);
     }
-    return found;
+    return found.error();
   }
-  if (Result<void> there = StandingThere(info); !there) return there;
+  if (Result<void> there = StandingThere(info); !there) return there.error();
   const int fd = ::openat(holder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return LastSystemError();
   DIR* listing = ::fdopendir(fd);
   if (listing == nullptr) {
     Result<void> failed = LastSystemError();
     ::close(fd);
-    return failed;
+    return failed.error();
   }
   errno = 0;
   while (const dirent* entry = ::readdir(listing)) {
@@ -91,7 +91,8 @@ Result<void> ListDirectory(const std::string& path, std::vector<std::string>& na
   }
   Result<void> listed = errno == 0 ? Result<void>{} : LastSystemError();
   ::closedir(listing);
-  return listed;
+  if (!listed) return listed.error();
+  return names;
 }
 
 }  // namespace quilbex::files

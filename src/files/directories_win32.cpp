@@ -33,21 +33,21 @@ Result<void> MakeDirectoryIfMissing(const std::string& path) {
   return StandingThere(path, status);
 }
 
-Result<void> ListDirectory(const std::string& path, std::vector<std::string>& names) {
-  names.clear();
+Result<std::vector<std::string>> ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
   std::error_code error;
   const fs::file_status status = fs::symlink_status(path, error);
   if (status.type() == fs::file_type::not_found) {
     return quilbex::Failure("No such file or directory", Fault::kMissing);
   }
-  if (Result<void> there = StandingThere(path, status); !there) return there;
+  if (Result<void> there = StandingThere(path, status); !there) return there.error();
   for (fs::directory_iterator entry(path, error), end; !error && entry != end; entry.increment(error)) {
     // As UTF-8 on every host: a name the Windows code page cannot spell is no reason to fail.
     const std::u8string name = entry->path().filename().u8string();
     names.emplace_back(name.begin(), name.end());
   }
   if (error) return quilbex::Failure(error.message());
-  return Result<void>{};
+  return names;
 }
 
 }  // namespace quilbex::files

@@ -140,7 +140,7 @@ struct ReplacementCheck {
 // Succeeds when the file can be created or replaced; otherwise says why, as Prepare
 // would: what stands there instead of a file, a missing directory (kMissing), or the
 // rights that are missing.
-Result<void> CheckReplacement(const std::string& path, ReplacementCheck& found);
+Result<ReplacementCheck> CheckReplacement(const std::string& path);
 
 // The user this process runs as, by name where known ("bbs (uid 1001)").
 std::string RunningUserName();
@@ -160,7 +160,7 @@ bool FileExists(const std::string& path);
 Result<void> CheckDirectory(const std::string& path);
 
 // When the file at `path` was last changed, in local time: "2026-12-24 20:41".
-Result<void> FileDateText(const std::string& path, std::string& date_text);
+Result<std::string> FileDateText(const std::string& path);
 
 // `path` made absolute, links in it followed where they lead; `path` itself when that
 // cannot be done (for messages: the directory a lock or a session is about).

@@ -256,7 +256,9 @@ struct FileReplacement::Prepared {
   int fd = -1;
   int slot = -1;  // in the table of temporary files a signal removes
   // How it was put in place, so that it can be taken back.
-  enum class Placed { kNot, kExchanged, kRenamed, kCreated, kRewritten } placed = Placed::kNot;
+  // kTorn: a rewrite in place that failed and whose old bytes could not be put back.
+  enum class Placed { kNot, kExchanged, kRenamed, kCreated, kRewritten, kTorn };
+  Placed placed = Placed::kNot;
 };
 
 namespace {
@@ -509,9 +511,16 @@ Result<void> Place(FileReplacement::Prepared& file) {
   using Placed = FileReplacement::Prepared::Placed;
   if (file.temporary.empty()) {
     Result<void> rewritten = WriteAllAt(file.fd, file.bytes);
-    // A rewrite that failed half-way gets its old bytes back.
-    if (!rewritten) WriteAllAt(file.fd, file.old_bytes);
-    if (rewritten) file.placed = Placed::kRewritten;
+    if (rewritten) {
+      file.placed = Placed::kRewritten;
+      return rewritten;
+    }
+    // A rewrite that failed half-way gets its old bytes back, or the failure says it did not.
+    if (Result<void> restored = WriteAllAt(file.fd, file.old_bytes); !restored) {
+      file.placed = Placed::kTorn;
+      rewritten.error().reason +=
+          "; its old bytes could not be put back either (" + restored.error().reason + ")";
+    }
     return rewritten;
   }
   const char* from = file.temporary_name.c_str();
@@ -559,7 +568,8 @@ bool TakeBack(FileReplacement::Prepared& file) {
     case Placed::kRewritten:
       if (!WriteAllAt(file.fd, file.old_bytes)) return false;
       break;
-    case Placed::kRenamed: return false;
+    case Placed::kRenamed:
+    case Placed::kTorn: return false;
   }
   file.placed = Placed::kNot;
   return true;
@@ -610,22 +620,23 @@ std::vector<FileReplacement::Failure> PutGroupInPlace(
     if (!TakeBack(*files[i])) replaced.insert(replaced.begin(), files[i]->path);
   }
   for (FileReplacement::Prepared* file : files) {
-    if (file->placed == FileReplacement::Prepared::Placed::kNot) {
-      kept_old.push_back(file->path);
+    using Placed = FileReplacement::Prepared::Placed;
+    if (file->placed == Placed::kNot || file->placed == Placed::kTorn) {
+      if (file->placed == Placed::kNot) kept_old.push_back(file->path);
       Discard(*file);
     } else {
       Keep(*file);
     }
   }
   FileReplacement::Failure failure{files[placed]->group, files[placed]->path, failed.error().reason};
-  if (files.size() > 1 && replaced.empty()) {
-    failure.reason += "; " + JoinNames(kept_old) + (kept_old.size() > 1 ? " were" : " was") +
-                      " left as they were";
+  const std::string left_as_they_were =
+      JoinNames(kept_old) + (kept_old.size() > 1 ? " were" : " was") + " left as they were";
+  if (files.size() > 1 && replaced.empty() && !kept_old.empty()) {
+    failure.reason += "; " + left_as_they_were;
   } else if (!replaced.empty()) {
     failure.reason += "; " + JoinNames(replaced) + (replaced.size() > 1 ? " were" : " was") +
-                      " already replaced (this file system cannot put the old one back), " +
-                      JoinNames(kept_old) + (kept_old.size() > 1 ? " were" : " was") +
-                      " left as they were";
+                      " already replaced (this file system cannot put the old one back)" +
+                      (kept_old.empty() ? "" : ", " + left_as_they_were);
   }
   return {failure};
 }
@@ -802,7 +813,7 @@ Result<void> CheckDirectory(const std::string& path) {
   return quilbex::Failure(std::string("is ") + kind + ", not a directory", Fault::kNotAFile);
 }
 
-Result<void> FileDateText(const std::string& path, std::string& date_text) {
+Result<std::string> FileDateText(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return quilbex::Failure("does not exist", Fault::kMissing);
@@ -812,8 +823,7 @@ Result<void> FileDateText(const std::string& path, std::string& date_text) {
   if (::localtime_r(&info.st_mtime, &local) == nullptr) return LastSystemError();
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  date_text = text;
-  return Result<void>{};
+  return std::string(text);
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -850,16 +860,16 @@ bool MayAccess(const std::string& path, int rights) {
 }  // namespace
 
 // Walks the path as Prepare does, so the answer follows the same link and kind rules.
-Result<void> CheckReplacement(const std::string& path, ReplacementCheck& found) {
-  found = ReplacementCheck{};
+Result<ReplacementCheck> CheckReplacement(const std::string& path) {
+  ReplacementCheck found;
   WalkedPath walked;
-  if (Result<void> reached = WalkPath(path, walked); !reached) return reached;
+  if (Result<void> reached = WalkPath(path, walked); !reached) return reached.error();
   found.target = walked.Path();
   found.exists = walked.exists;
   const std::string directory = walked.directory.empty() ? "." : walked.directory;
   const struct stat& info = walked.info;
   if (found.exists) {
-    if (!S_ISREG(info.st_mode)) return RefuseToReplace(path, info.st_mode);
+    if (!S_ISREG(info.st_mode)) return RefuseToReplace(path, info.st_mode).error();
     found.owner = process::DescribeOwnership(info.st_uid, info.st_gid);
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
@@ -874,10 +884,10 @@ Result<void> CheckReplacement(const std::string& path, ReplacementCheck& found) 
                                  " hard links, so it is rewritten in place, and this user "
                                  "may not write it");
     }
-    return Result<void>{};
+    return found;
   }
   if (!MayAccess(directory, W_OK | X_OK)) {
-    return CannotCreateIn(walked.directory_fd, directory, EACCES);
+    return CannotCreateIn(walked.directory_fd, directory, EACCES).error();
   }
   struct stat directory_info {};
   const uid_t me = ::geteuid();
@@ -887,7 +897,7 @@ Result<void> CheckReplacement(const std::string& path, ReplacementCheck& found) 
     return quilbex::Failure(directory + " is sticky (mode +t) and the file belongs to " +
                             process::DescribeUser(info.st_uid) + ": only its owner may replace it");
   }
-  return Result<void>{};
+  return found;
 }
 
 std::string RunningUserName() {

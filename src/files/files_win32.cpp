@@ -866,26 +866,25 @@ Result<void> CheckDirectory(const std::string& path) {
   return quilbex::Failure("is a file, not a directory", Fault::kNotAFile);
 }
 
-Result<void> FileDateText(const std::string& path, std::string& date_text) {
+Result<std::string> FileDateText(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
     DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
       return quilbex::Failure("does not exist", Fault::kMissing);
     }
-    return SystemFailure(error);
+    return SystemFailure(error).error();
   }
   FILETIME local{};
   SYSTEMTIME time{};
   if (!::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
       !::FileTimeToSystemTime(&local, &time)) {
-    return LastError();
+    return LastError().error();
   }
   char text[32];
   std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", time.wYear, time.wMonth,
                 time.wDay, time.wHour, time.wMinute);
-  date_text = text;
-  return Result<void>{};
+  return std::string(text);
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -1007,10 +1006,10 @@ void DirectoryLock::Release() {
 WalkedDirectories::WalkedDirectories() = default;
 WalkedDirectories::~WalkedDirectories() = default;
 
-Result<void> CheckReplacement(const std::string& path, ReplacementCheck& found) {
-  found = ReplacementCheck{};
+Result<ReplacementCheck> CheckReplacement(const std::string& path) {
+  ReplacementCheck found;
   if (Result<void> target = ReplacementTarget(path, found.target, found.exists); !target) {
-    return LeftAsItIs(target);
+    return LeftAsItIs(target).error();
   }
   const std::string prefix = DirectoryPrefixOf(found.target);
   const std::string directory = prefix.empty() ? std::string(".") : prefix;
@@ -1029,7 +1028,7 @@ Result<void> CheckReplacement(const std::string& path, ReplacementCheck& found) 
     }
   }
   // Access rights on Windows are found only by trying; the run itself says what it met.
-  return Result<void>{};
+  return found;
 }
 
 std::string RunningUserName() {

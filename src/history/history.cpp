@@ -36,9 +36,9 @@ std::string Where(const std::string& path) {
 }
 
 // "History directory /board/quilbex-history is a link; ..." or "...: Permission denied".
-std::string DescribeDirectory(const std::string& directory, const Result<void>& failed) {
-  return "History directory " + Where(directory) +
-         (failed.error().fault == Fault::kNotAFile ? " " : ": ") + failed.error().reason;
+std::string DescribeDirectory(const std::string& directory, const Error& failed) {
+  return "History directory " + Where(directory) + (failed.fault == Fault::kNotAFile ? " " : ": ") +
+         failed.reason;
 }
 
 std::optional<Day> DayOfSnapshotName(std::string_view file_name) {
@@ -97,12 +97,10 @@ std::optional<process::LocalInstant> TakenAt(const std::string& path) {
   if (!file.Open(path)) return std::nullopt;
   std::array<std::uint8_t, kSnapshotHeaderSize> bytes{};
   Result<std::size_t> read = file.ReadAt(bytes.data(), bytes.size(), 0);
-  SnapshotHeader header;
-  std::string why;
-  if (!read || *read < bytes.size() || !DecodeSnapshotHeader(bytes.data(), header, why) ||
-      !header.Timed) {
-    return std::nullopt;
-  }
+  if (!read || *read < bytes.size()) return std::nullopt;
+  const Result<SnapshotHeader> decoded = DecodeSnapshotHeader(bytes.data());
+  if (!decoded || !decoded->Timed) return std::nullopt;
+  const SnapshotHeader& header = *decoded;
   const std::chrono::year_month_day date{std::chrono::year{header.Year},
                                          std::chrono::month{header.Month},
                                          std::chrono::day{header.Day}};
@@ -122,11 +120,10 @@ std::chrono::seconds Distance(const process::LocalInstant& a, const process::Loc
 
 Result<std::vector<HistoryDay>> ListHistory(const std::string& directory) {
   std::vector<HistoryDay> days;
-  std::vector<std::string> names;
-  Result<void> listed = files::ListDirectory(directory, names);
+  Result<std::vector<std::string>> listed = files::ListDirectory(directory);
   if (FailedWith(listed, Fault::kMissing)) return days;
-  if (!listed) return quilbex::Failure(DescribeDirectory(directory, listed));
-  for (const std::string& name : names) {
+  if (!listed) return quilbex::Failure(DescribeDirectory(directory, listed.error()));
+  for (const std::string& name : *listed) {
     std::optional<Day> day = DayOfSnapshotName(name);
     if (!day) continue;
     HistoryDay found = UntimedDay(*day, name);
@@ -317,8 +314,8 @@ Result<void> SnapshotWriter::Open(const std::string& directory, const process::L
                                   std::uint32_t record_count, files::FileReplacement* shared) {
   if (shared != nullptr) replacement_ = shared;
   if (Result<void> made = files::MakeDirectoryIfMissing(directory); !made) {
-    return quilbex::Failure(DescribeDirectory(directory, made) +
-                                     "; today's snapshot was not written");
+    return quilbex::Failure(DescribeDirectory(directory, made.error()) +
+                            "; today's snapshot was not written");
   }
   path_ = directory + "/" + SnapshotName(Day{now.Date()});
   size_bytes_ = SnapshotSize(record_count);
@@ -478,33 +475,6 @@ Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_
     }
   }
   return Result<void>{};
-}
-
-Result<void> RecordSnapshot(const std::string& directory, const process::LocalInstant& now,
-                            std::string_view snapshot_bytes, Day earliest_baseline_day,
-                            std::optional<int> keep_days) {
-  SnapshotHeader header;
-  std::string why;
-  if (snapshot_bytes.size() < kSnapshotHeaderSize ||
-      !DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(snapshot_bytes.data()), header,
-                            why)) {
-    return quilbex::Failure("not a snapshot: " + why);
-  }
-  SnapshotWriter writer;
-  Result<void> outcome = writer.Open(directory, now, header.RecordCount);
-  // Records 0 and 1 are no users': Open writes them as zero, as the ranking pass leaves them.
-  const std::uint32_t first = std::min(header.RecordCount, host::kFirstRankedRecord);
-  if (outcome && header.RecordCount > first) {
-    writer.Write(first,
-                 reinterpret_cast<const std::uint8_t*>(snapshot_bytes.data()) +
-                     kSnapshotHeaderSize + std::size_t{first} * kSnapshotRecordSize,
-                 header.RecordCount - first);
-  }
-  if (outcome) outcome = writer.Commit();
-  if (outcome) {
-    outcome = PruneHistory(directory, Day{now.Date()}, earliest_baseline_day, keep_days);
-  }
-  return outcome;
 }
 
 }  // namespace quilbex::history

@@ -160,10 +160,4 @@ class SnapshotWriter {
 Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
                               std::optional<int> keep_days);
 
-// Today's whole snapshot, `snapshot_bytes`, taken `now`, through a SnapshotWriter, then
-// PruneHistory. Records 0 and 1 are written as zero, as every run writes them.
-Result<void> RecordSnapshot(const std::string& directory, const process::LocalInstant& now,
-                            std::string_view snapshot_bytes, Day earliest_baseline_day,
-                            std::optional<int> keep_days);
-
 }  // namespace quilbex::history

@@ -63,18 +63,18 @@ void EncodeSnapshotHeader(const SnapshotHeader& header, std::uint8_t* bytes) {
   }
 }
 
-bool DecodeSnapshotHeader(const std::uint8_t* bytes, SnapshotHeader& header, std::string& why) {
+Result<SnapshotHeader> DecodeSnapshotHeader(const std::uint8_t* bytes) {
   if (!std::equal(kSnapshotMagic.begin(), kSnapshotMagic.end(), bytes + kMagicOffset)) {
-    why = "is not a Quilbex snapshot";
-    return false;
+    return quilbex::Failure("is not a Quilbex snapshot");
   }
   const std::uint16_t version = Get16(bytes, kLayoutVersionOffset);
   const std::uint16_t record_size = Get16(bytes, kRecordSizeOffset);
   if (version != kSnapshotLayoutVersion || record_size != kSnapshotRecordSize) {
-    why = "is a snapshot of layout " + std::to_string(version) + " with records of " +
-          std::to_string(record_size) + " bytes, which this Quilbex does not read";
-    return false;
+    return quilbex::Failure("is a snapshot of layout " + std::to_string(version) +
+                            " with records of " + std::to_string(record_size) +
+                            " bytes, which this Quilbex does not read");
   }
+  SnapshotHeader header;
   header.RecordCount = Get32(bytes, kRecordCountOffset);
   header.Year = Get16(bytes, kYearOffset);
   header.Month = bytes[kMonthOffset];
@@ -87,7 +87,7 @@ bool DecodeSnapshotHeader(const std::uint8_t* bytes, SnapshotHeader& header, std
   header.Second = header.Timed ? bytes[kSecondOffset] : 0;
   header.UtcOffsetMinutes =
       header.Timed ? static_cast<std::int16_t>(Get16(bytes, kUtcOffsetOffset)) : 0;
-  return true;
+  return header;
 }
 
 void EncodeSnapshotRecord(const SnapshotRecord& record, std::uint8_t* bytes) {
@@ -125,10 +125,15 @@ Result<void> SnapshotFile::Open(const std::string& path) {
     return quilbex::Failure("Snapshot " + path_ + " cannot be read: " + read.error().reason);
   }
   const std::size_t got = *read;
-  std::string why = "is cut short";
-  if (got < bytes.size() || !DecodeSnapshotHeader(bytes.data(), header_, why) ||
+  const Result<SnapshotHeader> decoded =
+      got < bytes.size() ? Result<SnapshotHeader>(quilbex::Failure("is cut short"))
+                         : DecodeSnapshotHeader(bytes.data());
+  if (decoded) header_ = *decoded;
+  if (!decoded ||
       size_bytes < kSnapshotHeaderSize + std::uint64_t{header_.RecordCount} * kSnapshotRecordSize) {
-    return quilbex::Failure("Snapshot " + path_ + " " + why + remedy);
+    return quilbex::Failure("Snapshot " + path_ + " " +
+                            (decoded ? std::string("is cut short") : decoded.error().reason) +
+                            remedy);
   }
   return Result<void>{};
 }

@@ -66,8 +66,8 @@ struct SnapshotHeader {
 std::uint32_t NameHash(std::string_view stored_name);
 
 void EncodeSnapshotHeader(const SnapshotHeader& header, std::uint8_t* bytes);
-// False with `why` when the bytes are not a snapshot header of this layout.
-bool DecodeSnapshotHeader(const std::uint8_t* bytes, SnapshotHeader& header, std::string& why);
+// Fails, saying why, when the bytes are not a snapshot header of this layout.
+Result<SnapshotHeader> DecodeSnapshotHeader(const std::uint8_t* bytes);
 
 void EncodeSnapshotRecord(const SnapshotRecord& record, std::uint8_t* bytes);
 SnapshotRecord DecodeSnapshotRecord(const std::uint8_t* bytes);

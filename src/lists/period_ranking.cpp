@@ -107,15 +107,17 @@ std::string DescribeNewerSnapshots(const RunRankings& plan, const process::Local
          ": the clock went back; they were left alone and are not counted from";
 }
 
-Result<void> SettingsReportLines(const settings::Settings& settings,
-                                 const config::ConfigRecord& config,
-                                 const host::HostDirectories& directories,
-                                 const process::LocalInstant& now,
-                                 std::vector<std::string>& lines) {
-  lines.clear();
+SettingsReport ReportSettings(const settings::Settings& settings,
+                              const config::ConfigRecord& config,
+                              const host::HostDirectories& directories,
+                              const process::LocalInstant& now) {
+  std::vector<std::string> lines;
+  auto finish = [&lines](Result<void> outcome) {
+    return SettingsReport{std::move(lines), std::move(outcome)};
+  };
   if (!settings.present) {
     lines.push_back("No quilbex.toml: every list counts all time, nobody is excluded, no history is kept.");
-    return Result<void>{};
+    return finish({});
   }
   // Names are looked up in one pass; a name can match several records.
   std::vector<std::vector<std::uint32_t>> matches(settings.exclusions.size());
@@ -124,7 +126,7 @@ Result<void> SettingsReportLines(const settings::Settings& settings,
   std::uint32_t record_count = 0;
   if (!settings.exclusions.empty()) {
     host::UserFile file;
-    if (Result<void> opened = file.Open(directories); !opened) return opened;
+    if (Result<void> opened = file.Open(directories); !opened) return finish(opened);
     record_count = file.RecordCount();
     if (any_name) {
       host::UserFileReader reader(file, host::kFirstRankedRecord);
@@ -139,7 +141,7 @@ Result<void> SettingsReportLines(const settings::Settings& settings,
           }
         }
       }
-      if (!reader.outcome()) return reader.outcome();
+      if (!reader.outcome()) return finish(reader.outcome());
     }
   }
   for (std::size_t i = 0; i < settings.exclusions.size(); ++i) {
@@ -162,11 +164,11 @@ Result<void> SettingsReportLines(const settings::Settings& settings,
   }
 
   Result<std::vector<history::HistoryDay>> listed = history::ListHistory(history::kHistoryDirectory);
-  if (!listed) return listed.error();
+  if (!listed) return finish(listed.error());
   const std::vector<history::HistoryDay>& days = *listed;
   Result<RunRankings> planned =
       PlanRankings(settings, config, days, now, history::kHistoryDirectory);
-  if (!planned) return planned.error();
+  if (!planned) return finish(planned.error());
   const RunRankings& plan = *planned;
   const auto taken = [&](const history::SpanEnd& end) {
     return end.snapshot ? history::DescribeInstant(end.snapshot->taken)
@@ -227,7 +229,7 @@ Result<void> SettingsReportLines(const settings::Settings& settings,
   if (const std::string newer = DescribeNewerSnapshots(plan, now); !newer.empty()) {
     lines.push_back(newer);
   }
-  return Result<void>{};
+  return finish({});
 }
 
 }  // namespace quilbex::lists

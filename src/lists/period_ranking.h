@@ -63,9 +63,13 @@ std::string DescribeNewerSnapshots(const RunRankings& plan, const process::Local
 // The settings as a sysop checks them: each exclusion and the record it matches (names
 // looked up in USERS.DAT), each active bulletin's period and its span, and the days of
 // history on hand.
-Result<void> SettingsReportLines(const settings::Settings& settings,
-                                 const config::ConfigRecord& config,
-                                 const host::HostDirectories& directories,
-                                 const process::LocalInstant& now, std::vector<std::string>& lines);
+struct SettingsReport {
+  std::vector<std::string> lines;  // those found before a failure, when there was one
+  Result<void> outcome;
+};
+SettingsReport ReportSettings(const settings::Settings& settings,
+                              const config::ConfigRecord& config,
+                              const host::HostDirectories& directories,
+                              const process::LocalInstant& now);
 
 }  // namespace quilbex::lists

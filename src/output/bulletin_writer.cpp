@@ -142,17 +142,17 @@ Result<void> PrepareBulletin(const config::ConfigRecord& config,
        ComposeMessageBulletin(config, bulletin, message_lists)},
   }};
   for (const auto& [file, bytes] : files) {
-    std::string failed;
+    Result<void> failed;
     if (!file.resolved.has_value()) {
-      failed = Describe(bulletin, file) + ": " + file.resolved.error().reason;
+      failed = quilbex::Failure(Describe(bulletin, file) + ": " + file.resolved.error().reason);
     } else {
       Result<void> prepared = replacement.Prepare(bulletin, file.resolved.value(), bytes);
-      if (!prepared) failed = DescribeFailure(bulletin, file, prepared);
+      if (!prepared) failed = quilbex::Failure(DescribeFailure(bulletin, file, prepared));
     }
-    if (!failed.empty()) {
+    if (!failed) {
       // The .MSG stays with the .ANS it was made from.
       replacement.Abandon(bulletin);
-      return quilbex::Failure(failed);
+      return failed;
     }
   }
   return {};
@@ -205,7 +205,7 @@ Result<void> WriteBulletins(const config::ConfigRecord& config,
 
   // Every bulletin is prepared before any is put in place, so that all their files reach
   // the disk with one wait.
-  std::array<std::string, config::kBulletinCount> failed;
+  BulletinOutcomes failed;
   // Each set of lists is converted to its .MSG text once, however many bulletins hold it.
   std::array<ListTexts, config::kBulletinCount> converted;
   std::array<const ListTexts*, config::kBulletinCount> message_lists{};
@@ -229,14 +229,14 @@ Result<void> WriteBulletins(const config::ConfigRecord& config,
             PrepareBulletin(config, directories, *lists[bulletin - 1], *message_lists[bulletin - 1],
                             bulletin, replacement);
         !prepared) {
-      failed[bulletin - 1] = prepared.error().reason;
+      failed[bulletin - 1] = prepared;
     }
   }
   return CommitBulletinFiles(replacement, failed, describe, &other_failures);
 }
 
 Result<void> CommitBulletinFiles(
-    files::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
+    files::FileReplacement& replacement, BulletinOutcomes& failed,
     const std::function<std::string(const files::FileReplacement::Failure&)>& describe,
     std::vector<files::FileReplacement::Failure>* other_failures) {
   for (const files::FileReplacement::Failure& failure : replacement.Commit()) {
@@ -244,15 +244,15 @@ Result<void> CommitBulletinFiles(
       if (other_failures != nullptr) other_failures->push_back(failure);
       continue;
     }
-    std::string& text = failed[failure.group - 1];
-    if (text.empty()) text = describe(failure);
+    Result<void>& outcome = failed[failure.group - 1];
+    if (outcome) outcome = quilbex::Failure(describe(failure));
   }
 
   std::string failures;
-  for (const std::string& text : failed) {
-    if (text.empty()) continue;
+  for (const Result<void>& outcome : failed) {
+    if (outcome) continue;
     if (!failures.empty()) failures += "\n";  // one line per bulletin
-    failures += text;
+    failures += outcome.error().reason;
   }
   if (failures.empty()) return Result<void>{};
   return quilbex::Failure(failures);

@@ -53,12 +53,15 @@ Result<void> WriteBulletins(const config::ConfigRecord& config,
                             files::FileReplacement& replacement,
                             std::vector<files::FileReplacement::Failure>& other_failures);
 
+// How each bulletin 1..5's preparation went, at [0]..[4].
+using BulletinOutcomes = std::array<Result<void>, config::kBulletinCount>;
+
 // Commits `replacement`, whose groups 1..5 are bulletins, and gives what failed: `failed`
-// holds each bulletin's failure so far ("" for none), a failed commit is added where none
-// stands (in the words of `describe`), one line each. Failures of other
-// groups go to `other_failures` when given.
+// holds each bulletin's outcome so far, a failed commit is added where none failed before
+// (in the words of `describe`), one line each. Failures of other groups go to
+// `other_failures` when given.
 Result<void> CommitBulletinFiles(
-    files::FileReplacement& replacement, std::array<std::string, config::kBulletinCount>& failed,
+    files::FileReplacement& replacement, BulletinOutcomes& failed,
     const std::function<std::string(const files::FileReplacement::Failure&)>& describe,
     std::vector<files::FileReplacement::Failure>* other_failures = nullptr);
 

@@ -81,13 +81,6 @@ void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& 
   if (ShowsKilobytes(sub_bulletin)) out += 'K';
 }
 
-void WriteListLine(std::string& out, const config::ConfigRecord& config, int rank,
-                   int sub_bulletin, const lists::RankEntry& entry, std::string_view name) {
-  std::string value_text;
-  WriteRankValue(value_text, sub_bulletin, entry.value);
-  AppendListLine(out, LineColors(config), rank, value_text, ShownName(name));
-}
-
 ListRows ComposeListRows(const config::ConfigRecord& config, int sub_bulletin,
                          const lists::RankTable& table) {
   ListRows list;

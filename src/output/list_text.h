@@ -35,11 +35,6 @@ std::string ShownName(std::string_view stored_name);
 // halves rounded up, worked out on the exact fraction).
 void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& value);
 
-// Appends the line of rank `rank` of list 1..5: coloured rank, name (as ShownName shows
-// it), dot leader and value, ending in CR LF.
-void WriteListLine(std::string& out, const config::ConfigRecord& config, int rank,
-                   int sub_bulletin, const lists::RankEntry& entry, std::string_view name);
-
 // One rank of a list as the list shows it.
 struct ListRow {
   int rank = 0;

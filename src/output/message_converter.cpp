@@ -17,12 +17,6 @@ bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 }  // namespace
 
-std::string ConvertMessageLine(std::string line) {
-  std::string converted;
-  AppendMessageLine(converted, line);
-  return converted;
-}
-
 void AppendMessageLine(std::string& out, std::string_view line) {
   // One pass, left to right, as if the line were searched again from its start after
   // every change: what is already written holds no ESC "[", so the first one is always

@@ -8,12 +8,9 @@
 
 namespace quilbex::output {
 
-// One line without its escape sequences: each ESC "[" up to the first ASCII letter after
-// it is removed, and ESC "[2J" turns the line into "@7" and what follows the sequence.
-// An ESC "[" with no letter after it is removed up to the end of the line.
-std::string ConvertMessageLine(std::string line);
-
-// ConvertMessageLine of `line`, appended to `out`.
+// Appends `line` without its escape sequences: each ESC "[" up to the first ASCII letter
+// after it is removed, and ESC "[2J" turns the line into "@7" and what follows the
+// sequence. An ESC "[" with no letter after it is removed up to the end of the line.
 void AppendMessageLine(std::string& out, std::string_view line);
 
 // Every line of a bulletin's .ANS bytes (read by the DOS text rule, at most 255

@@ -78,7 +78,7 @@ Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& boa
         "web page was written");
   }
 
-  std::array<std::string, config::kBulletinCount> failed;
+  output::BulletinOutcomes failed;
   std::array<std::optional<IndexEntry>, config::kBulletinCount> indexed;
   // The lists each bulletin shows, from the group that holds it active.
   std::array<const WebLists*, config::kBulletinCount> shown_by{};
@@ -95,11 +95,12 @@ Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& boa
     const std::string name = config.FileName[static_cast<std::size_t>(bulletin - 1)].Text();
     // A name the bulletins refuse is reported with them, once.
     if (!output::CheckBulletinFileName(bulletin, name)) continue;
-    std::string& text = failed[static_cast<std::size_t>(bulletin - 1)];
+    Result<void>& outcome = failed[static_cast<std::size_t>(bulletin - 1)];
     if (!NamesFileInDirectory(name)) {
-      text = "Web page of bulletin " + std::to_string(bulletin) + " not written: its file name " +
-             base::TextInMessage(name) +
-             " holds a directory separator or a drive; set a plain name with QUILBEX /C";
+      outcome = quilbex::Failure(
+          "Web page of bulletin " + std::to_string(bulletin) + " not written: its file name " +
+          base::TextInMessage(name) +
+          " holds a directory separator or a drive; set a plain name with QUILBEX /C");
       continue;
     }
     const WebFiles files = ComposeWebFiles(config, bulletin, *group->texts, *group->lists, board);
@@ -113,13 +114,14 @@ Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& boa
         replacement.Abandon(bulletin);
         const bool refused = prepared.error().fault == Fault::kNotAFile ||
                              prepared.error().fault == Fault::kBrokenLink;
-        text = "Web page of bulletin " + std::to_string(bulletin) + " file " +
-               dos_names::PathInMessage(path) + (refused ? " " : " cannot be written: ") +
-               prepared.error().reason;
+        outcome =
+            quilbex::Failure("Web page of bulletin " + std::to_string(bulletin) + " file " +
+                             dos_names::PathInMessage(path) +
+                             (refused ? " " : " cannot be written: ") + prepared.error().reason);
         break;
       }
     }
-    if (text.empty()) {
+    if (outcome) {
       indexed[static_cast<std::size_t>(bulletin - 1)] =
           IndexEntry{bulletin, name, PageTitle(name, ListsOf(config, bulletin, *group->lists), {})};
     }
@@ -132,12 +134,12 @@ Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& boa
   }
   const std::string index_path = directory + "/" + kIndexFileName;
   static_assert(std::string_view(kIndexFileName) == "index.html");
-  std::string index_failure;
+  Result<void> indexed_outcome;
   if (Result<void> prepared =
           replacement.Prepare(kIndexGroup, index_path, ComposeWebIndex(board, entries));
       !prepared) {
-    index_failure = "Web index " + dos_names::PathInMessage(index_path) +
-                    " cannot be written: " + prepared.error().reason;
+    indexed_outcome = quilbex::Failure("Web index " + dos_names::PathInMessage(index_path) +
+                                       " cannot be written: " + prepared.error().reason);
   }
   std::vector<files::FileReplacement::Failure> other_failures;
   Result<void> committed = output::CommitBulletinFiles(
@@ -148,10 +150,11 @@ Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& boa
       },
       &other_failures);
   for (const files::FileReplacement::Failure& failure : other_failures) {
-    index_failure = "Web index " + dos_names::PathInMessage(failure.path) +
-                    " cannot be written: " + failure.reason;
+    indexed_outcome = quilbex::Failure("Web index " + dos_names::PathInMessage(failure.path) +
+                                       " cannot be written: " + failure.reason);
   }
-  if (index_failure.empty()) return committed;
+  if (indexed_outcome) return committed;
+  const std::string& index_failure = indexed_outcome.error().reason;
   return quilbex::Failure(committed ? index_failure
                                     : committed.error().reason + "\n" + index_failure);
 }

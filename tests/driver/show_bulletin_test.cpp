@@ -139,9 +139,9 @@ TEST_F(ShowOnABoard, AloneListsTheActiveBulletinsWithTheirFilesAndDates) {
   EXPECT_NE(listed.find("Bulletin 1: TOP, lists A B C D E\n"), std::string::npos) << listed;
   EXPECT_NE(listed.find("Bulletin 3: CALLS, lists D\n"), std::string::npos) << listed;
   EXPECT_EQ(listed.find("OLD"), std::string::npos) << "an inactive bulletin is not listed";
-  std::string date;
-  ASSERT_TRUE(files::FileDateText("BULLETIN/TOP.ANS", date));
-  EXPECT_NE(listed.find("TOP.ANS (" + files::AbsolutePath("BULLETIN/TOP.ANS") + ")  " + date),
+  Result<std::string> date = files::FileDateText("BULLETIN/TOP.ANS");
+  ASSERT_TRUE(date);
+  EXPECT_NE(listed.find("TOP.ANS (" + files::AbsolutePath("BULLETIN/TOP.ANS") + ")  " + *date),
             std::string::npos)
       << listed;
   EXPECT_NE(listed.find("CALLS.MSG"), std::string::npos);
@@ -189,9 +189,9 @@ TEST_F(ShowOnABoard, TheListNamesTheWebFilesWhereTheSettingsSetADirectory) {
   std::ostringstream errors;
   EXPECT_EQ(ShowBulletins("", out, errors), ExitCode::kDone);
   const std::string listed = out.str();
-  std::string date;
-  ASSERT_TRUE(files::FileDateText("www/TOP.html", date));
-  EXPECT_NE(listed.find("  www/TOP.html  " + date + "\n"), std::string::npos) << listed;
+  Result<std::string> date = files::FileDateText("www/TOP.html");
+  ASSERT_TRUE(date);
+  EXPECT_NE(listed.find("  www/TOP.html  " + *date + "\n"), std::string::npos) << listed;
   EXPECT_NE(listed.find("  www/TOP.json  "), std::string::npos) << listed;
   EXPECT_NE(listed.find("  www/CALLS.json  not written yet\n"), std::string::npos) << listed;
   EXPECT_NE(listed.find("Web index:\n  www/index.html  "), std::string::npos) << listed;

@@ -118,6 +118,33 @@ TEST(WriteFileAtomically, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
 }
 
+// A file of several links is rewritten in place: a rewrite cut short whose old bytes do
+// not fit back either is said, not reported as left whole.
+TEST(WriteFileAtomically, ARewriteInPlaceThatCannotBePutBackSaysSo) {
+  ScratchDirectory scratch;
+  WriteBytes("BULL1.ANS", std::string(2000, 'o'));
+  std::filesystem::create_hard_link("BULL1.ANS", "OTHER.ANS");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1024;  // below the old bytes as well as the new ones
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Result<void> written = WriteFileAtomically("BULL1.ANS", std::string(100000, 'n'));
+    if (written.has_value()) ::_exit(1);
+    ::_exit(written.error().reason.find("old bytes could not be put back") != std::string::npos
+                ? 0
+                : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure should say the old bytes are not back";
+  EXPECT_EQ(SortedNames("."), (std::vector<std::string>{"BULL1.ANS", "OTHER.ANS"}));
+}
+
 // What may stand at a bulletin's name, and how a replacement of it ends.
 struct StandingCase {
   const char* name;

@@ -9,6 +9,7 @@
 
 #include "files/directories.h"
 #include "history/snapshot.h"
+#include "support/history_snapshots.h"
 #include "support/temp_dir.h"
 
 namespace quilbex::history {
@@ -17,6 +18,7 @@ namespace {
 using namespace std::chrono;
 using settings::Period;
 using settings::PeriodKind;
+using testing::RecordSnapshot;
 using testing::ScratchDirectory;
 using testing::WriteBytes;
 

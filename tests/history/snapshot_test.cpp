@@ -32,9 +32,10 @@ TEST(SnapshotLayoutTest, HeaderAndRecordBytes) {
       std::string(20, '\0');
   EXPECT_EQ(bytes, expected);
 
-  SnapshotHeader header;
-  std::string why;
-  ASSERT_TRUE(DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()), header, why));
+  const Result<SnapshotHeader> decoded =
+      DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  ASSERT_TRUE(decoded);
+  const SnapshotHeader& header = *decoded;
   EXPECT_EQ(header.RecordCount, 3u);
   EXPECT_EQ(header.Year, 2026);
   EXPECT_EQ(header.Month, 1u);
@@ -55,10 +56,10 @@ TEST(SnapshotLayoutTest, TheInstantTakenAndSnapshotsWithout) {
   const std::string bytes = NewSnapshotBytes(taken, 0);
   EXPECT_EQ(bytes.substr(16, 16),
             std::string("\xEA\x07\x01\x05\x01\x17\x1E\x07\xD4\xFE", 10) + std::string(6, '\0'));
-  SnapshotHeader header;
-  std::string why;
-  ASSERT_TRUE(
-      DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()), header, why));
+  Result<SnapshotHeader> decoded =
+      DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  ASSERT_TRUE(decoded);
+  SnapshotHeader header = *decoded;
   EXPECT_TRUE(header.Timed);
   EXPECT_EQ(header.Hour, 23u);
   EXPECT_EQ(header.Minute, 30u);
@@ -78,8 +79,9 @@ TEST(SnapshotLayoutTest, TheInstantTakenAndSnapshotsWithout) {
   for (const Case& c : untimed) {
     SCOPED_TRACE(c.name);
     const std::string old = bytes.substr(0, 16) + c.header_bytes;
-    ASSERT_TRUE(
-        DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(old.data()), header, why));
+    decoded = DecodeSnapshotHeader(reinterpret_cast<const std::uint8_t*>(old.data()));
+    ASSERT_TRUE(decoded);
+    header = *decoded;
     EXPECT_FALSE(header.Timed);
     EXPECT_EQ(header.Day, 5u);
   }

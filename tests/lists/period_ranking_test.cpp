@@ -376,22 +376,23 @@ TEST(SettingsReportTest, ExclusionsMatchedPeriodsAndTheHistory) {
   config.Active = {1, 1, 1, 0, 1};
   host::HostDirectories directories;
   directories.DataDirectory.Assign("DATA\\");
-  std::vector<std::string> lines;
-  ASSERT_TRUE(SettingsReportLines(settings, config, directories, Noon(today), lines));
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "Excluded: \"co sysop\": records 2, 4",
-                       "Excluded: \"GHOST\": no user of that name in USERS.DAT",
-                       "Excluded: record 3",
-                       "Excluded: record 99 (USERS.DAT has no such record)",
-                       // The week since Sunday 11 January: Saturday's snapshot at noon.
-                       "Bulletin 1: period week, from Sat 10 Jan 12:00 to Wed 14 Jan 12:00 (now)",
-                       "Bulletin 2: period 30 days, from Thu 1 Jan 12:00 to Wed 14 Jan 12:00 "
-                       "(now) (the history does not reach back to Mon 15 Dec 12:00)",
-                       "Bulletin 3: period all",
-                       "Bulletin 5: period last month, from Thu 1 Jan 12:00 to Thu 1 Jan 12:00: "
-                       "nothing to count yet (the history does not reach back to Mon 1 Dec 00:00)",
-                       "History: 3 days on hand, 2026-01-01 to 2026-01-10",
-                   }));
+  const SettingsReport report = ReportSettings(settings, config, directories, Noon(today));
+  ASSERT_TRUE(report.outcome);
+  EXPECT_EQ(report.lines,
+            (std::vector<std::string>{
+                "Excluded: \"co sysop\": records 2, 4",
+                "Excluded: \"GHOST\": no user of that name in USERS.DAT",
+                "Excluded: record 3",
+                "Excluded: record 99 (USERS.DAT has no such record)",
+                // The week since Sunday 11 January: Saturday's snapshot at noon.
+                "Bulletin 1: period week, from Sat 10 Jan 12:00 to Wed 14 Jan 12:00 (now)",
+                "Bulletin 2: period 30 days, from Thu 1 Jan 12:00 to Wed 14 Jan 12:00 "
+                "(now) (the history does not reach back to Mon 15 Dec 12:00)",
+                "Bulletin 3: period all",
+                "Bulletin 5: period last month, from Thu 1 Jan 12:00 to Thu 1 Jan 12:00: "
+                "nothing to count yet (the history does not reach back to Mon 1 Dec 00:00)",
+                "History: 3 days on hand, 2026-01-01 to 2026-01-10",
+            }));
 }
 
 }  // namespace

@@ -28,11 +28,25 @@ std::string Colour(std::uint8_t attribute) {
   return out;
 }
 
+// The line of rank `rank` of list k as its list writes it: coloured rank, name (as
+// ShownName shows it), dot leader and value, ending in CR LF.
 std::string Line(int rank, int k, const RankEntry& entry, std::string_view name,
                  const config::ConfigRecord& config = config::CreateDefaultConfig()) {
-  std::string out;
-  WriteListLine(out, config, rank, k, entry, name);
-  return out;
+  ListRows list;
+  list.sub_bulletin = k;
+  ListRow& row = list.rows.emplace_back();
+  row.rank = rank;
+  row.name = ShownName(name);
+  row.value = entry.value;
+  WriteRankValue(row.value_text, k, entry.value);
+  // The list is its header box, its lines and a reset of the colours.
+  std::string box;
+  WriteHeaderBox(box, config, k);
+  const std::string composed = ComposeList(config, list);
+  const std::string_view kReset = "\x1b[0m";
+  EXPECT_EQ(composed.compare(0, box.size(), box), 0);
+  EXPECT_TRUE(composed.ends_with(kReset));
+  return composed.substr(box.size(), composed.size() - box.size() - kReset.size());
 }
 
 TEST(ListLineTest, WorkedExampleOf92Bytes) {

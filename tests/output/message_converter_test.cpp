@@ -11,6 +11,12 @@ namespace {
 
 const std::string kEsc = "\x1B";
 
+std::string ConvertMessageLine(std::string_view line) {
+  std::string converted;
+  AppendMessageLine(converted, line);
+  return converted;
+}
+
 TEST(MessageConverterTest, Lines) {
   struct Case {
     const char* name;
