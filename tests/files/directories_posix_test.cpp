@@ -22,18 +22,19 @@ TEST(Directories, AreMadeListedAndEmptiedOnlyWhereTheWalkMayGo) {
   ASSERT_TRUE(MakeDirectoryIfMissing("history"));
   ASSERT_TRUE(MakeDirectoryIfMissing("history")) << "one already there is fine";
   testing::WriteBytes("history/2026-01-09.qhs", "x");
-  std::vector<std::string> names;
-  ASSERT_TRUE(ListDirectory("history", names));
-  EXPECT_EQ(names, std::vector<std::string>{"2026-01-09.qhs"});
+  Result<std::vector<std::string>> names = ListDirectory("history");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, std::vector<std::string>{"2026-01-09.qhs"});
   ASSERT_TRUE(EraseFile("history/2026-01-09.qhs"));
-  ASSERT_TRUE(ListDirectory("history", names));
-  EXPECT_TRUE(names.empty());
-  EXPECT_TRUE(FailedWith(ListDirectory("missing", names), Fault::kMissing));
+  names = ListDirectory("history");
+  ASSERT_TRUE(names);
+  EXPECT_TRUE(names->empty());
+  EXPECT_TRUE(FailedWith(ListDirectory("missing"), Fault::kMissing));
 
   // A link at the directory itself is never taken, even to a directory.
   fs::create_directory_symlink("history", "linked");
   EXPECT_TRUE(FailedWith(MakeDirectoryIfMissing("linked"), Fault::kNotAFile));
-  EXPECT_TRUE(FailedWith(ListDirectory("linked", names), Fault::kNotAFile));
+  EXPECT_TRUE(FailedWith(ListDirectory("linked"), Fault::kNotAFile));
 }
 
 // The second user's link on the way, in a directory others may write: nothing is made,
@@ -49,8 +50,7 @@ TEST(Directories, ALinkOfAnotherInASharedDirectoryIsNotWalked) {
   fs::create_directory_symlink("../target", "shared/board");
   ASSERT_EQ(::lchown("shared/board", kOtherUser, kOtherUser), 0);
   ASSERT_EQ(::chown("target", kOtherUser, kOtherUser), 0);
-  std::vector<std::string> names;
-  Result<void> listed = ListDirectory("shared/board/history", names);
+  Result<std::vector<std::string>> listed = ListDirectory("shared/board/history");
   ASSERT_FALSE(listed);
   EXPECT_EQ(listed.error().fault, Fault::kBrokenLink);
   EXPECT_NE(listed.error().reason.find("the link is user 64002's"), std::string::npos)
