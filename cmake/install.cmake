@@ -16,6 +16,28 @@ set(QUILBEX_MAINTAINER "${QUILBEX_DEFAULT_MAINTAINER}" CACHE STRING
 set(QUILBEX_PACKAGE_RELEASE 1)
 set(QUILBEX_PACKAGE_VERSION "${PROJECT_VERSION}-${QUILBEX_PACKAGE_RELEASE}")
 
+# Before anything is put in place: the directories this install is about to make, noted in
+# the build for `make uninstall` to take away again once they are empty. (Its own trial
+# install, in a scratch directory, notes nothing.)
+install(CODE "
+  if(NOT DEFINED ENV{QUILBEX_STAGING})
+    foreach(quilbex_dir \"${CMAKE_INSTALL_BINDIR}\" \"${CMAKE_INSTALL_MANDIR}/man1\"
+                        \"${CMAKE_INSTALL_DOCDIR}/examples\")
+      if(NOT IS_ABSOLUTE \"\${quilbex_dir}\")
+        set(quilbex_dir \"\${CMAKE_INSTALL_PREFIX}/\${quilbex_dir}\")
+      endif()
+      set(quilbex_made \"\")
+      while(NOT quilbex_dir STREQUAL \"/\" AND NOT quilbex_dir STREQUAL \"\"
+            AND NOT EXISTS \"\$ENV{DESTDIR}\${quilbex_dir}\")
+        list(APPEND quilbex_made \"\$ENV{DESTDIR}\${quilbex_dir}\")
+        get_filename_component(quilbex_dir \"\${quilbex_dir}\" DIRECTORY)
+      endwhile()
+      foreach(quilbex_one IN LISTS quilbex_made)
+        file(APPEND \"${CMAKE_BINARY_DIR}/install-made-directories\" \"\${quilbex_one}\\n\")
+      endforeach()
+    endforeach()
+  endif()
+")
 install(TARGETS quilbex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The C library's start files bring their compiler's ident along: a note nobody reads.
 if(CMAKE_OBJCOPY AND NOT WIN32)
@@ -33,9 +55,12 @@ function(quilbex_gzip input output)
     VERBATIM)
 endfunction()
 
-# The man page takes the version from the project.
+# The man page takes the version from the project, and names the program and the examples
+# where the install puts them: here as the configured prefix would (the page the tests and
+# `man -l` read in the build), and again at install time for the prefix given then.
+set(QUILBEX_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}/quilbex")
+set(QUILBEX_EXAMPLES "${CMAKE_INSTALL_FULL_DOCDIR}/examples/")
 configure_file(${CMAKE_SOURCE_DIR}/man/quilbex.1.in ${CMAKE_BINARY_DIR}/quilbex.1 @ONLY)
-quilbex_gzip(${CMAKE_BINARY_DIR}/quilbex.1 ${CMAKE_BINARY_DIR}/quilbex.1.gz)
 quilbex_gzip(${CMAKE_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/README.md.gz)
 
 # The licence in Debian's machine-readable copyright format, from LICENSE: its
@@ -66,9 +91,8 @@ string(TIMESTAMP QUILBEX_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog.Debian @ONLY)
 quilbex_gzip(${CMAKE_BINARY_DIR}/doc/changelog.Debian ${CMAKE_BINARY_DIR}/doc/changelog.Debian.gz)
 
-add_custom_target(quilbex_documents ALL DEPENDS ${CMAKE_BINARY_DIR}/quilbex.1.gz
+add_custom_target(quilbex_documents ALL DEPENDS
   ${CMAKE_BINARY_DIR}/doc/README.md.gz ${CMAKE_BINARY_DIR}/doc/changelog.Debian.gz)
-install(FILES ${CMAKE_BINARY_DIR}/quilbex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/doc/README.md.gz ${CMAKE_BINARY_DIR}/doc/copyright
   ${CMAKE_BINARY_DIR}/doc/changelog.Debian.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -94,6 +118,21 @@ install(CODE "
   endif()
   file(INSTALL DESTINATION \"\${quilbex_doc}/examples\" TYPE FILE
     FILES \"\${quilbex_examples}/quilbex.service\" \"\${quilbex_examples}/crontab\")
+  set(QUILBEX_EXAMPLES \"\${quilbex_doc}/examples/\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/man/quilbex.1.in\" \"\${quilbex_examples}/quilbex.1\" @ONLY)
+  execute_process(COMMAND gzip -9 -n -c \"\${quilbex_examples}/quilbex.1\"
+    OUTPUT_FILE \"\${quilbex_examples}/quilbex.1.gz\" RESULT_VARIABLE quilbex_gzipped)
+  if(NOT quilbex_gzipped EQUAL 0)
+    message(FATAL_ERROR \"gzip of the man page failed\")
+  endif()
+  if(IS_ABSOLUTE \"${CMAKE_INSTALL_MANDIR}\")
+    set(quilbex_man \"${CMAKE_INSTALL_MANDIR}\")
+  else()
+    set(quilbex_man \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}\")
+  endif()
+  file(INSTALL DESTINATION \"\${quilbex_man}/man1\" TYPE FILE
+    FILES \"\${quilbex_examples}/quilbex.1.gz\")
 ")
 
 set(CPACK_GENERATOR DEB)

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Removes what `make install` put below DESTDIR/PREFIX, and only that: the same install is
 # staged in a scratch directory first, and each file found there is removed from the real
-# place. Then the directories Quilbex has to itself (share/doc/quilbex) go when empty;
+# place. Then the directories Quilbex has to itself (share/doc/quilbex) go when empty, and
+# so do those the install made (it notes them in the build, install-made-directories);
 # below a DESTDIR, which is a staging tree, every directory the install left empty goes.
 # usage: uninstall.sh BUILD PREFIX [DESTDIR]
 set -eu
@@ -14,7 +15,7 @@ if [ ! -f "$build/cmake_install.cmake" ]; then
 fi
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" >/dev/null
+QUILBEX_STAGING=1 DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" >/dev/null
 (cd "$stage" && find . ! -type d) | while IFS= read -r file; do
   target="$destdir/${file#./}"
   if [ -e "$target" ] || [ -L "$target" ]; then
@@ -30,3 +31,18 @@ done
     *) [ -n "$destdir" ] && rmdir "$target" 2>/dev/null || true ;;
   esac
 done
+# The directories an install with this PREFIX and DESTDIR made, deepest first, while empty;
+# the others it noted stay noted.
+made="$build/install-made-directories"
+if [ -f "$made" ]; then
+  sort -r -u "$made" | while IFS= read -r directory; do
+    case "$directory" in
+      "$destdir$prefix" | "$destdir$prefix"/*)
+        if rmdir "$directory" 2>/dev/null; then echo "removed $directory/"; fi ;;
+    esac
+  done
+  while IFS= read -r directory; do
+    [ -d "$directory" ] && printf '%s\n' "$directory"
+  done <"$made" >"$made.kept" || true
+  if [ -s "$made.kept" ]; then mv "$made.kept" "$made"; else rm -f "$made" "$made.kept"; fi
+fi

@@ -118,6 +118,40 @@ TEST(Install, UninstallRemovesExactlyWhatInstallPut) {
   EXPECT_TRUE(fs::is_empty(alone.path())) << "make uninstall leaves nothing";
 }
 
+// Without a DESTDIR, make uninstall also takes away the directories make install made,
+// once they are empty, and leaves those that were there before.
+TEST(Install, UninstallRemovesTheDirectoriesInstallMade) {
+  ScratchDirectory root(/*enter=*/false);
+  const std::string prefix = root.File("opt");
+  fs::create_directories(prefix + "/share/man");
+  InstallInto("", prefix);
+  ASSERT_TRUE(fs::exists(prefix + "/share/man/man1/quilbex.1.gz"));
+  UninstallFrom("", prefix);
+  EXPECT_TRUE(fs::is_directory(prefix + "/share/man")) << "it was there before";
+  for (const char* made : {"/bin", "/share/man/man1", "/share/doc"}) {
+    EXPECT_FALSE(fs::exists(prefix + made)) << made;
+  }
+}
+
+// The man page names the program and the examples where its install put them.
+TEST(Install, TheManPageNamesTheInstalledPaths) {
+  if (!CommandAvailable("zcat")) GTEST_SKIP() << "zcat is not installed";
+  ScratchDirectory destdir(/*enter=*/false);
+  InstallInto(destdir.path(), "/opt/board");
+  testing::ShellRun page =
+      RunShell("zcat " + ShellQuote(destdir.File("opt/board/share/man/man1/quilbex.1.gz")));
+  ASSERT_EQ(page.exit_code, 0) << page.output;
+  EXPECT_NE(page.output.find("QUILBEX_DRIVE_C=/srv/bbs /opt/board/bin/quilbex\n"),
+            std::string::npos)
+      << page.output;
+  EXPECT_NE(page.output.find(".IR /opt/board/share/doc/quilbex/examples/ ,"), std::string::npos);
+  const std::size_t examples = page.output.find(".SH EXAMPLES");
+  ASSERT_NE(examples, std::string::npos);
+  EXPECT_NE(page.output.find("quilbex \\-\\-show BULL1 | less \\-R", examples), std::string::npos);
+  EXPECT_NE(page.output.find("runuser \\-u bbs \\-\\-", examples), std::string::npos);
+  UninstallFrom(destdir.path(), "/opt/board");
+}
+
 // The installed binary answers --version, --help and /? in a directory without
 // QUILBEX.CFG, and leaves it empty: asking for help changes no file.
 TEST(Install, InstalledBinaryAnswersHelpAndVersionAndWritesNothing) {
