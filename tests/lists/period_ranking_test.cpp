@@ -38,6 +38,13 @@ Ranks Top3(const RankTable& table) {
   return ranks;
 }
 
+// The record numbers at ranks 1..3 (0: an empty rank).
+std::vector<std::uint32_t> Top3Records(const RankTable& table) {
+  std::vector<std::uint32_t> records;
+  for (int r = 1; r <= 3; ++r) records.push_back(table.Rank(r).record_number);
+  return records;
+}
+
 struct PeriodCase {
   const char* name;
   std::vector<BoardUser> then;  // the baseline's board (name, up, down, calls, posts); empty: none
@@ -311,9 +318,7 @@ TEST(PeriodRankingTest, ExcludedUsersAreNeverRanked) {
     // excluded user is off every list, not only the first.
     for (std::size_t k = 0; k < 5; ++k) {
       SCOPED_TRACE("list " + std::to_string(k + 1));
-      std::vector<std::uint32_t> ranked;
-      for (int r = 1; r <= 3; ++r) ranked.push_back(tables[0][k].Rank(r).record_number);
-      EXPECT_EQ(ranked, c.ranked);
+      EXPECT_EQ(Top3Records(tables[0][k]), c.ranked);
     }
   }
 }
@@ -349,9 +354,7 @@ TEST(PeriodRankingTest, ExclusionsIgnoreTheCaseOfCodePage437Letters) {
     std::vector<std::uint32_t> expected = {2, 3, 4, 5};
     std::erase(expected, c.excluded);
     expected.resize(3);
-    std::vector<std::uint32_t> ranked;
-    for (int r = 1; r <= 3; ++r) ranked.push_back(tables[0][0].Rank(r).record_number);
-    EXPECT_EQ(ranked, expected);
+    EXPECT_EQ(Top3Records(tables[0][0]), expected);
   }
 }
 
