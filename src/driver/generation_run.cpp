@@ -131,6 +131,7 @@ struct ComposedLists {
   std::size_t ranking;
   settings::Period period;
   std::array<std::optional<std::string>, config::kSubBulletinCount> titles;
+  bool show_movement = false;  // in the .ANS and .MSG too
   // QUILBEX.CFG with these titles, and only the bulletins that show these lists active:
   // the web pages of those bulletins are written from it.
   config::ConfigRecord titled;
@@ -138,11 +139,14 @@ struct ComposedLists {
   output::ListTexts texts;
 };
 
+// `last_night`: the same lists as the night before ranked them, where the history holds
+// that night.
 ComposedLists ComposeWithTitles(
     const config::ConfigRecord& config, std::size_t ranking, const settings::Period& period,
     const lists::RankTables& tables,
-    const std::array<std::optional<std::string>, config::kSubBulletinCount>& titles) {
-  ComposedLists composed{ranking, period, titles, config, {}, {}};
+    const std::array<std::optional<std::string>, config::kSubBulletinCount>& titles,
+    const lists::RankTables* last_night, bool show_movement) {
+  ComposedLists composed{ranking, period, titles, show_movement, config, {}, {}};
   for (std::size_t k = 0; k < titles.size(); ++k) {
     if (titles[k]) composed.titled.Title[k].Assign(*titles[k]);
   }
@@ -151,8 +155,48 @@ ComposedLists ComposeWithTitles(
   if (!period.IsAllTime()) {
     for (output::ListRows& list : composed.rows) list.period = settings::DescribePeriod(period);
   }
-  composed.texts = output::ComposeLists(composed.titled, composed.rows);
+  if (last_night != nullptr) output::SetMovements(composed.rows, tables, *last_night);
+  composed.texts =
+      output::ComposeLists(composed.titled, composed.rows, show_movement && last_night != nullptr);
   return composed;
+}
+
+// The lists as the night before ranked them: the rankings that night's run made, each
+// ending at that night's snapshot, ranked in today's pass beside today's. Where the
+// history holds no night before today, or one of its snapshots cannot be opened, there
+// is no movement to show.
+struct LastNight {
+  lists::RunRankings rankings;
+  std::unique_ptr<history::SnapshotFile> snapshot;
+  std::size_t first_span = 0;  // its rankings' tables follow today's in the pass
+};
+
+std::optional<LastNight> PlanLastNight(const settings::Settings& settings,
+                                       const config::ConfigRecord& config,
+                                       const std::vector<history::HistoryDay>& days,
+                                       history::Day today, lists::RankingPlan& plan) {
+  std::vector<history::HistoryDay> before;
+  for (const history::HistoryDay& day : days) {
+    if (day.day < today) before.push_back(day);
+  }
+  if (before.empty()) return std::nullopt;
+  LastNight night;
+  night.snapshot = std::make_unique<history::SnapshotFile>();
+  if (!night.snapshot->Open(std::string(history::kHistoryDirectory) + "/" + before.back().file_name)) {
+    return std::nullopt;
+  }
+  Result<lists::RunRankings> planned = lists::PlanRankings(
+      settings, config, before, before.back().taken, history::kHistoryDirectory);
+  if (!planned) return std::nullopt;
+  night.rankings = std::move(*planned);
+  night.first_span = plan.spans.size();
+  for (const lists::PeriodRanking& ranking : night.rankings.rankings) {
+    // What counted "as they stand" that night is that night's snapshot.
+    plan.spans.push_back({ranking.snapshot.get(),
+                          ranking.end_snapshot ? ranking.end_snapshot.get() : night.snapshot.get(),
+                          ranking.nothing});
+  }
+  return night;
 }
 
 // The instants a period's lists count between, as the web files give them: those its
@@ -198,6 +242,8 @@ Result<void> RunWithSettings(const config::ConfigRecord& config, const settings:
     plan.spans.push_back({ranking.snapshot.get(), ranking.end_snapshot.get(), ranking.nothing});
   }
   plan.excluded = &excluded;
+  const std::optional<LastNight> last_night =
+      settings.KeepsHistory() ? PlanLastNight(settings, config, days, today, plan) : std::nullopt;
   // Today's snapshot is filled as the pass goes, and reaches the disk with the bulletins;
   // one that cannot be written does not keep the bulletins from being written.
   files::FileReplacement replacement;
@@ -217,11 +263,17 @@ Result<void> RunWithSettings(const config::ConfigRecord& config, const settings:
     const std::size_t ranking = rankings.ranking_of_bulletin[b];
     const settings::Period& period = settings.bulletins[b].period;
     const auto& titles = settings.bulletins[b].titles;
+    const bool show_movement = settings.bulletins[b].movement;
     auto same = std::find_if(composed.begin(), composed.end(), [&](const ComposedLists& c) {
-      return c.ranking == ranking && c.period == period && c.titles == titles;
+      return c.ranking == ranking && c.period == period && c.titles == titles &&
+             c.show_movement == show_movement;
     });
     if (same == composed.end()) {
-      composed.push_back(ComposeWithTitles(config, ranking, period, tables[ranking], titles));
+      const lists::RankTables* then =
+          last_night ? &tables[last_night->first_span + last_night->rankings.ranking_of_bulletin[b]]
+                     : nullptr;
+      composed.push_back(ComposeWithTitles(config, ranking, period, tables[ranking], titles, then,
+                                           show_movement));
       same = composed.end() - 1;
       if (!period.IsAllTime()) SetSpanOfLists(rankings.span_of_bulletin[b], same->rows);
     }

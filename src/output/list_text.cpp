@@ -123,12 +123,21 @@ std::string ListLineText(const ListRow& row) {
   return line;
 }
 
-std::string ComposeList(const config::ConfigRecord& config, const ListRows& list) {
+std::string ComposeList(const config::ConfigRecord& config, const ListRows& list,
+                        bool show_movement) {
   std::string out;
   WriteHeaderBox(out, config, list.sub_bulletin);
   const LineColors colors(config);
   out.reserve(out.size() + list.rows.size() * 96 + 8);
   for (const ListRow& row : list.rows) {
+    if (show_movement && row.movement) {
+      // After the value, in the rank's colour: at most " -254" more, so the longest
+      // line (rank 255, a full name field, a ten-digit value) stays within 80 columns.
+      AppendListLine(out, colors, row.rank,
+                     row.value_text + colors.rank + " " + MovementText(*row.movement),
+                     row.name ? std::string_view(*row.name) : kNobodyName);
+      continue;
+    }
     AppendListLine(out, colors, row.rank, row.value_text,
                    row.name ? std::string_view(*row.name) : kNobodyName);
   }
@@ -141,10 +150,38 @@ std::string ComposeList(const config::ConfigRecord& config, int sub_bulletin,
   return ComposeList(config, ComposeListRows(config, sub_bulletin, table));
 }
 
-ListTexts ComposeLists(const config::ConfigRecord& config, const ListRowsTable& lists) {
+std::string MovementText(const Movement& movement) {
+  if (movement.is_new) return "new";
+  if (movement.places == 0) return "=";
+  return (movement.places > 0 ? "+" : "") + std::to_string(movement.places);
+}
+
+void SetMovements(ListRowsTable& rows, const lists::RankTables& today,
+                  const lists::RankTables& last_night) {
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const lists::RankTable& then = last_night[k];
+    for (ListRow& row : rows[k].rows) {
+      const lists::RankEntry& entry = today[k].Rank(row.rank);
+      if (entry.IsEmpty()) continue;
+      Movement movement{true, 0};
+      // The night's table ranks a record only while its slot was the same user's.
+      for (std::size_t at = 0; at < then.entries.size(); ++at) {
+        if (then.entries[at].record_number == entry.record_number) {
+          movement = {false, static_cast<int>(at + 1) - row.rank};
+          break;
+        }
+      }
+      row.movement = movement;
+    }
+  }
+}
+
+ListTexts ComposeLists(const config::ConfigRecord& config, const ListRowsTable& lists,
+                       bool show_movement) {
   ListTexts texts;
   for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-    const std::string list = ComposeList(config, lists[static_cast<std::size_t>(k - 1)]);
+    const std::string list =
+        ComposeList(config, lists[static_cast<std::size_t>(k - 1)], show_movement);
     std::string& text = texts[static_cast<std::size_t>(k - 1)];
     text.reserve(list.size() + 2);
     AppendTextLines(text, list);

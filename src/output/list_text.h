@@ -35,12 +35,22 @@ std::string ShownName(std::string_view stored_name);
 // halves rounded up, worked out on the exact fraction).
 void WriteRankValue(std::string& out, int sub_bulletin, const lists::RankValue& value);
 
+// Where a rank's user stood on the list of the night before: `places` up (positive) or
+// down (negative), or not on it at all.
+struct Movement {
+  bool is_new = false;
+  int places = 0;
+  bool operator==(const Movement&) const = default;
+};
+
 // One rank of a list as the list shows it.
 struct ListRow {
   int rank = 0;
   std::optional<std::string> name;  // the name as ShownName shows it; none for an empty rank
   lists::RankValue value;
   std::string value_text;  // the value as the line shows it: "1234K", "17", "0.13"
+  // Since the night before, where the history holds that night; none for an empty rank.
+  std::optional<Movement> movement;
 };
 
 // A list as its bulletin shows it, for readers other than the board (the web page and
@@ -74,14 +84,26 @@ std::string ListLineText(const ListRow& row);
 // <Nobody>), and ESC "[0m" with no line end.
 std::string ComposeList(const config::ConfigRecord& config, int sub_bulletin,
                         const lists::RankTable& table);
-std::string ComposeList(const config::ConfigRecord& config, const ListRows& list);
+std::string ComposeList(const config::ConfigRecord& config, const ListRows& list,
+                        bool show_movement = false);
+
+// A movement in printable ASCII, as a bulletin line ends with it: "+3", "-2", "new", "=".
+std::string MovementText(const Movement& movement);
+
+// Each rank of `rows` given its movement: where its user (the record, while it is still
+// the same user's) stood in `last_night`'s table of the same list. An empty rank gets none.
+void SetMovements(ListRowsTable& rows, const lists::RankTables& today,
+                  const lists::RankTables& last_night);
 
 // The five lists A to E as a bulletin holds them: each list's bytes read as lines of
 // text (see AppendTextLines), every line ended by CR LF.
 using ListTexts = std::array<std::string, config::kSubBulletinCount>;
 
 ListTexts ComposeLists(const config::ConfigRecord& config, const lists::RankTables& tables);
-ListTexts ComposeLists(const config::ConfigRecord& config, const ListRowsTable& lists);
+// With `show_movement`, each line that knows its movement ends with it (MovementText),
+// in the RANK colour.
+ListTexts ComposeLists(const config::ConfigRecord& config, const ListRowsTable& lists,
+                       bool show_movement = false);
 
 // Copies every line of `text` to the end of `out`, each ended by CR LF, the way a DOS
 // program reads text: a line ends at CR (one LF after it is skipped) and keeps at most

@@ -27,6 +27,10 @@ nlohmann::ordered_json RowJson(int sub_bulletin, const output::ListRow& row) {
   }
   json["text"] = row.value_text;
   json["line"] = Cp437TextToUtf8(output::ListLineText(row));
+  if (row.movement) {
+    json["movement"] = row.movement->is_new ? nlohmann::ordered_json("new")
+                                            : nlohmann::ordered_json(row.movement->places);
+  }
   return json;
 }
 

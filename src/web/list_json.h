@@ -16,7 +16,9 @@ namespace quilbex::web {
 // "since" null where its start is not known, "until" the lists' making where it counts
 // to it), "rows": [{"rank": 1, "name":
 // "SYSOP" or null for an empty rank, "value": 1234, "text": "1234K", "line": " 1. SYSOP...
-// 1234K"}, ...]}, ...]}. Every text is UTF-8 from code page 437, glyph for glyph.
+// 1234K", "movement": 2 (up two places since the night before; 0 unchanged, -1 down one,
+// "new": not on that night's list; only where the history holds that night)}, ...]},
+// ...]}. Every text is UTF-8 from code page 437, glyph for glyph.
 std::string ComposeListJson(int bulletin, std::string_view file_name,
                             const std::vector<const output::ListRows*>& lists,
                             const WebBoard& board = {});

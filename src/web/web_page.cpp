@@ -43,6 +43,13 @@ std::string StyleSheet() {
       ".lists td:last-child,.lists th:last-child{text-align:right;white-space:nowrap}"
       // A phone: the 80 columns scaled to its width (80ch of these faces is about 48.2em),
       // and the lists as a table a reader can read at its own size.
+      ".mv{font-size:.8em;color:#aaa}.up{color:#55ff55}.down{color:#ff5555}"
+      // A table with the movement since last night is shown at every width, below the
+      // screen; on a phone every table is.
+      ".lists.shown{position:static;width:auto;max-width:80ch;height:auto;margin:1em auto;"
+      "padding:0 .5em;overflow:visible;clip:auto;clip-path:none;white-space:normal;color:#aaa;"
+      "font:16px sans-serif}"
+      ".lists.shown table{width:100%}"
       "@media (max-width:639.98px){"
       ".screen{font-size:calc((100vw - 4px)/48.6)}"
       ".lists{position:static;width:auto;height:auto;margin:1em .5em;overflow:visible;clip:auto;"
@@ -73,9 +80,35 @@ void AppendScreen(std::string& out, const std::vector<output::ScreenRow>& screen
   out += "</pre>\n";
 }
 
+// ▲3, ▼2, "new" or "=" beside a rank, each with words for a screen reader.
+void AppendMovement(std::string& out, const output::Movement& movement) {
+  if (movement.is_new) {
+    out += " <span class=\"mv\" title=\"new since last night\">new</span>";
+  } else if (movement.places > 0) {
+    out += " <span class=\"mv up\" title=\"up " + std::to_string(movement.places) +
+           " since last night\">\xE2\x96\xB2" + std::to_string(movement.places) + "</span>";
+  } else if (movement.places < 0) {
+    out += " <span class=\"mv down\" title=\"down " + std::to_string(-movement.places) +
+           " since last night\">\xE2\x96\xBC" + std::to_string(-movement.places) + "</span>";
+  } else {
+    out += " <span class=\"mv\" title=\"unchanged since last night\">=</span>";
+  }
+}
+
+bool ShowsMovement(const std::vector<const output::ListRows*>& lists) {
+  for (const output::ListRows* list : lists) {
+    for (const output::ListRow& row : list->rows) {
+      if (row.movement) return true;
+    }
+  }
+  return false;
+}
+
 void AppendLists(std::string& out, std::string_view page_title,
                  const std::vector<const output::ListRows*>& lists) {
-  out += "<main class=\"lists\">\n<h1>";
+  // The screen shows the bulletin as callers see it; the movement since last night is
+  // the table's, which is then shown at every width.
+  out += ShowsMovement(lists) ? "<main class=\"lists shown\">\n<h1>" : "<main class=\"lists\">\n<h1>";
   AppendEscaped(out, page_title);
   out += "</h1>\n";
   for (const output::ListRows* list : lists) {
@@ -90,7 +123,9 @@ void AppendLists(std::string& out, std::string_view page_title,
     out += "<table>\n<thead><tr><th scope=\"col\">Rank</th><th scope=\"col\">Name</th>"
            "<th scope=\"col\">Value</th></tr></thead>\n<tbody>\n";
     for (const output::ListRow& row : list->rows) {
-      out += "<tr><td>" + std::to_string(row.rank) + "</td><td>";
+      out += "<tr><td>" + std::to_string(row.rank);
+      if (row.movement) AppendMovement(out, *row.movement);
+      out += "</td><td>";
       AppendCp437Escaped(out, row.name ? std::string_view(*row.name) : output::kNobodyName);
       out += "</td><td>";
       AppendEscaped(out, row.value_text);

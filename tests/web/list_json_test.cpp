@@ -25,10 +25,10 @@ WebBoard Board(std::string name = "The \xDB Board") {
 
 TEST(ListJson, HoldsEveryListAndRowAsComposed) {
   const output::ListRows uploads =
-      List(1, "Top Uploaders", {{1, std::string("SYSOP"), {1234, 1}, "1234K"},
-                                {2, std::nullopt, {0, 1}, "0K"}});
+      List(1, "Top Uploaders", {{1, std::string("SYSOP"), {1234, 1}, "1234K", {}},
+                                {2, std::nullopt, {0, 1}, "0K", {}}});
   const output::ListRows ratios =
-      List(5, "Top Post/Call Ratios", {{1, std::string("ALICE"), {29, 200}, "0.15"}});
+      List(5, "Top Post/Call Ratios", {{1, std::string("ALICE"), {29, 200}, "0.15", {}}});
   const json parsed = json::parse(ComposeListJson(3, "RATIOS", {&uploads, &ratios}, Board()));
 
   const json expected = {
@@ -78,7 +78,7 @@ TEST(ListJson, GivesThePeriodWhereOneIsKnown) {
 
 TEST(ListJson, NamesAreUtf8GlyphsWithEveryCharacterEscapedByTheLibrary) {
   const std::string name("<\"\\&'\x01\x1b\x7f\x82\xDB", 10);
-  output::ListRows list = List(3, "Top \x82", {{1, name, {5, 1}, "5"}});
+  output::ListRows list = List(3, "Top \x82", {{1, name, {5, 1}, "5", {}}});
   const std::string text = ComposeListJson(2, "B\x82", {&list});
   const json parsed = json::parse(text);
   EXPECT_EQ(parsed["name"], "Bé");

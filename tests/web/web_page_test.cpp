@@ -28,7 +28,7 @@ output::ListRows SampleList() {
   output::ListRows list;
   list.sub_bulletin = 1;
   list.title = "Top Uploaders";
-  list.rows = {{1, std::string("SYSOP"), {1234, 1}, "1234K"}, {2, std::nullopt, {0, 1}, "0K"}};
+  list.rows = {{1, std::string("SYSOP"), {1234, 1}, "1234K", {}}, {2, std::nullopt, {0, 1}, "0K", {}}};
   return list;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -244,6 +245,108 @@ TEST(WebPages, APeriodListSaysTheInstantsItCountsBetween) {
   EXPECT_EQ(bull1["lists"][0]["rows"][0]["value"], 234) << "the uploads since then";
   const nlohmann::json ratios = nlohmann::json::parse(ReadBytes("www/RATIOS.json"));
   EXPECT_FALSE(ratios["lists"][0].contains("period")) << "an all-time list has no span";
+}
+
+// Three nights of a board's callers, ranked by hand: the movement of each rank is where
+// its user stood the night before, a tie taken in record order.
+TEST(WebPages, EachRankMovesAsItsUserDidSinceTheNightBefore) {
+  using namespace std::chrono;
+  ScratchDirectory scratch;
+  std::filesystem::create_directory("www");
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.ListLength = {4, 4, 4, 4, 4};
+  config.Active = {1, 0, 1, 0, 0};
+  config.FileName[0].Assign("CALLS");
+  config.FileName[2].Assign("RATIOS");
+  config.Contents[0] = config::ContentsBit(4);
+  config.Contents[2] = config::ContentsBit(5);
+  WriteBytes("quilbex.toml", "keep_days = 30\n[bulletin.1]\nmovement = true\n");
+  // Calls of ANN, BOB, CAT, DAN and EVE (records 2 to 6) on each night.
+  struct Night {
+    std::array<int, 5> calls;
+    std::vector<std::pair<std::string, nlohmann::json>> ranks;  // rank 1..4: name, movement
+  };
+  const Night nights[] = {
+      // No night before: no movement.
+      {{50, 40, 30, 20, 10}, {{"ANN", nullptr}, {"BOB", nullptr}, {"CAT", nullptr}, {"DAN", nullptr}}},
+      // CAT climbs past BOB; EVE comes in over DAN, who drops out.
+      {{50, 40, 45, 20, 35}, {{"ANN", 0}, {"CAT", 1}, {"BOB", -1}, {"EVE", "new"}}},
+      // EVE climbs to the top; CAT ties ANN and stays below her, the lower record first.
+      {{50, 40, 50, 20, 60}, {{"EVE", 3}, {"ANN", -1}, {"CAT", -1}, {"BOB", -1}}},
+  };
+  const local_days first_day{floor<days>(local_seconds{kMade.time_since_epoch()})};
+  for (std::size_t n = 0; n < std::size(nights); ++n) {
+    SCOPED_TRACE("night " + std::to_string(n + 1));
+    const Night& night = nights[n];
+    std::vector<board::BoardUser> users;
+    const char* names[] = {"ANN", "BOB", "CAT", "DAN", "EVE"};
+    for (std::size_t u = 0; u < 5; ++u) users.push_back({names[u], 0, 0, night.calls[u], 10, 0});
+    testing::WriteTestBoard(users);
+    RunResult run = RunWithWebDirectory(
+        config, "www", {first_day + days{n} + hours{23} + minutes{30}, minutes{60}});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+
+    const nlohmann::json calls = nlohmann::json::parse(ReadBytes("www/CALLS.json"));
+    const nlohmann::json& rows = calls["lists"][0]["rows"];
+    ASSERT_EQ(rows.size(), 4u);
+    const std::vector<std::string> lines = [] {
+      std::vector<std::string> split;
+      std::string text = ReadBytes("BULLETIN/CALLS.MSG");
+      for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        split.push_back(text.substr(at, end - at));
+      }
+      return split;
+    }();
+    for (std::size_t r = 0; r < 4; ++r) {
+      SCOPED_TRACE(r + 1);
+      EXPECT_EQ(rows[r]["name"], night.ranks[r].first);
+      const nlohmann::json& movement = night.ranks[r].second;
+      if (movement.is_null()) {
+        EXPECT_FALSE(rows[r].contains("movement")) << rows[r].dump();
+      } else {
+        EXPECT_EQ(rows[r]["movement"], movement) << rows[r].dump();
+      }
+      // The .MSG line of the rank ends with it, in printable ASCII.
+      const std::string shown = movement.is_null()           ? ""
+                                : movement.is_string()       ? " new"
+                                : movement.get<int>() == 0   ? " ="
+                                : movement.get<int>() > 0    ? " +" + movement.dump()
+                                                             : " " + movement.dump();
+      const std::string line_start = (r + 1 < 10 ? " " : "") + std::to_string(r + 1) + ". " +
+                                     night.ranks[r].first;
+      auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind(line_start, 0) == 0;
+      });
+      ASSERT_NE(line, lines.end());
+      EXPECT_EQ(*line, rows[r]["line"].get<std::string>() + shown);
+      EXPECT_LE(line->size(), 80u);
+      for (char c : *line) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << *line;
+    }
+    // The page shows it beside the rank, with words for a screen reader.
+    const std::string page = ReadBytes("www/CALLS.html");
+    if (n == 2) {
+      EXPECT_NE(page.find("<tr><td>1 <span class=\"mv up\" title=\"up 3 since last night\">"
+                          "\u25b23</span></td><td>EVE</td>"),
+                std::string::npos);
+      EXPECT_NE(page.find("<td>2 <span class=\"mv down\" title=\"down 1 since last night\">"
+                          "\u25bc1</span></td><td>ANN</td>"),
+                std::string::npos);
+      EXPECT_NE(page.find("<main class=\"lists shown\">"), std::string::npos);
+    }
+    if (n == 1) {
+      EXPECT_NE(page.find(">new</span></td><td>EVE</td>"), std::string::npos);
+    }
+  }
+
+  // A bulletin that does not ask for movement is byte for byte what a board without
+  // history writes.
+  const std::string with_history = ReadBytes("BULLETIN/RATIOS.ANS");
+  std::filesystem::remove("quilbex.toml");
+  ASSERT_EQ(RunWithWebDirectory(config, "www").exit_code, 0);
+  EXPECT_EQ(ReadBytes("BULLETIN/RATIOS.ANS"), with_history);
+  EXPECT_EQ(nlohmann::json::parse(ReadBytes("www/RATIOS.json"))["lists"][0]["rows"][0].contains(
+                "movement"),
+            false);
 }
 
 TEST(WebIndex, NamesEveryPageWrittenWithTheBoardAndWhenAndLinksNoOther) {
