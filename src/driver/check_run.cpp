@@ -5,6 +5,7 @@
 
 #include "base/message_text.h"
 #include "dos_names/dos_path.h"
+#include "dos_names/host_advice.h"
 #include "files/files.h"
 #include "host/user_file.h"
 #include "host/user_record.h"
@@ -170,7 +171,7 @@ void CheckDrives(CheckState& state, CheckReport& report) {
     const std::string name = dos_names::DriveVariableName(letter);
     std::optional<std::string> value = dos_names::LookUpSystemEnvironment(name);
     report.Fact(std::string("Drive ") + letter + ": " +
-                (value ? name + "=" + *value : name + " is not set"));
+                (value ? name + "=" + *value : dos_names::UnsetDriveMeaning(name)));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "config/command_name.h"
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
+#include "dos_names/host_advice.h"
 #include "driver/check_run.h"
 #include "driver/command_line.h"
 #include "driver/generation_run.h"
@@ -124,8 +125,7 @@ void ReportFirstStartWithoutTerminal(const std::string& resolved_path, std::ostr
          << ", so there is nothing to do here; nothing was written.\n"
          << "A nightly job must start in the board's directory, the one that holds its "
          << config::kConfigFileName
-         << " (cron: cd DIRECTORY && " << config::CommandName()
-         << "; systemd: WorkingDirectory=DIRECTORY).\n"
+         << " (" << dos_names::StartInDirectoryAdvice(config::CommandName()) << ").\n"
          << "To set up a board in " << directory << ", run " << config::ConfigurationCommand()
          << " there on a terminal.\n";
 }
@@ -181,11 +181,8 @@ std::string UsageText() {
          "\n"
          "Exit codes: 0 done, 1 option not recognized, 2 a file could not be read or\n"
          "written (the message names it) or no usable terminal, 255 break (Ctrl-C).\n"
-         "\n"
-         "DOS drive letters in paths map to directories through environment variables:\n"
-         "QUILBEX_DRIVE_C=/srv/bbs makes C:\\RENEGADE\\RENEGADE.DAT mean\n"
-         "/srv/bbs/RENEGADE/RENEGADE.DAT (names match without regard to case). Paths\n"
-         "without a drive are relative to the current directory.\n"
+         "\n" +
+         dos_names::DriveLettersHelp() +
          "\n"
          "Boards of every Renegade generation are read; the size of RENEGADE.DAT in\n"
          "bytes tells which one wrote it:\n" +

@@ -7,6 +7,7 @@
 #include "config/command_name.h"
 #include "config/config_file.h"
 #include "dos_names/dos_path.h"
+#include "dos_names/host_advice.h"
 #include "files/files.h"
 
 namespace quilbex::host {
@@ -35,9 +36,7 @@ std::string LongPathHint(const std::string& stored) {
   if (stored.size() < capacity) return "";
   return ". " + std::string(config::kConfigFileName) + " holds at most " +
          std::to_string(capacity) +
-         " characters of this path, so a longer one was cut: map a drive to the directory "
-         "that holds the board's RENEGADE directory (QUILBEX_DRIVE_C=/long/linux/path) and "
-         "enter C:\\RENEGADE\\RENEGADE.DAT, which keeps the path short";
+         " characters of this path, so a longer one was cut: " + dos_names::ShortPathAdvice();
 }
 
 }  // namespace

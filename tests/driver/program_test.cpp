@@ -122,8 +122,7 @@ TEST(Program, FirstStartWithoutTerminalWritesNothingAndSaysWhereToStart) {
               "Quilbex: there is no QUILBEX.CFG in " + here +
                   ", so there is nothing to do here; nothing was written.\n"
                   "A nightly job must start in the board's directory, the one that holds its "
-                  "QUILBEX.CFG (cron: cd DIRECTORY && quilbex; systemd: "
-                  "WorkingDirectory=DIRECTORY).\n"
+                  "QUILBEX.CFG (" + testing::kStartInDirectoryAdvice + ").\n"
                   "To set up a board in " + here + ", run quilbex /C there on a terminal.\n");
     EXPECT_EQ(fixture.out.str(), "");
   }

@@ -75,7 +75,7 @@ TEST(HostConfigTest, FailuresNameThePathAndTheReason) {
       {"Q:\\BBS\\RENEGADE.DAT", {"Q:\\BBS\\RENEGADE.DAT", testing::UnmappedDriveReason("QUILBEX_DRIVE_Q")}},
       // A path that fills its field was most likely cut: say how to keep it short.
       {forty, {forty + " (" + testing::Resolved(forty) + ")", testing::kNoSuchFileReason,
-                       cut_hint, "QUILBEX_DRIVE_C=/long/linux/path", "C:\\RENEGADE\\RENEGADE.DAT"}},
+                       cut_hint, std::string("so a longer one was cut: ") + testing::kShortPathAdvice}},
       {"Q:" + std::string(38, 'L'), {testing::UnmappedDriveReason("QUILBEX_DRIVE_Q"), cut_hint}},
   };
   for (const Case& c : cases) {

@@ -20,6 +20,13 @@ const char* const kNoSuchDirectoryReason = "(Windows error 3)";
 // A letter with no drive behind it: error 3 in a directory, 2 at the top under Wine.
 const char* UnmappedDriveReason(const char*) { return "(Windows error "; }
 const char* UnmappedDirectoryReason(const char*) { return "does not exist"; }
+const char* const kStartInDirectoryAdvice =
+    "Task Scheduler: DIRECTORY in the \"Start in\" field of the task's action; a batch file: "
+    "cd /d DIRECTORY before quilbex";
+const char* const kShortPathAdvice =
+    "start the run in the board's directory and enter a relative path (.\\RENEGADE.DAT), or "
+    "give the long directory a drive of its own (subst R: C:\\LONG\\PATH, in the task's batch "
+    "file before the run) and enter R:\\RENEGADE.DAT";
 bool CanPlantSymbolicLinks() { return false; }
 bool RunningUnderWine() {
   HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
@@ -41,6 +48,12 @@ const char* const kNoSuchFileReason = "No such file or directory";
 const char* const kNoSuchDirectoryReason = "No such file or directory";
 const char* UnmappedDriveReason(const char* variable) { return variable; }
 const char* UnmappedDirectoryReason(const char* variable) { return variable; }
+const char* const kStartInDirectoryAdvice =
+    "cron: cd DIRECTORY && quilbex; systemd: WorkingDirectory=DIRECTORY";
+const char* const kShortPathAdvice =
+    "map a drive to the directory that holds the board's RENEGADE directory "
+    "(QUILBEX_DRIVE_C=/long/linux/path) and enter C:\\RENEGADE\\RENEGADE.DAT, which keeps the "
+    "path short";
 bool RunningUnderWine() { return false; }
 bool CanPlantSymbolicLinks() { return true; }
 std::string Resolved(std::string_view name) {

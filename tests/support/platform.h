@@ -23,6 +23,12 @@ const char* UnmappedDriveReason(const char* variable);
 // Windows the directory is missing on the real drive.
 const char* UnmappedDirectoryReason(const char* variable);
 
+// The advice of a message in the host's own terms: where a nightly job of `quilbex` is
+// told to start (cron and systemd; the Task Scheduler's "Start in" and cd /d), and how a
+// path too long for QUILBEX.CFG is kept short (a drive variable; a relative path or subst).
+extern const char* const kStartInDirectoryAdvice;
+extern const char* const kShortPathAdvice;
+
 // Windows only: the process runs under Wine, whose file system keeps less than Windows'
 // (no attributes but read-only are kept by a replace).
 bool RunningUnderWine();
