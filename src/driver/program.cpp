@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/exit_code.h"
 #include "base/result.h"
@@ -274,7 +275,15 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
     case Mode::kHelp:
     case Mode::kVersion:
     case Mode::kShow: return ExitCode::kDone;  // answered above
-    case Mode::kRejectOption: out << kOptionNotRecognized; return ExitCode::kOptionNotRecognized;
+    case Mode::kRejectOption:
+      out << kOptionNotRecognized;
+      // Exit code 1 says why also where nobody sees the console (a job's log keeps only
+      // standard error).
+      if (console.messages_to_errors()) {
+        errors << "Quilbex: " << std::string_view(kOptionNotRecognized).substr(0, kOptionLineLength)
+               << "\n";
+      }
+      return ExitCode::kOptionNotRecognized;
     case Mode::kGeneration:
       // The run reads quilbex.toml itself, [web] directory included.
       return RunGeneration(config, console, errors, RunOptions{});

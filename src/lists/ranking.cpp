@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -389,11 +390,16 @@ Result<std::vector<RankTables>> RankUsers(const host::UserFile& file,
   std::vector<WorkerTables> results(workers);
   std::vector<std::thread> threads;
   for (unsigned worker = 1; worker < workers; ++worker) {
-    threads.emplace_back(
-        [&, worker] { RankBlocks(file, config, plan, per_take, queue, results[worker]); });
+    try {
+      threads.emplace_back(
+          [&, worker] { RankBlocks(file, config, plan, per_take, queue, results[worker]); });
+    } catch (const std::system_error&) {
+      break;  // no thread to spare (a machine under load): those started take every block
+    }
   }
   RankBlocks(file, config, plan, per_take, queue, results[0]);
   for (std::thread& thread : threads) thread.join();
+  results.resize(threads.size() + 1);  // the tables of workers that never started go
 
   // Every block before the first one that failed was handed out, and so ranked: that
   // failure is the first in file order, and the one reported.

@@ -39,6 +39,18 @@ TEST(Program, UnrecognisedOptionsPrintTheMessageBytesAndExit1) {
   }
 }
 
+// Exit code 1 says why where nobody sees the console: a nightly job keeps only its
+// standard error.
+TEST(Program, AnUnrecognisedOptionWithoutATerminalSaysSoOnStandardError) {
+  ScratchDirectory scratch;
+  WriteBytes("QUILBEX.CFG", DefaultConfigBytes());
+  ConsoleFixture fixture("", /*interactive=*/false);
+  EXPECT_EQ(fixture.Run({"/x"}), 1);
+  EXPECT_EQ(fixture.out.str(), "Option NOT recognized - Type 'QUILBEX /?' for some help!\n\r\n");
+  EXPECT_EQ(fixture.errors.str(),
+            "Quilbex: Option NOT recognized - Type 'QUILBEX /?' for some help!\n");
+}
+
 TEST(Program, HelpOptionsPrintUsageAndExit0) {
   for (const char* argument : {"/?", "-h", "/Help", "SH"}) {
     SCOPED_TRACE(argument);

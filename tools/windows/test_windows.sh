@@ -139,8 +139,8 @@ for windows_build in $windows_builds; do
   cp -R "$work/demo" "$work/demo-linux"
   cp -R "$work/demo" "$work/demo-windows"
   [ "$(run_linux "$work/demo-linux" "$work/demo-linux")" = 0 ] || fail "Linux demo run: $(cat "$work/demo-linux.err")"
-  [ "$(run_windows "$work/demo-windows" "$work/demo-windows")" = 0 ] ||
-    fail "Windows demo run: $(cat "$work/demo-windows.err")"
+  status=$(run_windows "$work/demo-windows" "$work/demo-windows")
+  [ "$status" = 0 ] || fail "Windows demo run: exit $status: $(cat "$work/demo-windows.err")"
   same_tree "$work/demo-linux" "$work/demo-windows" || fail "demo board: Windows and Linux differ"
   ls "$work/demo-windows/BULLETIN" | grep -q 'TOPALL.ANS' || fail "demo board: no TOPALL.ANS"
 
@@ -179,7 +179,9 @@ for windows_build in $windows_builds; do
     rm -rf "${drive_c:?}/$top"
     mv "$windows/$top" "$drive_c/"
     [ "$(run_linux "$linux" "$linux")" = 0 ] || fail "Linux run on board $seed: $(cat "$linux.err")"
-    [ "$(run_windows "$windows" "")" = 0 ] || fail "Windows run on board $seed: $(cat "$windows.err")"
+    # The exit code too: one that the program gives says why on standard error.
+    status=$(run_windows "$windows" "")
+    [ "$status" = 0 ] || fail "Windows run on board $seed: exit $status: $(cat "$windows.err")"
     same_tree "$linux/$top" "$drive_c/$top" || fail "code page 437 board $seed: Windows and Linux differ"
     [ "$(cd "$linux/$top" && find . -name '*.ANS' | wc -l)" -eq 5 ] || fail "board $seed: not five bulletins"
     rm -rf "${drive_c:?}/$top"
