@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps test unit demo bench sanitize fuzz fuzz-smoke install uninstall package windows test-windows clean
+.PHONY: all deps test unit demo bench sanitize fuzz fuzz-smoke install uninstall package windows test-windows format clean
 
 all:
 	cmake -S . -B $(BUILD) -G Ninja >/dev/null
@@ -92,6 +92,11 @@ windows:
 # Linux build's.
 test-windows: all windows
 	sh tools/windows/test_windows.sh $(BUILD) build-windows build-windows32
+
+# Formats the lines changed since the last commit, staged or not (.clang-format); the rest
+# of the tree is left as it is. New files are formatted once they are added (git add -N).
+format:
+	git clang-format --force HEAD
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz build-windows build-windows32

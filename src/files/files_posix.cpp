@@ -200,7 +200,7 @@ namespace {
 // interrupted read is tried again.
 template <typename ReadSome>
 Result<void> ReadUntilFull(void* buffer, std::size_t count, std::uint64_t left_bytes,
-                         std::size_t& got, ReadSome read_some) {
+                           std::size_t& got, ReadSome read_some) {
   got = 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_bytes));
   auto* bytes = static_cast<char*>(buffer);
@@ -461,7 +461,7 @@ Result<void> GiveOwnerAndMode(const FileReplacement::Prepared& file, const struc
 // the new bytes taken now, so that the rewrite does not run out of disk half-way; its old
 // bytes are kept to be put back when the rest of its group fails.
 Result<void> OpenForRewrite(FileReplacement::Prepared& file, const struct stat& info,
-                          std::string_view bytes) {
+                            std::string_view bytes) {
   if (Result<void> opened = OpenRegularFileAt(file.directory_fd, file.name, O_RDWR, file.fd);
       !opened) {
     return opened;
@@ -839,7 +839,7 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 Result<void> DirectoryLock::Acquire(const std::string& directory,
-                                  std::chrono::milliseconds wait_bound) {
+                                    std::chrono::milliseconds wait_bound) {
   Release();
   int fd = -1;
   if (Result<void> opened = OpenLockFile(directory, fd); !opened) return opened;

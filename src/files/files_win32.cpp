@@ -387,7 +387,7 @@ DWORD SharingErrorOfRemoval(const std::wstring& target) {
 // file's attributes, owner and access rights on the new one. `error` is the system's code
 // on a failure.
 Result<void> MoveIntoPlace(const std::wstring& temporary, const std::wstring& target, bool exists,
-                         bool& temporary_holds_only_copy, DWORD& error) {
+                           bool& temporary_holds_only_copy, DWORD& error) {
   temporary_holds_only_copy = false;
   BOOL done = FALSE;
   DWORD busy = exists ? SharingErrorOfRemoval(target) : ERROR_SUCCESS;
@@ -466,7 +466,7 @@ namespace {
 // open from there on) are read, the file ends or a read fails. Each read names its offset,
 // so the handle's own position never counts and reads of several threads do not mix.
 Result<void> ReadFrom(HANDLE handle, void* buffer, std::size_t count, std::uint64_t offset,
-                    std::uint64_t left_bytes, std::size_t& got) {
+                      std::uint64_t left_bytes, std::size_t& got) {
   got = 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, left_bytes));
   auto* bytes = static_cast<char*>(buffer);
@@ -919,7 +919,7 @@ void ClearReadOnly(HANDLE handle) {
 }  // namespace
 
 Result<void> DirectoryLock::Acquire(const std::string& directory,
-                                  std::chrono::milliseconds wait_bound) {
+                                    std::chrono::milliseconds wait_bound) {
   using Clock = std::chrono::steady_clock;
   constexpr std::chrono::milliseconds kPollInterval{50};
   const Clock::time_point deadline = Clock::now() + wait_bound;

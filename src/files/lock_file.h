@@ -25,6 +25,6 @@ Result<void> OpenLockFile(const std::string& directory, int& fd);
 // `wait_bound` (not at all for zero); held until `fd` is closed. Fails with kLockTimedOut
 // after the wait, kLockHeld when there was none.
 Result<void> TakeLock(int fd, const std::string& directory, LockRole role,
-                    std::chrono::milliseconds wait_bound);
+                      std::chrono::milliseconds wait_bound);
 
 }  // namespace quilbex::files

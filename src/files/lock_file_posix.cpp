@@ -93,7 +93,7 @@ Result<void> OpenLockFile(const std::string& directory, int& fd) {
 }
 
 Result<void> TakeLock(int fd, const std::string& directory, LockRole role,
-                    std::chrono::milliseconds wait_bound) {
+                      std::chrono::milliseconds wait_bound) {
   using Clock = std::chrono::steady_clock;
   constexpr std::chrono::milliseconds kPollInterval{50};
   const Clock::time_point deadline = Clock::now() + wait_bound;

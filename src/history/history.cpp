@@ -464,7 +464,7 @@ Result<void> SnapshotWriter::Failed(const std::string& reason) const {
 }
 
 Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
-                              std::optional<int> keep_days) {
+                          std::optional<int> keep_days) {
   Result<std::vector<HistoryDay>> days = ListHistory(directory);
   if (!days) return days.error();
   for (const HistoryDay& day : SnapshotsToRemove(*days, today, earliest_baseline_day, keep_days)) {

@@ -89,8 +89,7 @@ Day EarliestDayNeeded(const process::LocalInstant& start);
 // that also lies at or before `earliest_baseline_day` (every period's baseline stays),
 // unless `keep_days` keeps them. Without a period the earliest baseline is today.
 std::vector<HistoryDay> SnapshotsToRemove(const std::vector<HistoryDay>& days, Day today,
-                                          Day earliest_baseline_day,
-                                          std::optional<int> keep_days);
+                                          Day earliest_baseline_day, std::optional<int> keep_days);
 
 }  // namespace quilbex::history
 
@@ -158,6 +157,6 @@ class SnapshotWriter {
 
 // Removes the snapshots of `directory` that SnapshotsToRemove names.
 Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
-                              std::optional<int> keep_days);
+                          std::optional<int> keep_days);
 
 }  // namespace quilbex::history

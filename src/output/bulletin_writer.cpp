@@ -161,16 +161,14 @@ Result<void> PrepareBulletin(const config::ConfigRecord& config,
 }  // namespace
 
 Result<void> WriteBulletins(const config::ConfigRecord& config,
-                                const host::HostDirectories& directories,
-                                const ListTexts& lists) {
+                            const host::HostDirectories& directories, const ListTexts& lists) {
   BulletinLists each;
   each.fill(&lists);
   return WriteBulletins(config, directories, each);
 }
 
 Result<void> WriteBulletins(const config::ConfigRecord& config,
-                                const host::HostDirectories& directories,
-                                const BulletinLists& lists) {
+                            const host::HostDirectories& directories, const BulletinLists& lists) {
   files::FileReplacement replacement;
   std::vector<files::FileReplacement::Failure> none;
   return WriteBulletins(config, directories, lists, replacement, none);

@@ -34,16 +34,14 @@ Result<void> CheckBulletinDirectory(const host::HostDirectories& directories);
 // Writes bulletins 1 to 5 that are active, from the composed lists. A bulletin that
 // cannot be written is reported and the others are still written.
 Result<void> WriteBulletins(const config::ConfigRecord& config,
-                                const host::HostDirectories& directories,
-                                const ListTexts& lists);
+                            const host::HostDirectories& directories, const ListTexts& lists);
 
 // The lists each bulletin 1..5 is made of, at [0]..[4]: bulletins whose lists count
 // another period, or carry titles of their own, hold other lists.
 using BulletinLists = std::array<const ListTexts*, config::kBulletinCount>;
 
 Result<void> WriteBulletins(const config::ConfigRecord& config,
-                                const host::HostDirectories& directories,
-                                const BulletinLists& lists);
+                            const host::HostDirectories& directories, const BulletinLists& lists);
 
 // The same, the bulletins committed together with what `replacement` already holds in
 // groups above 5 (a night's snapshot): all their files reach the disk with one wait. The
