@@ -93,9 +93,9 @@ Result<void> RefuseLinkOfAnother(const WalkedPath& walked, const struct stat& li
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(holder.st_mode & 07777));
   const std::string directory = walked.directory.empty() ? "." : walked.directory;
+  const std::string ownership = process::DescribeOwnership(holder.st_uid, holder.st_gid);
   return Refuse(what + ": the link is " + process::DescribeUser(link.st_uid) + "'s, in " +
-                directory + " (" + process::DescribeOwnership(holder.st_uid, holder.st_gid) +
-                " " + mode +
+                directory + " (" + ownership + " " + mode +
                 "), which others may write, and a link there is followed only when the run's "
                 "user or the directory's owner made it");
 }
