@@ -511,6 +511,16 @@ void PlantLinkInASharedWebDirectory(const Scene& scene) {
   WriteSettings(scene, "[web]\ndirectory = \"" + scene.At("shared") + "\"\n");
 }
 
+// The bulletin directory writable by its group, where the second user puts a link at
+// bulletin 1 towards a file of hers in a directory of hers that anyone may write.
+void PlantLinkInAGroupWritableBulletinDirectory(const Scene& scene) {
+  fs::permissions(scene.At("board/BULLETIN"), fs::perms(0775));
+  MakeDirectoryOf(scene.At("herdir"), kOtherUser, fs::perms(0777));
+  testing::WriteBytes(scene.At("herdir/notes"), "her notes");
+  GiveTo(scene.At("herdir/notes"), kOtherUser);
+  PlantLink(scene.At("herdir/notes"), scene.At(kTopAns), kOtherUser);
+}
+
 void PlantDeepSettings(const Scene& scene) {
   std::string header = "[a";
   for (int part = 1; part < 300000; ++part) header += ".b";
@@ -768,6 +778,16 @@ const RootCase kRootCases[] = {
        "the link is user 64002's, in ", "which others may write"},
       {kTopAns, kTopMsg, kRatioAns, kRatioMsg, "shared/RATIO.html", "shared/RATIO.json",
        "shared/index.html"}}},
+    // The same in a bulletin directory its group may write.
+    {"LinkInAGroupWritableBulletinDirectory",
+     Owner::kBoardUser,
+     true,
+     PlantLinkInAGroupWritableBulletinDirectory,
+     Generation,
+     {2,
+      {"Bulletin 1 file BULLETIN\\TOP.ANS", "the link is user 64002's, in ",
+       "which others may write"},
+      {kRatioAns, kRatioMsg}}},
     // A quilbex.toml deeper than the parser can go: said, where it is, before it is parsed.
     {"DeepSettings",
      Owner::kBoardUser,
