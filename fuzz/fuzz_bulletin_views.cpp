@@ -1,5 +1,6 @@
 // Fuzz target: the views of a bulletin outside the board end on any bytes. The caller's
-// screen keeps every row within 80 columns and shows no more cells than there are bytes;
+// screen keeps every row within 80 columns and shows no more cells than there are bytes,
+// and lists painted apart join into the screen of the bulletin painted whole;
 // its web page holds no control character but the line ends; and what --show prints
 // holds no control byte but CR and LF, and no escape sequence but colours.
 #include <cstdint>
@@ -23,6 +24,35 @@ void CheckScreen(const std::vector<quilbex::output::ScreenRow>& screen, std::siz
   // A lone LF leaves blanks before the next glyph: at most 79 of them for each byte.
   if (cells > size * static_cast<std::size_t>(quilbex::output::kScreenColumns)) std::abort();
   if (!screen.empty() && screen.back().empty()) std::abort();
+}
+
+bool SameCells(const std::vector<quilbex::output::ScreenRow>& a,
+               const std::vector<quilbex::output::ScreenRow>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t row = 0; row < a.size(); ++row) {
+    if (a[row].size() != b[row].size()) return false;
+    for (std::size_t column = 0; column < a[row].size(); ++column) {
+      if (a[row][column].character != b[row][column].character ||
+          a[row][column].attribute != b[row][column].attribute) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Pieces that each end in a reset and a line end, painted apart and joined, are the
+// screen of the whole painted at once: a bulletin's screen is joined from its lists.
+void CheckJoined(std::string_view bytes) {
+  using quilbex::output::PaintText;
+  const std::string piece = std::string(bytes) + "\x1b[0m\r\n";
+  const quilbex::output::PaintedText first = PaintText(piece);
+  const quilbex::output::PaintedText second = PaintText(bytes);
+  const quilbex::output::PaintedText whole = PaintText(piece + std::string(bytes));
+  if (!SameCells(quilbex::output::JoinPainted({&first, &second}),
+                 quilbex::output::JoinPainted({&whole}))) {
+    std::abort();
+  }
 }
 
 void CheckPage(const std::string& page) {
@@ -52,8 +82,10 @@ void CheckTerminalText(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view ans(reinterpret_cast<const char*>(data), size);
-  const std::vector<quilbex::output::ScreenRow> screen = quilbex::output::PaintCallerScreen(ans);
+  const quilbex::output::PaintedText painted = quilbex::output::PaintText(ans);
+  const std::vector<quilbex::output::ScreenRow> screen = quilbex::output::JoinPainted({&painted});
   CheckScreen(screen, size);
+  CheckJoined(ans);
   CheckPage(quilbex::web::ComposeWebPage(ans.substr(0, 8), screen, {}));
   CheckTerminalText(quilbex::driver::AnsToTerminalText(ans));
   return 0;

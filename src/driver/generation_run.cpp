@@ -2,9 +2,8 @@
 #include "driver/generation_run.h"
 
 #include <algorithm>
-#include <deque>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +15,8 @@
 #include "host/user_file.h"
 #include "lists/period_ranking.h"
 #include "lists/ranking.h"
+#include "output/bulletin_model.h"
 #include "output/bulletin_writer.h"
-#include "output/list_text.h"
 #include "process/interruption.h"
 #include "process/local_date.h"
 #include "screens/screen_images.h"
@@ -125,42 +124,6 @@ Result<void> LockDirectories(const std::vector<std::string>& directories,
   return {};
 }
 
-// The lists of one bulletin: its period's ranking, with its own titles over
-// QUILBEX.CFG's. Bulletins alike share one composition.
-struct ComposedLists {
-  std::size_t ranking;
-  settings::Period period;
-  std::array<std::optional<std::string>, config::kSubBulletinCount> titles;
-  bool show_movement = false;  // in the .ANS and .MSG too
-  // QUILBEX.CFG with these titles, and only the bulletins that show these lists active:
-  // the web pages of those bulletins are written from it.
-  config::ConfigRecord titled;
-  output::ListRowsTable rows;
-  output::ListTexts texts;
-};
-
-// `last_night`: the same lists as the night before ranked them, where the history holds
-// that night.
-ComposedLists ComposeWithTitles(
-    const config::ConfigRecord& config, std::size_t ranking, const settings::Period& period,
-    const lists::RankTables& tables,
-    const std::array<std::optional<std::string>, config::kSubBulletinCount>& titles,
-    const lists::RankTables* last_night, bool show_movement) {
-  ComposedLists composed{ranking, period, titles, show_movement, config, {}, {}};
-  for (std::size_t k = 0; k < titles.size(); ++k) {
-    if (titles[k]) composed.titled.Title[k].Assign(*titles[k]);
-  }
-  composed.titled.Active.fill(0);
-  composed.rows = output::ComposeListRowsTable(composed.titled, tables);
-  if (!period.IsAllTime()) {
-    for (output::ListRows& list : composed.rows) list.period = settings::DescribePeriod(period);
-  }
-  if (last_night != nullptr) output::SetMovements(composed.rows, tables, *last_night);
-  composed.texts =
-      output::ComposeLists(composed.titled, composed.rows, show_movement && last_night != nullptr);
-  return composed;
-}
-
 // The lists as the night before ranked them: the rankings that night's run made, each
 // ending at that night's snapshot, ranked in today's pass beside today's. Where the
 // history holds no night before today, or one of its snapshots cannot be opened, there
@@ -201,24 +164,26 @@ std::optional<LastNight> PlanLastNight(const settings::Settings& settings,
 
 // The instants a period's lists count between, as the web files give them: those its
 // snapshots were taken at.
-void SetSpanOfLists(const lists::BulletinSpan& span, output::ListRowsTable& rows) {
+void SetSpanOfLists(const lists::BulletinSpan& span, output::BulletinSource& source) {
   auto instant = [](const history::HistoryDay& day) {
     return web::Rfc3339Time(day.taken.Utc(), static_cast<int>(day.taken.utc_offset.count()));
   };
-  for (output::ListRows& list : rows) {
-    if (span.from && span.from->snapshot) list.since = instant(*span.from->snapshot);
-    if (span.to.snapshot) list.until = instant(*span.to.snapshot);
-  }
+  if (span.from && span.from->snapshot) source.since = instant(*span.from->snapshot);
+  if (span.to.snapshot) source.until = instant(*span.to.snapshot);
 }
 
-// A run with quilbex.toml: users kept off the lists, period lists counted from their
-// baselines in the same pass over USERS.DAT, and today's snapshot recorded. What the
-// sysop should know of a run that did its work comes back as `notice`.
-Result<void> RunWithSettings(const config::ConfigRecord& config, const settings::Settings& settings,
-                             const host::HostDirectories& directories,
-                             const process::LocalInstant& now, const std::string& web_directory,
-                             const web::WebBoard& board, std::string& notice,
-                             std::vector<std::string>& warnings) {
+// The one way from USERS.DAT to every output: one pass ranks every list (all time, and
+// each period from its baseline, without the users kept off; with no quilbex.toml that is
+// all time alone; and the night before's lists where the history holds that night) and
+// fills today's snapshot when history is kept; the lists are composed once into one
+// model, and the bulletins and web pages are written from it. What the sysop should know
+// of a run that did its work comes back as `notice`.
+Result<void> RankComposeAndWrite(const config::ConfigRecord& config,
+                                 const settings::Settings& settings,
+                                 const host::HostDirectories& directories,
+                                 const process::LocalInstant& now, const std::string& web_directory,
+                                 const web::WebBoard& board, std::string& notice,
+                                 std::vector<std::string>& warnings) {
   const history::Day today{now.Date()};
   host::UserFile file;
   if (Result<void> opened = file.Open(directories); !opened) return opened;
@@ -241,7 +206,7 @@ Result<void> RunWithSettings(const config::ConfigRecord& config, const settings:
   for (const lists::PeriodRanking& ranking : rankings.rankings) {
     plan.spans.push_back({ranking.snapshot.get(), ranking.end_snapshot.get(), ranking.nothing});
   }
-  plan.excluded = &excluded;
+  if (!excluded.Empty()) plan.excluded = &excluded;
   const std::optional<LastNight> last_night =
       settings.KeepsHistory() ? PlanLastNight(settings, config, days, today, plan) : std::nullopt;
   // Today's snapshot is filled as the pass goes, and reaches the disk with the bulletins;
@@ -257,39 +222,29 @@ Result<void> RunWithSettings(const config::ConfigRecord& config, const settings:
   if (!ranked) return ranked.error();
   const std::vector<lists::RankTables>& tables = *ranked;
 
-  std::deque<ComposedLists> composed;
-  output::BulletinLists each{};
+  std::array<output::BulletinSource, config::kBulletinCount> sources;
   for (std::size_t b = 0; b < config::kBulletinCount; ++b) {
-    const std::size_t ranking = rankings.ranking_of_bulletin[b];
-    const settings::Period& period = settings.bulletins[b].period;
-    const auto& titles = settings.bulletins[b].titles;
-    const bool show_movement = settings.bulletins[b].movement;
-    auto same = std::find_if(composed.begin(), composed.end(), [&](const ComposedLists& c) {
-      return c.ranking == ranking && c.period == period && c.titles == titles &&
-             c.show_movement == show_movement;
-    });
-    if (same == composed.end()) {
-      const lists::RankTables* then =
-          last_night ? &tables[last_night->first_span + last_night->rankings.ranking_of_bulletin[b]]
-                     : nullptr;
-      composed.push_back(ComposeWithTitles(config, ranking, period, tables[ranking], titles, then,
-                                           show_movement));
-      same = composed.end() - 1;
-      if (!period.IsAllTime()) SetSpanOfLists(rankings.span_of_bulletin[b], same->rows);
+    const settings::BulletinSettings& bulletin = settings.bulletins[b];
+    output::BulletinSource& source = sources[b];
+    source.ranking = rankings.ranking_of_bulletin[b];
+    source.titles = bulletin.titles;
+    if (!bulletin.period.IsAllTime()) {
+      source.period = settings::DescribePeriod(bulletin.period);
+      SetSpanOfLists(rankings.span_of_bulletin[b], source);
     }
-    same->titled.Active[b] = config.Active[b];
-    each[b] = &same->texts;
+    if (last_night) {
+      source.last_night =
+          &tables[last_night->first_span + last_night->rankings.ranking_of_bulletin[b]];
+    }
+    source.show_movement = bulletin.movement;
   }
+  const output::BulletinModel model = output::ComposeBulletinModel(config, tables, sources);
   if (plan.snapshot != nullptr) recorded = snapshot.Prepare();
   std::vector<files::FileReplacement::Failure> snapshot_failures;
-  Result<void> written =
-      output::WriteBulletins(config, directories, each, replacement, snapshot_failures);
-  // The web pages are made from the same lists as the bulletins, and written even when a
+  Result<void> written = output::WriteBulletins(model, directories, replacement, snapshot_failures);
+  // The web pages are made from the same model as the bulletins, and written even when a
   // bulletin could not be.
-  std::vector<web::WebLists> pages;
-  for (const ComposedLists& lists : composed) pages.push_back({&lists.titled, &lists.texts, &lists.rows});
-  Result<void> web = web::WriteWebPages(web_directory, board, pages);
-  if (!web) {
+  if (Result<void> web = web::WriteWebPages(model, web_directory, board); !web) {
     written = written ? web : quilbex::Failure(written.error().reason + "\n" + web.error().reason);
   }
   if (!settings.KeepsHistory()) return written;
@@ -368,33 +323,9 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
   const process::LocalInstant now = options.now ? *options.now : process::LocalNow();
   const web::WebBoard board = BoardOnTheWeb(settings, now);
   std::string notice;
-  if (outcome && settings.present) {
-    outcome = RunWithSettings(config, settings, directories, now, web_directory, board, notice,
-                              warnings);
-  } else if (outcome) {
-    // The lists are composed once, in memory, and every bulletin is made from them.
-    host::UserFile file;
-    outcome = file.Open(directories);
-    if (outcome) {
-      if (std::optional<std::string> partial = file.PartialRecordWarning()) {
-        warnings.push_back(*partial);
-      }
-    }
-    Result<lists::RankTables> tables =
-        outcome ? lists::RankUsers(file, config) : Result<lists::RankTables>(outcome.error());
-    if (!tables) outcome = tables.error();
-    if (outcome) {
-      // The web pages are made from the same lists as the bulletins, and written even
-      // when a bulletin could not be.
-      const output::ListRowsTable lists = output::ComposeListRowsTable(config, *tables);
-      const output::ListTexts texts = output::ComposeLists(config, lists);
-      outcome = output::WriteBulletins(config, directories, texts);
-      Result<void> web = web::WriteWebPages(web_directory, board, {{&config, &texts, &lists}});
-      if (!web) {
-        outcome = outcome ? web
-                          : quilbex::Failure(outcome.error().reason + "\n" + web.error().reason);
-      }
-    }
+  if (outcome) {
+    outcome = RankComposeAndWrite(config, settings, directories, now, web_directory, board, notice,
+                                  warnings);
   }
 
   // Nothing on the screen but the completion: a notice is for the job's log.

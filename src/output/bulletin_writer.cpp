@@ -1,15 +1,16 @@
 // Writes the bulletins: each active bulletin's .ANS file and its .MSG copy.
 #include "output/bulletin_writer.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "base/ascii.h"
 #include "base/message_text.h"
 #include "config/command_name.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
-#include "output/bulletin_composer.h"
-#include "output/message_converter.h"
 
 namespace quilbex::output {
 
@@ -126,27 +127,24 @@ namespace {
 // Prepares bulletin `bulletin`'s .ANS and .MSG as one group of `replacement`: both or
 // neither. A success when prepared (or already as they should be).
 Result<void> PrepareBulletin(const config::ConfigRecord& config,
-                             const host::HostDirectories& directories, const ListTexts& lists,
-                             const ListTexts& message_lists, int bulletin,
+                             const host::HostDirectories& directories,
+                             const ComposedBulletin& composed,
                              files::FileReplacement& replacement) {
+  const int bulletin = composed.bulletin;
   if (Result<void> refused = CheckBulletinFileName(bulletin, config.FileName[bulletin - 1].Text());
       !refused) {
     return refused;
   }
-  // Both are put together from the lists, each in its own form: the .MSG bytes are the
-  // .ANS bytes converted, without a pass over the whole bulletin.
-  const std::array<std::pair<BulletinFile, std::string>, 2> files = {{
-      {BulletinFileOf(directories, config, bulletin, ".ANS"),
-       ComposeBulletin(config, bulletin, lists)},
-      {BulletinFileOf(directories, config, bulletin, ".MSG"),
-       ComposeMessageBulletin(config, bulletin, message_lists)},
+  const std::array<std::pair<BulletinFile, const std::string*>, 2> files = {{
+      {BulletinFileOf(directories, config, bulletin, ".ANS"), &composed.ans},
+      {BulletinFileOf(directories, config, bulletin, ".MSG"), &composed.msg},
   }};
   for (const auto& [file, bytes] : files) {
     Result<void> failed;
     if (!file.resolved.has_value()) {
       failed = quilbex::Failure(Describe(bulletin, file) + ": " + file.resolved.error().reason);
     } else {
-      Result<void> prepared = replacement.Prepare(bulletin, file.resolved.value(), bytes);
+      Result<void> prepared = replacement.Prepare(bulletin, file.resolved.value(), *bytes);
       if (!prepared) failed = quilbex::Failure(DescribeFailure(bulletin, file, prepared));
     }
     if (!failed) {
@@ -160,24 +158,10 @@ Result<void> PrepareBulletin(const config::ConfigRecord& config,
 
 }  // namespace
 
-Result<void> WriteBulletins(const config::ConfigRecord& config,
-                            const host::HostDirectories& directories, const ListTexts& lists) {
-  BulletinLists each;
-  each.fill(&lists);
-  return WriteBulletins(config, directories, each);
-}
-
-Result<void> WriteBulletins(const config::ConfigRecord& config,
-                            const host::HostDirectories& directories, const BulletinLists& lists) {
-  files::FileReplacement replacement;
-  std::vector<files::FileReplacement::Failure> none;
-  return WriteBulletins(config, directories, lists, replacement, none);
-}
-
-Result<void> WriteBulletins(const config::ConfigRecord& config,
-                            const host::HostDirectories& directories, const BulletinLists& lists,
+Result<void> WriteBulletins(const BulletinModel& model, const host::HostDirectories& directories,
                             files::FileReplacement& replacement,
                             std::vector<files::FileReplacement::Failure>& other_failures) {
+  const config::ConfigRecord& config = model.config;
   // What else the replacement holds (groups above 5) is committed whatever becomes of the
   // bulletins, and its failures go back to the caller.
   auto describe = [&](const files::FileReplacement::Failure& failure) {
@@ -188,8 +172,8 @@ Result<void> WriteBulletins(const config::ConfigRecord& config,
       other_failures.push_back(std::move(failure));
     }
   };
-  bool any_active = false;
-  for (std::uint8_t active : config.Active) any_active = any_active || active != 0;
+  const bool any_active = std::any_of(model.bulletins.begin(), model.bulletins.end(),
+                                      [](const auto& bulletin) { return bulletin.has_value(); });
   if (!any_active) {
     commit_others_only();
     return Result<void>{};
@@ -204,30 +188,13 @@ Result<void> WriteBulletins(const config::ConfigRecord& config,
   // Every bulletin is prepared before any is put in place, so that all their files reach
   // the disk with one wait.
   BulletinOutcomes failed;
-  // Each set of lists is converted to its .MSG text once, however many bulletins hold it.
-  std::array<ListTexts, config::kBulletinCount> converted;
-  std::array<const ListTexts*, config::kBulletinCount> message_lists{};
-  for (std::size_t bulletin = 0; bulletin < message_lists.size(); ++bulletin) {
-    if (config.Active[bulletin] == 0) continue;
-    for (std::size_t earlier = 0; earlier < bulletin && message_lists[bulletin] == nullptr; ++earlier) {
-      if (message_lists[earlier] != nullptr && lists[earlier] == lists[bulletin]) {
-        message_lists[bulletin] = message_lists[earlier];
-      }
-    }
-    if (message_lists[bulletin] == nullptr) {
-      converted[bulletin] = ConvertToMessageLists(*lists[bulletin]);
-      message_lists[bulletin] = &converted[bulletin];
-    }
-  }
   replacement.MakeNewFilesReadable();  // the board shows them to every caller
-  for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
-    // Any non-zero flag is active; an inactive bulletin's files of earlier runs stay.
-    if (config.Active[bulletin - 1] == 0) continue;
-    if (Result<void> prepared =
-            PrepareBulletin(config, directories, *lists[bulletin - 1], *message_lists[bulletin - 1],
-                            bulletin, replacement);
+  // An inactive bulletin's files of earlier runs stay.
+  for (const std::optional<ComposedBulletin>& composed : model.bulletins) {
+    if (!composed) continue;
+    if (Result<void> prepared = PrepareBulletin(config, directories, *composed, replacement);
         !prepared) {
-      failed[bulletin - 1] = prepared;
+      failed[static_cast<std::size_t>(composed->bulletin - 1)] = prepared;
     }
   }
   return CommitBulletinFiles(replacement, failed, describe, &other_failures);

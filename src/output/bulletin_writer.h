@@ -12,7 +12,7 @@
 #include "config/config_record.h"
 #include "files/files.h"
 #include "host/host_config.h"
-#include "output/list_text.h"
+#include "output/bulletin_model.h"
 
 namespace quilbex::output {
 
@@ -31,23 +31,12 @@ Result<void> CheckBulletinFileName(int bulletin, const std::string& name);
 // that does not exist), naming the misc path it came from; a success when it may.
 Result<void> CheckBulletinDirectory(const host::HostDirectories& directories);
 
-// Writes bulletins 1 to 5 that are active, from the composed lists. A bulletin that
-// cannot be written is reported and the others are still written.
-Result<void> WriteBulletins(const config::ConfigRecord& config,
-                            const host::HostDirectories& directories, const ListTexts& lists);
-
-// The lists each bulletin 1..5 is made of, at [0]..[4]: bulletins whose lists count
-// another period, or carry titles of their own, hold other lists.
-using BulletinLists = std::array<const ListTexts*, config::kBulletinCount>;
-
-Result<void> WriteBulletins(const config::ConfigRecord& config,
-                            const host::HostDirectories& directories, const BulletinLists& lists);
-
-// The same, the bulletins committed together with what `replacement` already holds in
-// groups above 5 (a night's snapshot): all their files reach the disk with one wait. The
-// failures of those groups are left in `other_failures`.
-Result<void> WriteBulletins(const config::ConfigRecord& config,
-                            const host::HostDirectories& directories, const BulletinLists& lists,
+// Writes the bulletins of `model` (the active ones), each its .ANS and .MSG bytes, into
+// the bulletin directory. A bulletin that cannot be written is reported and the others
+// are still written. They are committed together with what `replacement` already holds
+// in groups above 5 (a night's snapshot): all their files reach the disk with one wait.
+// The failures of those groups are left in `other_failures`.
+Result<void> WriteBulletins(const BulletinModel& model, const host::HostDirectories& directories,
                             files::FileReplacement& replacement,
                             std::vector<files::FileReplacement::Failure>& other_failures);
 

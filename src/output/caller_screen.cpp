@@ -2,6 +2,7 @@
 #include "output/caller_screen.h"
 
 #include <array>
+#include <utility>
 
 #include "output/color_sequence.h"
 
@@ -66,12 +67,13 @@ class Painter {
   void Clear() {
     rows_.clear();
     row_ = column_ = 0;
+    cleared_ = true;
   }
   Rendition& rendition() { return rendition_; }
-  // Empty rows at the bottom show nothing: the line end after the last list.
-  std::vector<ScreenRow> Take() {
-    while (!rows_.empty() && rows_.back().empty()) rows_.pop_back();
-    return std::move(rows_);
+  // The rows down to the cursor's: the next piece goes on from there.
+  PaintedText Take() {
+    if (rows_.size() < row_) rows_.resize(row_);
+    return {std::move(rows_), cleared_};
   }
 
  private:
@@ -84,11 +86,12 @@ class Painter {
   std::size_t row_ = 0;
   int column_ = 0;
   Rendition rendition_;
+  bool cleared_ = false;
 };
 
 }  // namespace
 
-std::vector<ScreenRow> PaintCallerScreen(std::string_view ans_bytes) {
+PaintedText PaintText(std::string_view ans_bytes) {
   Painter painter;
   std::size_t at = 0;
   while (at < ans_bytes.size()) {
@@ -133,6 +136,17 @@ std::vector<ScreenRow> PaintCallerScreen(std::string_view ans_bytes) {
     ++at;
   }
   return painter.Take();
+}
+
+std::vector<ScreenRow> JoinPainted(const std::vector<const PaintedText*>& pieces) {
+  std::vector<ScreenRow> screen;
+  for (const PaintedText* piece : pieces) {
+    if (piece->clears) screen.clear();
+    screen.insert(screen.end(), piece->rows.begin(), piece->rows.end());
+  }
+  // Empty rows at the bottom show nothing: the line end after the last list.
+  while (!screen.empty() && screen.back().empty()) screen.pop_back();
+  return screen;
 }
 
 }  // namespace quilbex::output

@@ -110,8 +110,12 @@ ListRowsTable ComposeListRowsTable(const config::ConfigRecord& config,
   return lists;
 }
 
+std::string ShownName(const ListRow& row) {
+  return row.name ? *row.name : std::string(kNobodyName);
+}
+
 std::string ListLineText(const ListRow& row) {
-  const std::string_view name = row.name ? std::string_view(*row.name) : kNobodyName;
+  const std::string name = ShownName(row);
   std::string line;
   if (row.rank < 10) line += ' ';
   line += std::to_string(row.rank);

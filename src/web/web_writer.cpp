@@ -8,9 +8,7 @@
 #include "base/message_text.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
-#include "output/bulletin_composer.h"
 #include "output/bulletin_writer.h"
-#include "output/caller_screen.h"
 #include "web/list_json.h"
 #include "web/web_index.h"
 #include "web/web_page.h"
@@ -19,14 +17,19 @@ namespace quilbex::web {
 
 namespace {
 
-std::vector<const output::ListRows*> ListsOf(const config::ConfigRecord& config, int bulletin,
-                                             const output::ListRowsTable& lists) {
-  std::vector<const output::ListRows*> shown;
-  // A to E, as the bulletin shows them.
-  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-    if (config.HasSubBulletin(bulletin, k)) shown.push_back(&lists[static_cast<std::size_t>(k - 1)]);
-  }
-  return shown;
+// The web files of one bulletin.
+struct WebFiles {
+  std::string html;
+  std::string json;
+};
+
+// A bulletin's page and JSON, made from the same composition as its .ANS.
+WebFiles ComposeWebFiles(const std::string& name, const output::ComposedBulletin& bulletin,
+                         const WebBoard& board) {
+  WebFiles files;
+  files.html = ComposeWebPage(name, bulletin.screen, bulletin.shown, board);
+  files.json = ComposeListJson(bulletin.bulletin, name, bulletin.shown, board);
+  return files;
 }
 
 // A bulletin's name is a plain DOS file name; one that holds a separator or a drive would
@@ -45,20 +48,8 @@ std::string WebFilePath(const std::string& web_directory, std::string_view file_
   return web_directory + "/" + Cp437TextToUtf8(file_name) + std::string(extension);
 }
 
-WebFiles ComposeWebFiles(const config::ConfigRecord& config, int bulletin,
-                         const output::ListTexts& texts, const output::ListRowsTable& lists,
-                         const WebBoard& board) {
-  const std::string name = config.FileName[static_cast<std::size_t>(bulletin - 1)].Text();
-  const std::vector<const output::ListRows*> shown = ListsOf(config, bulletin, lists);
-  WebFiles files;
-  files.html = ComposeWebPage(
-      name, output::PaintCallerScreen(output::ComposeBulletin(config, bulletin, texts)), shown, board);
-  files.json = ComposeListJson(bulletin, name, shown, board);
-  return files;
-}
-
-Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& board,
-                           const std::vector<WebLists>& groups) {
+Result<void> WriteWebPages(const output::BulletinModel& model, const std::string& web_directory,
+                           const WebBoard& board) {
   if (web_directory.empty()) return Result<void>{};
   // Every page is reached from the directory as given, one name at a time, so a link on
   // the way is followed only where the run may follow it; the absolute form is for the
@@ -80,19 +71,11 @@ Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& boa
 
   output::BulletinOutcomes failed;
   std::array<std::optional<IndexEntry>, config::kBulletinCount> indexed;
-  // The lists each bulletin shows, from the group that holds it active.
-  std::array<const WebLists*, config::kBulletinCount> shown_by{};
-  for (const WebLists& group : groups) {
-    for (std::size_t b = 0; b < shown_by.size(); ++b) {
-      if (group.config->Active[b] != 0) shown_by[b] = &group;
-    }
-  }
   files::FileReplacement replacement;
-  for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
-    const WebLists* group = shown_by[static_cast<std::size_t>(bulletin - 1)];
-    if (group == nullptr) continue;
-    const config::ConfigRecord& config = *group->config;
-    const std::string name = config.FileName[static_cast<std::size_t>(bulletin - 1)].Text();
+  for (const std::optional<output::ComposedBulletin>& composed : model.bulletins) {
+    if (!composed) continue;
+    const int bulletin = composed->bulletin;
+    const std::string name = model.config.FileName[static_cast<std::size_t>(bulletin - 1)].Text();
     // A name the bulletins refuse is reported with them, once.
     if (!output::CheckBulletinFileName(bulletin, name)) continue;
     Result<void>& outcome = failed[static_cast<std::size_t>(bulletin - 1)];
@@ -103,7 +86,7 @@ Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& boa
           " holds a directory separator or a drive; set a plain name with QUILBEX /C");
       continue;
     }
-    const WebFiles files = ComposeWebFiles(config, bulletin, *group->texts, *group->lists, board);
+    const WebFiles files = ComposeWebFiles(name, *composed, board);
     const std::array<std::pair<std::string, const std::string*>, 2> outputs = {{
         {WebFilePath(directory, name, ".html"), &files.html},
         {WebFilePath(directory, name, ".json"), &files.json},
@@ -123,7 +106,7 @@ Result<void> WriteWebPages(const std::string& web_directory, const WebBoard& boa
     }
     if (outcome) {
       indexed[static_cast<std::size_t>(bulletin - 1)] =
-          IndexEntry{bulletin, name, PageTitle(name, ListsOf(config, bulletin, *group->lists), {})};
+          IndexEntry{bulletin, name, PageTitle(name, composed->shown, {})};
     }
   }
   // The index names the pages prepared with it, bulletin by bulletin, and is committed

@@ -1,5 +1,6 @@
 // Tests of the bulletin composer: .ANS and .MSG files from the composed lists.
 #include "output/bulletin_composer.h"
+#include "output/bulletin_model.h"
 #include "output/bulletin_writer.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,22 @@ host::HostDirectories DirectoriesWith(const std::string& bulletin_directory) {
   return directories;
 }
 
+// Writes the active bulletins of `config`, each made of `lists`, as a run writes its model.
+Result<void> WriteBulletinsOf(const config::ConfigRecord& config,
+                              const host::HostDirectories& directories, const ListTexts& lists) {
+  BulletinModel model;
+  model.config = config;
+  model.lists.push_back(ComposeListSet({}, lists));
+  for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
+    if (config.Active[static_cast<std::size_t>(bulletin - 1)] == 0) continue;
+    model.bulletins[static_cast<std::size_t>(bulletin - 1)] =
+        ComposeBulletinOf(config, bulletin, model.lists.front());
+  }
+  files::FileReplacement replacement;
+  std::vector<files::FileReplacement::Failure> others;
+  return WriteBulletins(model, directories, replacement, others);
+}
+
 class BulletinComposerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -124,7 +141,7 @@ TEST_F(BulletinComposerTest, OnlyActiveBulletinsAreWritten) {
   WriteBytes("BULL/BULL1.ANS", "old 1");
   WriteBytes("BULL/BULL3.MSG", "old 3");
 
-  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\"), lists_));
+  ASSERT_TRUE(WriteBulletinsOf(config, DirectoriesWith("BULL\\"), lists_));
 
   EXPECT_EQ(ReadBytes("BULL/BULL2.ANS"), kClear + CopiedListOf('B'));
   EXPECT_EQ(ReadBytes("BULL/BULL4.ANS"), kClear + CopiedListOf('D'));
@@ -144,7 +161,7 @@ TEST_F(BulletinComposerTest, ListsGoInLetterOrderWithResetLinesBetween) {
   // Typed as C, A; bits 0, 6 and 7 name no letter.
   config.Contents[0] = static_cast<std::uint8_t>(config::ContentsBit(3) | config::ContentsBit(1) |
                                                  0x01 | 0x40 | 0x80);
-  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\"), lists_));
+  ASSERT_TRUE(WriteBulletinsOf(config, DirectoriesWith("BULL\\"), lists_));
   const std::string ans = ReadBytes("BULL/BULL1.ANS");
   EXPECT_EQ(ans, kClear + CopiedListOf('A') + CopiedListOf('C'));
   // Between the last rank line of A and the first header line of C stands ESC "[0m".
@@ -157,7 +174,7 @@ TEST_F(BulletinComposerTest, ListsGoInLetterOrderWithResetLinesBetween) {
 TEST_F(BulletinComposerTest, EmptyContentsGiveTheClearScreenAlone) {
   config::ConfigRecord config = NoBulletins();
   config.Active[2] = 1;
-  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\"), lists_));
+  ASSERT_TRUE(WriteBulletinsOf(config, DirectoriesWith("BULL\\"), lists_));
   EXPECT_EQ(ReadBytes("BULL/BULL3.ANS"), kClear);
   EXPECT_EQ(ReadBytes("BULL/BULL3.MSG"), "@7\r\n");
 }
@@ -174,7 +191,7 @@ TEST_F(BulletinComposerTest, RealHeaderBoxFollowsTheClearScreenAtOnce) {
   config.Active[0] = 1;
   config.Contents[0] = config::ContentsBit(1);
 
-  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\"), lists_));
+  ASSERT_TRUE(WriteBulletinsOf(config, DirectoriesWith("BULL\\"), lists_));
   const std::string ans = ReadBytes("BULL/BULL1.ANS");
   EXPECT_EQ(ans.substr(0, 14), kClear + kEsc + "[1;37;40m");
   EXPECT_EQ(ans, kClear + list + "\r\n");
@@ -187,7 +204,7 @@ TEST_F(BulletinComposerTest, DirectoryIsAPlainPrefix) {
   config::ConfigRecord config = NoBulletins();
   config.Active[0] = 1;
   config.FileName[0].Assign("B1");
-  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("OUT"), lists_));
+  ASSERT_TRUE(WriteBulletinsOf(config, DirectoriesWith("OUT"), lists_));
   EXPECT_EQ(ReadBytes("OUTB1.ANS"), kClear);
   EXPECT_EQ(ReadBytes("OUTB1.MSG"), "@7\r\n");
 }
@@ -201,7 +218,7 @@ TEST_F(BulletinComposerTest, OneListInFiveBulletinsAndASharedFileName) {
   config.FileName[4].Assign("SAME");
   config.FileName[3].Assign("SAME");
   config.Contents[4] = static_cast<std::uint8_t>(config::ContentsBit(5) | config::ContentsBit(1));
-  ASSERT_TRUE(WriteBulletins(config, DirectoriesWith("BULL\\"), lists_));
+  ASSERT_TRUE(WriteBulletinsOf(config, DirectoriesWith("BULL\\"), lists_));
   for (const char* base : {"BULL/BULL1", "BULL/BULL2", "BULL/BULL3"}) {
     EXPECT_EQ(ReadBytes(std::string(base) + ".ANS"), kClear + CopiedListOf('E')) << base;
     ExpectMessageFileMatches(base);
@@ -219,7 +236,7 @@ TEST_F(BulletinComposerTest, MissingBulletinDirectoryIsReportedOnceWithTheFieldI
   config.Active[4] = 1;
   host::HostDirectories directories = DirectoriesWith("NOWHERE\\");
   directories.HostFileStored = "C:\\RENEGADE\\RENEGADE.DAT";
-  Result<void> outcome = WriteBulletins(config, directories, lists_);
+  Result<void> outcome = WriteBulletinsOf(config, directories, lists_);
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().reason,
             "Bulletin directory NOWHERE\\ (" + testing::Resolved("NOWHERE") +
@@ -241,7 +258,7 @@ TEST_F(BulletinComposerTest, FailedBulletinKeepsItsOldFilesAndOthersAreWritten) 
   config.Contents[1] = config::ContentsBit(2);
   WriteBytes("BULL/BULL2.ANS", "old bulletin 2");
 
-  Result<void> outcome = WriteBulletins(config, DirectoriesWith("BULL\\"), lists_);
+  Result<void> outcome = WriteBulletinsOf(config, DirectoriesWith("BULL\\"), lists_);
   ASSERT_FALSE(outcome);
   EXPECT_NE(outcome.error().reason.find("Bulletin 1 file BULL\\BULL1.ANS (" + testing::Resolved("BULL/BULL1.ANS") + ")"),
             std::string::npos) << outcome.error().reason;
@@ -260,7 +277,7 @@ TEST_F(BulletinComposerTest, UnmappedDriveIsAFailureNamingTheVariable) {
   if (dos_names::LookUpSystemEnvironment("QUILBEX_DRIVE_Q")) GTEST_SKIP() << "drive Q: is mapped";
   config::ConfigRecord config = NoBulletins();
   config.Active[0] = 1;
-  Result<void> outcome = WriteBulletins(config, DirectoriesWith("Q:\\BBS\\BULL\\"), lists_);
+  Result<void> outcome = WriteBulletinsOf(config, DirectoriesWith("Q:\\BBS\\BULL\\"), lists_);
   ASSERT_FALSE(outcome);
   EXPECT_NE(outcome.error().reason.find("Q:\\BBS\\BULL\\"), std::string::npos) << outcome.error().reason;
   EXPECT_NE(outcome.error().reason.find(testing::UnmappedDirectoryReason("QUILBEX_DRIVE_Q")),
@@ -269,7 +286,7 @@ TEST_F(BulletinComposerTest, UnmappedDriveIsAFailureNamingTheVariable) {
 }
 
 TEST_F(BulletinComposerTest, NothingActiveWritesNothing) {
-  ASSERT_TRUE(WriteBulletins(NoBulletins(), DirectoriesWith("Q:\\UNMAPPED\\"), lists_));
+  ASSERT_TRUE(WriteBulletinsOf(NoBulletins(), DirectoriesWith("Q:\\UNMAPPED\\"), lists_));
   EXPECT_TRUE(std::filesystem::is_empty("BULL"));
 }
 

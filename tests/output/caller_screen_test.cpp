@@ -6,6 +6,7 @@
 #include <string>
 
 #include "output/color_sequence.h"
+#include "support/caller_screens.h"
 
 namespace quilbex::output {
 namespace {
@@ -48,7 +49,7 @@ TEST(CallerScreen, LaysOutTextAsATerminalDoes) {
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<ScreenRow> screen = PaintCallerScreen(c.ans);
+    std::vector<ScreenRow> screen = testing::PaintCallerScreen(c.ans);
     ASSERT_EQ(screen.size(), c.rows.size());
     for (std::size_t row = 0; row < screen.size(); ++row) {
       std::string text = Text(screen[row]);
@@ -62,7 +63,7 @@ TEST(CallerScreen, EveryAttributeAfterAResetIsItsOwnCellAttribute) {
   for (int attribute = 0; attribute < 256; ++attribute) {
     SCOPED_TRACE(attribute);
     std::vector<ScreenRow> screen =
-        PaintCallerScreen("\x1b[0m" + Color(static_cast<std::uint8_t>(attribute)) + "X");
+        testing::PaintCallerScreen("\x1b[0m" + Color(static_cast<std::uint8_t>(attribute)) + "X");
     ASSERT_EQ(screen.size(), 1u);
     ASSERT_EQ(screen[0].size(), 1u);
     EXPECT_EQ(screen[0][0].attribute, attribute);
@@ -88,7 +89,7 @@ TEST(CallerScreen, KeepsWhatASequenceDoesNotReset) {
   };
   for (const RenditionCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<ScreenRow> screen = PaintCallerScreen(c.ans);
+    std::vector<ScreenRow> screen = testing::PaintCallerScreen(c.ans);
     ASSERT_FALSE(screen.empty());
     ASSERT_FALSE(screen.back().empty());
     EXPECT_EQ(screen.back().back().attribute, c.attribute);

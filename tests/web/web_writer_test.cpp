@@ -8,14 +8,15 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "board/board_writer.h"
 #include "config/config_file.h"
 #include "driver/generation_run.h"
-#include "board/board_writer.h"
 #include "history/history.h"
+#include "output/caller_screen.h"
 #include "support/board_files.h"
+#include "support/caller_screens.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"
-#include "output/caller_screen.h"
 #include "web/web_page.h"
 
 namespace quilbex::web {
@@ -102,7 +103,8 @@ TEST(WebPages, AreWrittenForEveryActiveBulletinAndOnlyThose) {
   // The page's screen is the .ANS as written, laid out as a caller's terminal does.
   const std::string ans = ReadBytes("BULLETIN/BULL1.ANS");
   std::vector<const output::ListRows*> none;
-  const std::string screen_only = ComposeWebPage("BULL1", output::PaintCallerScreen(ans), none, {});
+  const std::string screen_only =
+      ComposeWebPage("BULL1", testing::PaintCallerScreen(ans), none, {});
   const std::string pre = screen_only.substr(screen_only.find("<pre"),
                                              screen_only.find("</pre>") - screen_only.find("<pre"));
   EXPECT_NE(page.find(pre), std::string::npos);
