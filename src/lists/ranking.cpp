@@ -418,11 +418,4 @@ Result<std::vector<RankTables>> RankUsers(const host::UserFile& file,
   return tables;
 }
 
-Result<RankTables> RankBoardUsers(const config::ConfigRecord& config,
-                                  const host::HostDirectories& directories) {
-  host::UserFile file;
-  if (Result<void> opened = file.Open(directories); !opened) return opened.error();
-  return RankUsers(file, config);
-}
-
 }  // namespace quilbex::lists

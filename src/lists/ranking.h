@@ -148,8 +148,4 @@ Result<std::vector<RankTables>> RankUsers(const host::UserFile& file,
                                           const config::ConfigRecord& config,
                                           const RankingPlan& plan);
 
-// Opens the board's USERS.DAT and ranks its users.
-Result<RankTables> RankBoardUsers(const config::ConfigRecord& config,
-                                  const host::HostDirectories& directories);
-
 }  // namespace quilbex::lists

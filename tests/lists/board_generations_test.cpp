@@ -11,6 +11,7 @@
 #include "lists/ranking.h"
 #include "output/list_text.h"
 #include "support/board_files.h"
+#include "support/rank_tables.h"
 #include "support/result_value.h"
 #include "support/temp_dir.h"
 
@@ -115,7 +116,7 @@ TEST(BoardGenerationsTest, EveryLayoutRanksItsBoardAndWritesTheSameListBytes) {
 
     EXPECT_EQ(ListedValues(config, directories), c.wide ? kWideLists : kCommonLists);
 
-    Result<RankTables> ranked = RankBoardUsers(config, directories);
+    Result<RankTables> ranked = testing::RankBoardUsers(config, directories);
     ASSERT_TRUE(ranked) << ranked.error().reason;
     const RankTables& tables = *ranked;
     std::vector<std::string> list_bytes;

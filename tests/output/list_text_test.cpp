@@ -12,6 +12,7 @@
 #include "output/header_box.h"
 #include "support/board_files.h"
 #include "support/platform.h"
+#include "support/rank_tables.h"
 #include "support/result_value.h"
 #include "support/temp_dir.h"
 
@@ -153,7 +154,7 @@ class ComposeListsTest : public ::testing::Test {
   // Ranks the test board and composes its five lists, A to E, as raw list bytes.
   std::vector<std::string> ListBytes(const config::ConfigRecord& config) {
     const lists::RankTables tables =
-        testing::ValueOf(lists::RankBoardUsers(config, Directories()));
+        testing::ValueOf(testing::RankBoardUsers(config, Directories()));
     std::vector<std::string> lists;
     for (int k = 1; k <= config::kSubBulletinCount; ++k) {
       lists.push_back(ComposeList(config, k, tables[static_cast<std::size_t>(k - 1)]));
@@ -227,7 +228,7 @@ TEST_F(ComposeListsTest, ListsCarryNamesAsStoredAndRanksInOrder) {
 TEST_F(ComposeListsTest, MissingUserFileRanksNothingAndNamesThePaths) {
   std::filesystem::create_directories("DATA");
   Result<lists::RankTables> outcome =
-      lists::RankBoardUsers(testing::TestBoardConfig(), Directories());
+      testing::RankBoardUsers(testing::TestBoardConfig(), Directories());
   ASSERT_FALSE(outcome.has_value());
   EXPECT_NE(outcome.error().reason.find("DATA\\USERS.DAT (" + testing::Resolved("DATA/USERS.DAT") + ")"),
             std::string::npos)
@@ -240,7 +241,7 @@ TEST_F(ComposeListsTest, EachTextIsItsListReadAsLines) {
                            {"CR\rAND\x1A" "EOF", 4, 4, 4, 4, 0}});
   config::ConfigRecord config = testing::TestBoardConfig();
   config.ListLength = {2, 2, 2, 2, 2};
-  Result<lists::RankTables> ranked = lists::RankBoardUsers(config, Directories());
+  Result<lists::RankTables> ranked = testing::RankBoardUsers(config, Directories());
   ASSERT_TRUE(ranked) << ranked.error().reason;
   const lists::RankTables& tables = *ranked;
   ListTexts texts = ComposeLists(config, tables);

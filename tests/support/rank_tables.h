@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/result.h"
+#include "config/config_record.h"
+#include "host/host_config.h"
+#include "host/user_file.h"
 #include "lists/ranking.h"
 
 namespace quilbex::testing {
@@ -28,6 +32,15 @@ inline void InsertRanked(lists::RankTable& table, int list_length, lists::RankVa
   std::move_backward(place, last - 1, last);
   *place = lists::RankEntry{value, record_number, slot};
   table.names[slot].assign(name);
+}
+
+// Opens the board's USERS.DAT and ranks its users, all time (a run ranks them with its
+// periods, in driver/generation_run.cpp).
+inline Result<lists::RankTables> RankBoardUsers(const config::ConfigRecord& config,
+                                                const host::HostDirectories& directories) {
+  host::UserFile file;
+  if (Result<void> opened = file.Open(directories); !opened) return opened.error();
+  return lists::RankUsers(file, config);
 }
 
 }  // namespace quilbex::testing
