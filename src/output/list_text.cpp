@@ -110,12 +110,12 @@ ListRowsTable ComposeListRowsTable(const config::ConfigRecord& config,
   return lists;
 }
 
-std::string ShownName(const ListRow& row) {
-  return row.name ? *row.name : std::string(kNobodyName);
+std::string_view RowName(const ListRow& row) {
+  return row.name ? std::string_view(*row.name) : kNobodyName;
 }
 
 std::string ListLineText(const ListRow& row) {
-  const std::string name = ShownName(row);
+  const std::string_view name = RowName(row);
   std::string line;
   if (row.rank < 10) line += ' ';
   line += std::to_string(row.rank);
@@ -139,11 +139,10 @@ std::string ComposeList(const config::ConfigRecord& config, const ListRows& list
       // line (rank 255, a full name field, a ten-digit value) stays within 80 columns.
       AppendListLine(out, colors, row.rank,
                      row.value_text + colors.rank + " " + MovementText(*row.movement),
-                     row.name ? std::string_view(*row.name) : kNobodyName);
+                     RowName(row));
       continue;
     }
-    AppendListLine(out, colors, row.rank, row.value_text,
-                   row.name ? std::string_view(*row.name) : kNobodyName);
+    AppendListLine(out, colors, row.rank, row.value_text, RowName(row));
   }
   out += "\x1b[0m";
   return out;

@@ -69,10 +69,8 @@ struct ListRows {
 
 using ListRowsTable = std::array<ListRows, config::kSubBulletinCount>;
 
-// The one place where a row's stored name becomes the name every output shows (the .ANS
-// and .MSG lines, the caller's screen, the web page and its JSON): the bytes as stored,
-// and <Nobody> for an empty rank.
-std::string ShownName(const ListRow& row);
+// The name a row's line shows in every output: its name, and <Nobody> for an empty rank.
+std::string_view RowName(const ListRow& row);
 
 // The ranks 1..N of list 1..5 from its rank table, N the table's length.
 ListRows ComposeListRows(const config::ConfigRecord& config, int sub_bulletin,

@@ -17,8 +17,7 @@ constexpr int kRatioSubBulletin = 5;
 nlohmann::ordered_json RowJson(int sub_bulletin, const output::ListRow& row) {
   nlohmann::ordered_json json;
   json["rank"] = row.rank;
-  json["name"] =
-      row.name ? nlohmann::ordered_json(Cp437TextToUtf8(output::ShownName(row))) : nullptr;
+  json["name"] = row.name ? nlohmann::ordered_json(Cp437TextToUtf8(*row.name)) : nullptr;
   // The ratio as the exact fraction's value; the others are whole numbers.
   if (sub_bulletin == kRatioSubBulletin) {
     json["value"] = static_cast<double>(row.value.numerator) /

@@ -126,7 +126,7 @@ void AppendLists(std::string& out, std::string_view page_title,
       out += "<tr><td>" + std::to_string(row.rank);
       if (row.movement) AppendMovement(out, *row.movement);
       out += "</td><td>";
-      AppendCp437Escaped(out, row.name ? std::string_view(*row.name) : output::kNobodyName);
+      AppendCp437Escaped(out, output::RowName(row));
       out += "</td><td>";
       AppendEscaped(out, row.value_text);
       out += "</td></tr>\n";
