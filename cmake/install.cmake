@@ -107,7 +107,9 @@ install(CODE "
   else()
     set(QUILBEX_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quilbex\")
   endif()
-  set(quilbex_examples \"${CMAKE_BINARY_DIR}/examples-installed\")
+  # One place per destination: installs to several at once do not share their files.
+  string(MD5 quilbex_destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(quilbex_examples \"${CMAKE_BINARY_DIR}/examples-installed/\${quilbex_destination}\")
   foreach(example quilbex.service crontab)
     configure_file(\"${CMAKE_SOURCE_DIR}/examples/\${example}.in\" \"\${quilbex_examples}/\${example}\" @ONLY)
   endforeach()

@@ -20,10 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SnapshotFile file;
   if (!file.Open(path)) return 0;
   if (size < kSnapshotHeaderSize + std::size_t{file.RecordCount()} * kSnapshotRecordSize) std::abort();
-  // The header read back encodes to the bytes it came from (bytes 20 to 31 aside).
+  // The header read back encodes to the bytes it came from (bytes 26 to 31 aside, and the
+  // instant's bytes 20 to 25 when they hold none).
   std::uint8_t header[kSnapshotHeaderSize];
   EncodeSnapshotHeader(file.header(), header);
-  for (std::size_t i = 0; i < 20; ++i) {
+  const std::size_t compared = file.header().Timed ? kUtcOffsetOffset + 2 : kTimedOffset;
+  for (std::size_t i = 0; i < compared; ++i) {
     if (header[i] != data[i]) std::abort();
   }
   constexpr std::uint32_t kBlock = 7;

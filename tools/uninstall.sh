@@ -31,18 +31,14 @@ done
     *) [ -n "$destdir" ] && rmdir "$target" 2>/dev/null || true ;;
   esac
 done
-# The directories an install with this PREFIX and DESTDIR made, deepest first, while empty;
-# the others it noted stay noted.
+# The directories an install with this PREFIX and DESTDIR made, deepest first, while empty.
+# The list is only ever added to: a directory made again is noted again.
 made="$build/install-made-directories"
 if [ -f "$made" ]; then
-  sort -r -u "$made" | while IFS= read -r directory; do
+  { sort -r -u "$made" 2>/dev/null || true; } | while IFS= read -r directory; do
     case "$directory" in
       "$destdir$prefix" | "$destdir$prefix"/*)
         if rmdir "$directory" 2>/dev/null; then echo "removed $directory/"; fi ;;
     esac
   done
-  while IFS= read -r directory; do
-    [ -d "$directory" ] && printf '%s\n' "$directory"
-  done <"$made" >"$made.kept" || true
-  if [ -s "$made.kept" ]; then mv "$made.kept" "$made"; else rm -f "$made" "$made.kept"; fi
 fi
