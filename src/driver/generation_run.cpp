@@ -15,6 +15,7 @@
 #include "host/user_file.h"
 #include "lists/period_ranking.h"
 #include "lists/ranking.h"
+#include "lists/value_history.h"
 #include "output/bulletin_model.h"
 #include "output/bulletin_writer.h"
 #include "process/interruption.h"
@@ -122,6 +123,41 @@ Result<void> LockDirectories(const std::vector<std::string>& directories,
     locks.push_back(std::move(lock));
   }
   return {};
+}
+
+// Each list's chart: its top users' values on each night before `today` that the history
+// keeps, and today's. None for a list that counts up to an earlier snapshot, or none of
+// whose nights can be read.
+void SetCharts(const lists::RankTables& tables, const lists::PeriodRanking& ranking,
+               const std::vector<history::HistoryDay>& days, const process::LocalInstant& now,
+               output::ListRowsTable& rows) {
+  std::vector<history::HistoryDay> nights;
+  for (const history::HistoryDay& day : days) {
+    if (day.day < history::Day{now.Date()}) nights.push_back(day);
+  }
+  if (nights.empty() || ranking.nothing || ranking.end) return;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    Result<lists::ValueHistory> read =
+        lists::ReadValueHistory(static_cast<int>(k + 1), tables[k], nights,
+                                history::kHistoryDirectory, ranking.baseline);
+    if (!read || read->values.empty()) continue;
+    output::ListChart chart;
+    for (const history::HistoryDay& night : nights) chart.nights.push_back(history::DescribeDay(night.day));
+    chart.nights.push_back(history::DescribeDay(history::Day{now.Date()}));
+    for (std::size_t r = 0; r < read->values.size(); ++r) {
+      std::vector<std::optional<double>>& series = chart.values.emplace_back();
+      for (const std::optional<lists::RankValue>& value : read->values[r]) {
+        if (value) {
+          series.push_back(static_cast<double>(value->numerator) / static_cast<double>(value->denominator));
+        } else {
+          series.emplace_back();
+        }
+      }
+      const lists::RankValue& today = rows[k].rows[r].value;
+      series.push_back(static_cast<double>(today.numerator) / static_cast<double>(today.denominator));
+    }
+    rows[k].chart = std::move(chart);
+  }
 }
 
 // The lists as the night before ranked them: the rankings that night's run made, each
@@ -238,7 +274,11 @@ Result<void> RankComposeAndWrite(const config::ConfigRecord& config,
     }
     source.show_movement = bulletin.movement;
   }
-  const output::BulletinModel model = output::ComposeBulletinModel(config, tables, sources);
+  output::BulletinModel model = output::ComposeBulletinModel(config, tables, sources);
+  for (output::ComposedLists& lists : model.lists) {
+    SetCharts(tables[lists.source.ranking], rankings.rankings[lists.source.ranking], days, now,
+              lists.rows);
+  }
   if (plan.snapshot != nullptr) recorded = snapshot.Prepare();
   std::vector<files::FileReplacement::Failure> snapshot_failures;
   Result<void> written = output::WriteBulletins(model, directories, replacement, snapshot_failures);

@@ -53,6 +53,14 @@ struct ListRow {
   std::optional<Movement> movement;
 };
 
+// How the values of a list's top users went over the kept nights, for a chart: the
+// nights' dates, today's last, and each charted rank's value on each (none where it
+// was not that user's or lies before the list's start).
+struct ListChart {
+  std::vector<std::string> nights;  // "2027-01-02"
+  std::vector<std::vector<std::optional<double>>> values;  // [rank - 1][night]
+};
+
 // A list as its bulletin shows it, for readers other than the board (the web page and
 // its JSON): the same ranks, names and values the list's lines are written from.
 struct ListRows {
@@ -65,6 +73,7 @@ struct ListRows {
   std::optional<std::string> since;
   std::optional<std::string> until;
   std::vector<ListRow> rows;          // ranks 1..N
+  std::optional<ListChart> chart;     // where the history holds a night before today
 };
 
 using ListRowsTable = std::array<ListRows, config::kSubBulletinCount>;

@@ -2,6 +2,7 @@
 #include "web/web_page.h"
 
 #include "base/cp437.h"
+#include "web/list_chart.h"
 
 namespace quilbex::web {
 
@@ -43,6 +44,9 @@ std::string StyleSheet() {
       ".lists td:last-child,.lists th:last-child{text-align:right;white-space:nowrap}"
       // A phone: the 80 columns scaled to its width (80ch of these faces is about 48.2em),
       // and the lists as a table a reader can read at its own size.
+      ".charts{max-width:80ch;margin:1em auto 0;padding:0 .5em;color:#aaa;font:16px sans-serif}"
+      ".charts h2{font-size:1em;margin:1em 0 .3em}.chart{margin:0}"
+      ".chart svg{display:block;width:100%;height:auto}"
       ".mv{font-size:.8em;color:#aaa}.up{color:#55ff55}.down{color:#ff5555}"
       // A table with the movement since last night is shown at every width, below the
       // screen; on a phone every table is.
@@ -136,6 +140,19 @@ void AppendLists(std::string& out, std::string_view page_title,
   out += "</main>\n";
 }
 
+// Each list that has a chart, under the screen: how its top users' values went.
+void AppendCharts(std::string& out, const std::vector<const output::ListRows*>& lists) {
+  int id = 0;
+  for (const output::ListRows* list : lists) {
+    if (!list->chart) continue;
+    if (id == 0) out += "<section class=\"charts\">\n";
+    out += "<h2>";
+    AppendEscaped(out, ListHeading(*list));
+    out += "</h2>\n" + ComposeListChart(*list, ++id);
+  }
+  if (id > 0) out += "</section>\n";
+}
+
 void AppendMade(std::string& out, const WebBoard& board) {
   out += "<p class=\"made\">Lists made <time datetime=\"" +
          Rfc3339Time(board.made, board.utc_offset_minutes) + "\">" +
@@ -203,6 +220,7 @@ std::string ComposeWebPage(std::string_view file_name, const std::vector<output:
   page += "</title>\n<style>" + StyleSheet() + "</style>\n</head>\n<body>\n";
   AppendScreen(page, screen);
   AppendMade(page, board);
+  AppendCharts(page, lists);
   AppendLists(page, title, lists);
   page += "</body>\n</html>\n";
   return page;

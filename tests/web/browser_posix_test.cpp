@@ -22,6 +22,7 @@
 #include "config/config_file.h"
 #include "driver/generation_run.h"
 #include "output/header_box.h"
+#include "process/local_date.h"
 #include "support/console_fixture.h"
 #include "support/platform.h"
 #include "support/shell_command.h"
@@ -182,7 +183,7 @@ std::string DecodeBase64(const std::string& text) {
 // The demo board in `scratch`, with `settings` as its quilbex.toml, run once with its web
 // directory www/; `config` is its QUILBEX.CFG.
 void WriteDemoWebDirectory(const testing::ScratchDirectory& scratch, const std::string& settings,
-                           config::ConfigRecord& config) {
+                           config::ConfigRecord& config, int nights = 1) {
   ASSERT_EQ(RunShell(ShellQuote(std::string(QUILBEX_BUILD_DIR) + "/make_board") + " " +
                      ShellQuote(scratch.path()) + " 300 --config >/dev/null")
                 .exit_code,
@@ -193,12 +194,20 @@ void WriteDemoWebDirectory(const testing::ScratchDirectory& scratch, const std::
   ASSERT_TRUE(board) << board.error().reason;
   config = *board;
   std::filesystem::create_directory("www");
-  testing::ConsoleFixture fixture("", false);
-  driver::RunOptions options;
-  options.web_directory = scratch.File("www");
-  ASSERT_EQ(driver::RunGeneration(config, fixture.console, fixture.errors, options),
-            ExitCode::kDone)
-      << fixture.errors.str();
+  // Night after night at 23:30, the last one today.
+  const process::LocalInstant today = process::LocalNow();
+  for (int night = nights - 1; night >= 0; --night) {
+    testing::ConsoleFixture fixture("", false);
+    driver::RunOptions options;
+    options.web_directory = scratch.File("www");
+    options.now = process::LocalInstant{
+        std::chrono::floor<std::chrono::days>(today.local) - std::chrono::days{night} +
+            std::chrono::hours{23} + std::chrono::minutes{30},
+        today.utc_offset};
+    ASSERT_EQ(driver::RunGeneration(config, fixture.console, fixture.errors, options),
+              ExitCode::kDone)
+        << fixture.errors.str();
+  }
   testing::UnsetEnvironment("QUILBEX_DRIVE_C");
 }
 
@@ -462,6 +471,62 @@ TEST(WebPageInABrowser, TheIndexLinksEveryPageAndEachFitsAPhoneAndADesktop) {
                 {{"x", 0}, {"y", 0}, {"width", viewport.width},
                  {"height", std::min(fit["height"].get<int>(), 3 * viewport.height)}, {"scale", 1}},
                 viewport.picture);
+  }
+}
+
+// Every chart of the page: its box, the names in its legend, and whether it holds lines.
+constexpr const char* kReadCharts = R"JS(
+(() => JSON.stringify([...document.querySelectorAll('figure.chart svg')].map(svg => {
+  const box = svg.getBoundingClientRect();
+  return {box: [box.left, box.right, box.height], viewport: innerWidth,
+          legend: [...svg.querySelectorAll('g.legend text')].map(t => t.textContent),
+          lines: [...svg.querySelectorAll('g.series')].filter(g => g.getBBox().width > 0).length,
+          title: svg.querySelector('title').textContent, desc: svg.querySelector('desc').textContent};
+})))()
+)JS";
+
+TEST(WebPageInABrowser, ThreeNightsOfHistoryDrawAChartOfTheTopFive) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed: the browser test is skipped";
+  testing::ScratchDirectory scratch;
+  config::ConfigRecord config;
+  ASSERT_NO_FATAL_FAILURE(WriteDemoWebDirectory(scratch, "keep_days = 30\n", config, 3));
+  const json lists = json::parse(ReadBytes(scratch.File("www/TOPFILES.json")));
+  Browser browser(chromium, scratch.File("profile"));
+  ASSERT_TRUE(browser.started());
+  for (int width : {1280, 390}) {
+    SCOPED_TRACE(width);
+    const std::string session =
+        OpenPage(browser, "file://" + scratch.File("www/TOPFILES.html"), width, 900);
+    ASSERT_FALSE(session.empty()) << browser.error;
+    const json charts = Evaluate(browser, session, kReadCharts);
+    ASSERT_TRUE(charts.is_array()) << browser.error;
+    ASSERT_EQ(charts.size(), 2u) << "one per list of TOPFILES";
+    for (std::size_t k = 0; k < charts.size(); ++k) {
+      const json& chart = charts[k];
+      SCOPED_TRACE(chart.dump());
+      EXPECT_GE(chart["box"][0].get<double>(), 0.0);
+      EXPECT_LE(chart["box"][1].get<double>(), width + 0.5) << "sized to the page";
+      EXPECT_GT(chart["box"][2].get<double>(), 100.0);
+      EXPECT_EQ(chart["lines"], 5) << "every line drawn";
+      ASSERT_EQ(chart["legend"].size(), 5u);
+      for (std::size_t r = 0; r < 5; ++r) {
+        EXPECT_EQ(chart["legend"][r], std::to_string(r + 1) + ". " +
+                                          lists["lists"][k]["rows"][r]["name"].get<std::string>());
+      }
+      EXPECT_NE(chart["title"].get<std::string>().find("over 3 nights"), std::string::npos);
+      EXPECT_NE(chart["desc"].get<std::string>().find(
+                    lists["lists"][k]["rows"][0]["name"].get<std::string>()),
+                std::string::npos);
+    }
+    if (width == 1280) {
+      const json fit = Evaluate(browser, session, kReadFit);
+      ASSERT_FALSE(fit.is_null()) << browser.error;
+      SavePicture(browser, session,
+                  {{"x", 0}, {"y", 0}, {"width", width},
+                   {"height", std::min(fit["height"].get<int>(), 2400)}, {"scale", 1}},
+                  "web-chart.png");
+    }
   }
 }
 

@@ -249,6 +249,12 @@ TEST(WebPages, APeriodListSaysTheInstantsItCountsBetween) {
   EXPECT_FALSE(ratios["lists"][0].contains("period")) << "an all-time list has no span";
 }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
 // Three nights of a board's callers, ranked by hand: the movement of each rank is where
 // its user stood the night before, a tie taken in record order.
 TEST(WebPages, EachRankMovesAsItsUserDidSinceTheNightBefore) {
@@ -334,6 +340,17 @@ TEST(WebPages, EachRankMovesAsItsUserDidSinceTheNightBefore) {
                           "\u25bc1</span></td><td>ANN</td>"),
                 std::string::npos);
       EXPECT_NE(page.find("<main class=\"lists shown\">"), std::string::npos);
+      // The chart of the kept nights and tonight, its text alternative read from them.
+      const std::string first = history::DescribeDay(sys_days{first_day.time_since_epoch()});
+      const std::string last = history::DescribeDay(sys_days{(first_day + days{2}).time_since_epoch()});
+      EXPECT_NE(page.find("1. EVE: 10 on " + first + ", 60 on " + last + ". 2. ANN: 50 on " +
+                          first + ", 50 on " + last + ". "),
+                std::string::npos)
+          << page;
+      EXPECT_EQ(Count(page, "<g class=\"legend\">"), 4u) << "one per rank of the list";
+    }
+    if (n == 0) {
+      EXPECT_EQ(page.find("<svg"), std::string::npos) << "no chart without a night before";
     }
     if (n == 1) {
       EXPECT_NE(page.find(">new</span></td><td>EVE</td>"), std::string::npos);
