@@ -591,15 +591,6 @@ void Keep(FileReplacement::Prepared& file) {
   Discard(file);
 }
 
-std::string JoinNames(const std::vector<std::string>& names) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-    text += names[i];
-  }
-  return text;
-}
-
 // Puts a group in place whole: when one of its files fails, those already in place get
 // their old files back, and the failure says which files stayed as they were.
 std::vector<FileReplacement::Failure> PutGroupInPlace(

@@ -1,7 +1,7 @@
 // What files_posix.cpp and files_win32.cpp share beyond files.h: the temporary files'
 // names, and the groups of a FileReplacement. What each side's Prepared holds differs,
 // what a group means does not: a Prepared has `group` and `path`; `discard` closes and
-// removes one, `put_in_place` moves or rewrites one into place.
+// removes one, `put_group` puts the files of one group into place.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +22,16 @@ std::string TemporaryNameIn(const std::string& prefix, std::uint64_t process);
 bool IsTemporaryName(std::string_view name);
 // Names tried before giving up (each one taken already).
 constexpr int kTemporaryAttempts = 16;
+
+// "A, B and C": the files a failure's message names.
+inline std::string JoinNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
 
 // Remembers an old file left behind, for TakeLeftBehind.
 void NoteLeftBehind(LeftBehind left);
@@ -95,22 +105,6 @@ std::vector<FileReplacement::Failure> PutEachGroupInPlace(std::vector<Prepared>&
   }
   prepared.clear();
   return failures;
-}
-
-// PutEachGroupInPlace, each file of a group moved or rewritten on its own by
-// `put_in_place`.
-template <typename Prepared, typename Discard, typename PutInPlace>
-std::vector<FileReplacement::Failure> PutGroupsInPlace(std::vector<Prepared>& prepared,
-                                                       const std::vector<Result<void>>& durable,
-                                                       Discard discard, PutInPlace put_in_place) {
-  return PutEachGroupInPlace(prepared, durable, discard, [&](std::vector<Prepared*>& members) {
-    std::vector<FileReplacement::Failure> failures;
-    for (Prepared* file : members) {
-      if (Result<void> put = put_in_place(*file); !put)
-        failures.push_back({file->group, file->path, put.error().reason});
-    }
-    return failures;
-  });
 }
 
 }  // namespace quilbex::files

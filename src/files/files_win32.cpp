@@ -691,45 +691,121 @@ std::string ReadOnlyHint(const std::string& path) {
   return "; it is read-only: clear that (attrib -r) for the run to replace it";
 }
 
-// Files that a reader held at the first try, tried again while the other bulletins are in
-// place already. A caller at modem speed holds a bulletin for tens of seconds; a virus
-// scanner or a pending delete (access denied) only for a moment. One that is still held at
-// its bound keeps its old bytes and is reported.
-void PutHeldFilesInPlace(std::vector<FileReplacement::Prepared>& held,
-                         std::vector<FileReplacement::Failure>& failures) {
+// What keeps `file` from being put in place now, and would not pass by a rewrite in
+// place: a read-only file (access denied), a reader that shares neither its removal nor
+// writing (its sharing violation). ERROR_SUCCESS when nothing does.
+DWORD WhatHoldsBack(const FileReplacement::Prepared& file) {
+  if (!file.exists || file.temporary.empty()) return ERROR_SUCCESS;
+  const std::wstring target = FullPath(WidePath(file.path));
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  const DWORD busy = SharingErrorOfRemoval(target);
+  if (busy == ERROR_SUCCESS) return ERROR_SUCCESS;
+  Handle writer;  // a reader that shares writing: the old file is rewritten in place
+  if (OpenRegularFile(file.path, GENERIC_WRITE, writer).has_value()) return ERROR_SUCCESS;
+  return busy;
+}
+
+// The files of a group, prepared still, that wait for what holds one of them back.
+using HeldGroup = std::vector<FileReplacement::Prepared>;
+
+// Takes `files` out of the replacement's list into a group that waits.
+void HoldBack(std::vector<FileReplacement::Prepared*>::const_iterator first,
+              std::vector<FileReplacement::Prepared*>::const_iterator last,
+              std::vector<HeldGroup>& held) {
+  HeldGroup group;
+  for (auto file = first; file != last; ++file) {
+    group.push_back(std::move(**file));
+    **file = FileReplacement::Prepared{};
+  }
+  held.push_back(std::move(group));
+}
+
+// Removes what was prepared for a file that stays as it was.
+void DropPrepared(FileReplacement::Prepared& file) {
+  // A file tried already has no handle left: its temporary file goes by its name.
+  if (file.handle == INVALID_HANDLE_VALUE && !file.temporary.empty()) {
+    ::DeleteFileW(WidePath(file.temporary).c_str());
+  }
+  Discard(file);
+  file.temporary.clear();
+}
+
+// "; BULL1.ANS and BULL1.MSG were left as they were" for the files of a group not put in
+// place, "" for a group of one.
+std::string LeftAsTheyWere(std::vector<FileReplacement::Prepared*>::const_iterator first,
+                           std::vector<FileReplacement::Prepared*>::const_iterator last,
+                           std::size_t group_size) {
+  if (group_size < 2 || first == last) return "";
+  std::vector<std::string> names;
+  for (auto file = first; file != last; ++file) names.push_back((*file)->path);
+  return "; " + JoinNames(names) + (names.size() > 1 ? " were left as they were" : " was left as it was");
+}
+
+// Puts a group in place, each file in turn, unless one of them is held back: then the
+// whole group waits, for a bulletin's .ANS and .MSG change together or not at all. A file
+// that fails leaves those after it as they were; a failure after the first file is in place
+// (the holder came between the look and the move) keeps the rest waiting.
+void PutGroupInPlace(const std::vector<FileReplacement::Prepared*>& files,
+                     std::vector<HeldGroup>& held, std::vector<FileReplacement::Failure>& failures) {
+  for (FileReplacement::Prepared* file : files) {
+    if (WhatHoldsBack(*file) != ERROR_SUCCESS) return HoldBack(files.begin(), files.end(), held);
+  }
+  for (auto file = files.begin(); file != files.end(); ++file) {
+    DWORD passing = ERROR_SUCCESS;
+    Result<void> put = TryPutInPlace(**file, passing);
+    if (put) continue;
+    if (passing != ERROR_SUCCESS) return HoldBack(file, files.end(), held);
+    failures.push_back({(*file)->group, (*file)->path,
+                        put.error().reason + LeftAsTheyWere(file, files.end(), files.size())});
+    for (auto rest = file + 1; rest != files.end(); ++rest) DropPrepared(**rest);
+    return;
+  }
+}
+
+// Groups held back at the first try, tried again while the other bulletins are in place
+// already. A caller at modem speed holds a bulletin for tens of seconds; a virus scanner or
+// a pending delete (access denied) only for a moment. A group still held back at its bound
+// keeps its old files, every one of them, and is reported.
+void PutHeldGroupsInPlace(std::vector<HeldGroup>& held,
+                          std::vector<FileReplacement::Failure>& failures) {
   const auto start = std::chrono::steady_clock::now();
   while (!held.empty()) {
     ::Sleep(kRetryMs);
     const auto waited = std::chrono::steady_clock::now() - start;
-    for (auto file = held.begin(); file != held.end();) {
-      DWORD passing = ERROR_SUCCESS;
-      Result<void> put;
-      {
+    std::vector<HeldGroup> still_held;
+    for (HeldGroup& group : held) {
+      std::vector<FileReplacement::Prepared*> files;
+      for (FileReplacement::Prepared& file : group) files.push_back(&file);
+      DWORD holding = ERROR_SUCCESS;
+      auto holder = files.begin();
+      for (; holder != files.end(); ++holder) {
+        holding = WhatHoldsBack(**holder);
+        if (holding != ERROR_SUCCESS) break;
+      }
+      if (holding == ERROR_SUCCESS) {
         process::SignalsHeld signals;
-        put = TryPutInPlace(*file, passing);
-      }
-      if (put) {
-        file = held.erase(file);
+        PutGroupInPlace(files, still_held, failures);
         continue;
       }
-      const bool reader = IsSharingError(passing);
-      const auto bound = reader ? kReaderWait : kAccessDeniedWait;
-      if (passing != ERROR_SUCCESS && waited < bound) {
-        ++file;
+      const bool reader = IsSharingError(holding);
+      if (waited < (reader ? kReaderWait : kAccessDeniedWait)) {
+        still_held.push_back(std::move(group));
         continue;
       }
-      if (passing != ERROR_SUCCESS) {
-        put.error().reason += reader ? "; another program (a caller reading it?) held it open for " +
-                                   std::to_string(kReaderWait.count()) +
-                                   " s, and it keeps its old contents"
-                             : ReadOnlyHint(file->path) + "; it keeps its old contents";
-        ::DeleteFileW(WidePath(file->temporary).c_str());
-        file->temporary.clear();
-        Discard(*file);
-      }
-      failures.push_back({file->group, file->path, put.error().reason});
-      file = held.erase(file);
+      const std::string why =
+          reader ? "; another program (a caller reading it?) held it open for " +
+                       std::to_string(kReaderWait.count()) + " s"
+                 : ReadOnlyHint((*holder)->path);
+      failures.push_back({(*holder)->group, (*holder)->path,
+                          SystemFailure(holding).error().reason + why +
+                              (files.size() > 1 ? LeftAsTheyWere(files.begin(), files.end(), files.size())
+                                                : "; it keeps its old contents")});
+      for (FileReplacement::Prepared* file : files) DropPrepared(*file);
     }
+    held = std::move(still_held);
   }
 }
 
@@ -829,18 +905,16 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
   for (std::size_t i = 0; i < prepared_.size(); ++i) {
     if (flush_errors[i] != ERROR_SUCCESS) durable[i] = SystemFailure(flush_errors[i]);
   }
-  // A file that a reader holds waits until the others are in place, then is tried again.
-  std::vector<Prepared> held;
-  auto put_in_place = [&held](Prepared& file) {
-    DWORD passing = ERROR_SUCCESS;
-    Result<void> put = TryPutInPlace(file, passing);
-    if (put || passing == ERROR_SUCCESS) return put;
-    held.push_back(std::move(file));
-    file = Prepared{};
-    return Result<void>{};
-  };
-  std::vector<Failure> failures = PutGroupsInPlace(prepared_, durable, Discard, put_in_place);
-  PutHeldFilesInPlace(held, failures);
+  // A group that a reader holds back waits until the others are in place, then is tried
+  // again, whole.
+  std::vector<HeldGroup> held;
+  std::vector<Failure> failures =
+      PutEachGroupInPlace(prepared_, durable, Discard, [&held](std::vector<Prepared*>& files) {
+        std::vector<Failure> failed;
+        PutGroupInPlace(files, held, failed);
+        return failed;
+      });
+  PutHeldGroupsInPlace(held, failures);
   return failures;
 }
 

@@ -259,31 +259,113 @@ TEST(WindowsFiles, AReaderThatSharesWritingGetsTheNewBytesInPlace) {
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
 }
 
-// A reader that shares neither removal nor writing holds only its own bulletin: the others
-// are put in place at once, and it is replaced when the reader lets go, seconds later.
+// A reader that shares neither removal nor writing holds back only its own bulletin, but
+// the whole of it: the other bulletins are put in place at once, and the held one's .ANS
+// and .MSG both when the reader lets go, seconds later, never one without the other.
 TEST(WindowsFiles, AReaderThatSharesNothingHoldsOnlyItsBulletinUntilItLetsGo) {
   ScratchDirectory scratch;
   WriteBytes("BULL1.ANS", "old 1");
+  WriteBytes("BULL1.MSG", "old 1 msg");
   WriteBytes("BULL2.ANS", "old 2");
   HANDLE reader = ::CreateFileW(L"BULL1.ANS", GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   std::atomic<bool> others_were_in_place{false};
+  std::atomic<bool> pair_was_whole{false};
   std::thread lets_go([&] {
     std::this_thread::sleep_for(std::chrono::seconds(5));
     others_were_in_place = ReadBytes("BULL2.ANS") == "new 2";
+    pair_was_whole = ReadBytes("BULL1.MSG") == "old 1 msg";
     ::CloseHandle(reader);
   });
   FileReplacement replacement;
   ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new 1").has_value());
+  ASSERT_TRUE(replacement.Prepare(1, "BULL1.MSG", "new 1 msg").has_value());
   ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new 2").has_value());
   std::vector<FileReplacement::Failure> failures = replacement.Commit();
   lets_go.join();
   EXPECT_TRUE(failures.empty()) << failures.front().reason;
   EXPECT_TRUE(others_were_in_place);
+  EXPECT_TRUE(pair_was_whole) << "the .MSG waited for its .ANS";
   EXPECT_EQ(ReadBytes("BULL1.ANS"), "new 1");
+  EXPECT_EQ(ReadBytes("BULL1.MSG"), "new 1 msg");
   EXPECT_EQ(ReadBytes("BULL2.ANS"), "new 2");
-  EXPECT_EQ(SortedNames("."), (std::vector<std::string>{"BULL1.ANS", "BULL2.ANS"}));
+  EXPECT_EQ(SortedNames("."), (std::vector<std::string>{"BULL1.ANS", "BULL1.MSG", "BULL2.ANS"}));
+}
+
+// A bulletin whose .ANS or .MSG is read-only keeps both its old files: the pair changes
+// together or not at all, and the message names the pair and what to do. The other
+// bulletin is written.
+TEST(WindowsFiles, AReadOnlyFileOfAPairKeepsTheWholePair) {
+  for (const wchar_t* read_only : {L"BULL1.ANS", L"BULL1.MSG"}) {
+    SCOPED_TRACE(read_only == std::wstring(L"BULL1.ANS") ? "BULL1.ANS" : "BULL1.MSG");
+    ScratchDirectory scratch;
+    WriteBytes("BULL1.ANS", "old ans");
+    WriteBytes("BULL1.MSG", "old msg");
+    WriteBytes("BULL2.ANS", "old 2");
+    ASSERT_TRUE(::SetFileAttributesW(read_only, FILE_ATTRIBUTE_READONLY));
+    FileReplacement replacement;
+    ASSERT_TRUE(replacement.Prepare(1, "BULL1.ANS", "new ans").has_value());
+    ASSERT_TRUE(replacement.Prepare(1, "BULL1.MSG", "new msg").has_value());
+    ASSERT_TRUE(replacement.Prepare(2, "BULL2.ANS", "new 2").has_value());
+    std::vector<FileReplacement::Failure> failures = replacement.Commit();
+    ::SetFileAttributesW(read_only, FILE_ATTRIBUTE_NORMAL);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].group, 1);
+    const std::string& reason = failures[0].reason;
+    EXPECT_NE(reason.find("it is read-only: clear that (attrib -r)"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("BULL1.ANS and "), std::string::npos) << reason;
+    EXPECT_NE(reason.find("BULL1.MSG were left as they were"), std::string::npos) << reason;
+    EXPECT_EQ(ReadBytes("BULL1.ANS"), "old ans");
+    EXPECT_EQ(ReadBytes("BULL1.MSG"), "old msg");
+    EXPECT_EQ(ReadBytes("BULL2.ANS"), "new 2");
+    EXPECT_EQ(SortedNames("."), (std::vector<std::string>{"BULL1.ANS", "BULL1.MSG", "BULL2.ANS"}));
+  }
+}
+
+// Ctrl-C while a reader holds back a bulletin's .ANS: the pair keeps both its old files,
+// the bulletins already in place are named, and no temporary file is left.
+TEST(WindowsFilesDeathTest, CtrlCWhileAPairWaitsKeepsTheWholePair) {
+  // The child runs this test again from the top: the board is made in a directory of a
+  // fixed name that both see.
+  const std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / "quilbex-held-pair-test";
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directory(directory);
+  WriteBytes((directory / "BULL1.ANS").string(), "old ans");
+  WriteBytes((directory / "BULL1.MSG").string(), "old msg");
+  WriteBytes((directory / "BULL2.ANS").string(), "old 2");
+  EXPECT_EXIT(
+      {
+        std::filesystem::current_path(directory);
+        HANDLE reader = ::CreateFileW(L"BULL1.ANS", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+        if (reader == INVALID_HANDLE_VALUE) ::ExitProcess(3);
+        FileReplacement replacement;
+        process::BeginReportingInterruptions();
+        if (!replacement.Prepare(1, "BULL1.ANS", "new ans").has_value() ||
+            !replacement.Prepare(1, "BULL1.MSG", "new msg").has_value() ||
+            !replacement.Prepare(2, "BULL2.ANS", "new 2").has_value()) {
+          ::ExitProcess(4);
+        }
+        std::thread handler([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(800));
+          process::CleanUpInterruptedRun(SIGINT, true);
+          ::ExitProcess(255);
+        });
+        static_cast<void>(replacement.Commit());
+        handler.join();
+      },
+      ::testing::ExitedWithCode(255),
+      "Quilbex: interrupted by Ctrl-C; already replaced: .*BULL2\\.ANS; the other "
+      "bulletins were not changed");
+  EXPECT_EQ(ReadBytes((directory / "BULL1.ANS").string()), "old ans");
+  EXPECT_EQ(ReadBytes((directory / "BULL1.MSG").string()), "old msg");
+  EXPECT_EQ(ReadBytes((directory / "BULL2.ANS").string()), "new 2");
+  EXPECT_EQ(SortedNames(directory.string()),
+            (std::vector<std::string>{"BULL1.ANS", "BULL1.MSG", "BULL2.ANS"}))
+      << "no temporary file left";
+  std::filesystem::remove_all(directory);
 }
 
 // Ctrl-C in the middle of the writes: the handler waits for the step in hand, removes
