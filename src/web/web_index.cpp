@@ -44,15 +44,9 @@ std::string LinkSegment(std::string_view name) {
 
 std::string ComposeWebIndex(const WebBoard& board, const std::vector<IndexEntry>& entries) {
   const std::string board_name = board.name.empty() ? "Bulletins" : Cp437TextToUtf8(board.name);
-  std::string page =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  std::string page = PageHead(board_name, StyleSheet()) + "<main>\n<h1>";
   AppendEscaped(page, board_name);
-  page += "</title>\n<style>" + StyleSheet() + "</style>\n</head>\n<body>\n<main>\n<h1>";
-  AppendEscaped(page, board_name);
-  page += "</h1>\n<p>Lists made <time datetime=\"" +
-          Rfc3339Time(board.made, board.utc_offset_minutes) + "\">" +
-          ReadableTime(board.made, board.utc_offset_minutes) + "</time></p>\n";
+  page += "</h1>\n<p>Lists made " + MadeTime(board) + "</p>\n";
   if (entries.empty()) {
     page += "<p>No bulletin is active.</p>\n";
   } else {

@@ -154,9 +154,7 @@ void AppendCharts(std::string& out, const std::vector<const output::ListRows*>& 
 }
 
 void AppendMade(std::string& out, const WebBoard& board) {
-  out += "<p class=\"made\">Lists made <time datetime=\"" +
-         Rfc3339Time(board.made, board.utc_offset_minutes) + "\">" +
-         ReadableTime(board.made, board.utc_offset_minutes) + "</time></p>\n";
+  out += "<p class=\"made\">Lists made " + MadeTime(board) + "</p>\n";
 }
 
 }  // namespace
@@ -172,6 +170,20 @@ void AppendEscaped(std::string& out, std::string_view utf8) {
       default: out += c;
     }
   }
+}
+
+std::string PageHead(std::string_view title, std::string_view style_sheet) {
+  std::string head =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  AppendEscaped(head, title);
+  head += "</title>\n<style>" + std::string(style_sheet) + "</style>\n</head>\n<body>\n";
+  return head;
+}
+
+std::string MadeTime(const WebBoard& board) {
+  return "<time datetime=\"" + Rfc3339Time(board.made, board.utc_offset_minutes) + "\">" +
+         ReadableTime(board.made, board.utc_offset_minutes) + "</time>";
 }
 
 std::string PageTitle(std::string_view file_name, const std::vector<const output::ListRows*>& lists,
@@ -213,11 +225,7 @@ std::string ComposeWebPage(std::string_view file_name, const std::vector<output:
                            const std::vector<const output::ListRows*>& lists,
                            const WebBoard& board) {
   const std::string title = PageTitle(file_name, lists, board);
-  std::string page =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-  AppendEscaped(page, title);
-  page += "</title>\n<style>" + StyleSheet() + "</style>\n</head>\n<body>\n";
+  std::string page = PageHead(title, StyleSheet());
   AppendScreen(page, screen);
   AppendMade(page, board);
   AppendCharts(page, lists);

@@ -35,6 +35,14 @@ std::string ListHeading(const output::ListRows& list);
 std::string PageTitle(std::string_view file_name, const std::vector<const output::ListRows*>& lists,
                       const WebBoard& board);
 
+// The start of a standalone page up to its <body>: UTF-8, sized to the device, called
+// `title` (UTF-8, escaped here), with `style_sheet` inline.
+std::string PageHead(std::string_view title, std::string_view style_sheet);
+
+// "<time datetime=\"2027-01-02T23:30:05+01:00\">2027-01-02 23:30 +01:00</time>": when the
+// lists were made.
+std::string MadeTime(const WebBoard& board);
+
 // Appends `utf8` with the five characters HTML gives a meaning escaped.
 void AppendEscaped(std::string& out, std::string_view utf8);
 

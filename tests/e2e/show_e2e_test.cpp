@@ -14,17 +14,23 @@ namespace {
 using testing::RunShell;
 using testing::ShellQuote;
 
-TEST(ShowEndToEnd, EachDemoBulletinEqualsIconvWithoutTheScreenClear) {
-  if (!testing::CommandAvailable("iconv")) GTEST_SKIP() << "iconv is not installed";
-  testing::ScratchDirectory scratch;
+// The demo board in `scratch`, its bulletins written; `quilbex` is the command that runs
+// the program on it.
+void WriteDemoBoard(const testing::ScratchDirectory& scratch, std::string& quilbex) {
   const std::string board = ShellQuote(scratch.path());
   ASSERT_EQ(RunShell(ShellQuote(std::string(QUILBEX_BUILD_DIR) + "/make_board") + " " + board +
                      " 300 --config >/dev/null")
                 .exit_code,
             0);
-  const std::string quilbex =
-      "QUILBEX_DRIVE_C=" + board + " " + ShellQuote(QUILBEX_BINARY);
+  quilbex = "QUILBEX_DRIVE_C=" + board + " " + ShellQuote(QUILBEX_BINARY);
   ASSERT_EQ(RunShell(quilbex + " </dev/null >/dev/null").exit_code, 0);
+}
+
+TEST(ShowEndToEnd, EachDemoBulletinEqualsIconvWithoutTheScreenClear) {
+  if (!testing::CommandAvailable("iconv")) GTEST_SKIP() << "iconv is not installed";
+  testing::ScratchDirectory scratch;
+  std::string quilbex;
+  ASSERT_NO_FATAL_FAILURE(WriteDemoBoard(scratch, quilbex));
 
   // A pipe gets UTF-8 whatever the locale.
   testing::ShellRun listed = RunShell("LC_ALL=C " + quilbex + " --show");
@@ -53,13 +59,8 @@ TEST(ShowEndToEnd, EachDemoBulletinEqualsIconvWithoutTheScreenClear) {
 TEST(ShowEndToEnd, ATerminalGetsWhatItCanShowAndHearsWhatItCannot) {
   if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   testing::ScratchDirectory scratch;
-  const std::string board = ShellQuote(scratch.path());
-  ASSERT_EQ(RunShell(ShellQuote(std::string(QUILBEX_BUILD_DIR) + "/make_board") + " " + board +
-                     " 300 --config >/dev/null")
-                .exit_code,
-            0);
-  const std::string quilbex = "QUILBEX_DRIVE_C=" + board + " " + ShellQuote(QUILBEX_BINARY);
-  ASSERT_EQ(RunShell(quilbex + " </dev/null >/dev/null").exit_code, 0);
+  std::string quilbex;
+  ASSERT_NO_FATAL_FAILURE(WriteDemoBoard(scratch, quilbex));
   struct Case {
     const char* name;
     std::string command;

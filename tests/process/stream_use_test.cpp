@@ -32,12 +32,6 @@ TEST(StreamUse, AConsoleRunWithStandardErrorSentAwayWritesItsMessagesThere) {
   }
 }
 
-}  // namespace
-}  // namespace quilbex::process
-
-namespace quilbex::process {
-namespace {
-
 TEST(StreamUse, ALocaleNamesWhatItsTerminalShows) {
   using E = TextEncoding;
   struct Case {
