@@ -6,7 +6,9 @@
 #include "base/message_text.h"
 #include "dos_names/dos_path.h"
 #include "dos_names/host_advice.h"
+#include "driver/run_steps.h"
 #include "files/files.h"
+#include "history/history.h"
 #include "host/user_file.h"
 #include "host/user_record.h"
 #include "lists/period_ranking.h"
@@ -14,6 +16,7 @@
 #include "output/bulletin_writer.h"
 #include "process/local_date.h"
 #include "settings/settings.h"
+#include "web/web_writer.h"
 
 namespace quilbex::driver {
 
@@ -143,6 +146,11 @@ void CheckBulletins(CheckState& state, CheckReport& report) {
     report.Problem(refused.error().reason);
     return;
   }
+  // The night writes nothing: what it would meet further is not its reason.
+  if (state.locked_out) return;
+  // One cause, one line: a directory that takes no file takes none of the bulletins.
+  const Result<void> takes = output::CheckBulletinDirectoryTakesFiles(state.directories);
+  if (!takes) report.Problem(takes.error().reason);
   for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
     if (state.config.Active[bulletin - 1] == 0) {
       report.Fact("Bulletin " + std::to_string(bulletin) + ": not active");
@@ -154,6 +162,7 @@ void CheckBulletins(CheckState& state, CheckReport& report) {
       report.Problem(refused.error().reason);
       continue;
     }
+    if (!takes) continue;
     for (const char* extension : {".ANS", ".MSG"}) {
       CheckBulletinFile(output::BulletinFileName(state.directories, state.config, bulletin,
                                                  extension),
@@ -183,24 +192,72 @@ void CheckSettings(CheckState& state, CheckReport& report) {
     report.Problem(loaded.error().reason);
     return;
   }
-  const settings::Settings& settings = *loaded;
+  state.settings = std::move(*loaded);
+  const settings::Settings& settings = *state.settings;
   if (settings.present && !state.host_read) return;
   const lists::SettingsReport told =
       lists::ReportSettings(settings, state.config, state.directories, process::LocalNow());
   for (const std::string& line : told.lines) report.Fact(line);
-  if (!told.outcome) report.Problem(told.outcome.error().reason);
+  if (!told.outcome) {
+    report.Problem(told.outcome.error().reason);
+    state.history_refused = true;
+  }
 }
 
-// In the order of the report.
+// The run's web directory: its settings' (the check is given none of its own).
+std::string WebDirectory(const CheckState& state) {
+  return state.settings ? WebDirectoryOf(*state.settings, "") : std::string{};
+}
+
+// The locks the run takes, and whether it would take them: a refusal there stops the
+// night before it writes anything.
+void CheckLocks(CheckState& state, CheckReport& report) {
+  if (!state.host_read || !state.settings) return;
+  const std::string web_directory = WebDirectory(state);
+  if (Result<void> refused = LockDirectories(DirectoriesToLock(state.directories, web_directory),
+                                             web_directory, nullptr);
+      !refused) {
+    report.Problem(refused.error().reason);
+    state.locked_out = true;
+  }
+}
+
+void CheckWebPages(CheckState& state, CheckReport& report) {
+  const std::string web_directory = WebDirectory(state);
+  if (!state.host_read || state.locked_out || web_directory.empty()) return;
+  const std::vector<std::string> problems = web::CheckWebPages(web_directory, state.config);
+  for (const std::string& problem : problems) report.Problem(problem);
+  if (problems.empty()) {
+    report.Fact("Web directory: " + dos_names::PathInMessage(web_directory) + " (" +
+                dos_names::PathInMessage(files::AbsolutePath(web_directory)) +
+                "), the pages can be written");
+  }
+}
+
+// Today's snapshot, where the settings keep a history.
+void CheckHistory(CheckState& state, CheckReport& report) {
+  if (!state.host_read || state.locked_out || state.history_refused || !state.settings ||
+      !state.settings->KeepsHistory()) {
+    return;
+  }
+  if (Result<void> refused =
+          history::CheckSnapshot(history::kHistoryDirectory, history::Day{process::LocalToday()});
+      !refused) {
+    report.Problem(refused.error().reason);
+  }
+}
+
+// In the order of the report; the locks come before what they guard, as in the run.
 constexpr CheckSection kCheckSections[] = {
-    CheckWhere, CheckHostFile, CheckUsers, CheckBulletins, CheckSettings, CheckDrives,
+    CheckWhere,     CheckHostFile, CheckUsers,   CheckSettings, CheckLocks,
+    CheckBulletins, CheckWebPages, CheckHistory, CheckDrives,
 };
 
 }  // namespace
 
 ExitCode RunCheck(const config::ConfigRecord& config, const std::string& config_path,
                   std::ostream& out) {
-  CheckState state{config, config_path, false, {}, {}};
+  CheckState state{config, config_path, false, {}, {}, std::nullopt, false, false};
   CheckReport report;
   for (CheckSection section : kCheckSections) section(state, report);
   // Each line's own control bytes are shown, never sent.

@@ -4,6 +4,7 @@
 
 #include "base/exit_code.h"
 
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "config/config_record.h"
 #include "host/host_config.h"
+#include "settings/settings.h"
 
 namespace quilbex::driver {
 
@@ -40,6 +42,9 @@ struct CheckState {
   bool host_read = false;             // the directories below come from the host file
   host::HostDirectories directories;
   std::set<char> drives;              // the DOS drive letters of every name resolved
+  std::optional<settings::Settings> settings;  // quilbex.toml, when it has no mistake
+  bool locked_out = false;                     // a lock the run would not take: it writes nothing
+  bool history_refused = false;                // the history was found unusable already
 };
 
 // One part of the report; the check runs them in order. More parts (settings of other

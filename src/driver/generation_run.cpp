@@ -10,6 +10,7 @@
 
 #include "base/result.h"
 #include "dos_names/dos_path.h"
+#include "driver/run_steps.h"
 #include "files/files.h"
 #include "host/host_config.h"
 #include "host/user_file.h"
@@ -82,47 +83,6 @@ int ShowWarnings(console::Console& console, const std::vector<std::string>& warn
   console.SetAttribute(kFailureAttribute);
   console.Write(text);
   return kCompletionRow + 1 + static_cast<int>(text.size() / console::kColumns);
-}
-
-// Takes the lock of every directory the run writes, its own besides, in the order of
-// where their paths lead (two runs then never wait for each other in a ring); a success when
-// all are held. Each is locked by the path as given, so that its links are followed only as
-// far as the run may follow them.
-Result<void> LockDirectories(const std::vector<std::string>& directories,
-                             std::vector<std::unique_ptr<files::DirectoryLock>>& locks,
-                             const std::string& web_directory) {
-  std::vector<std::pair<std::string, std::string>> ordered;  // where it leads, as given
-  for (const std::string& directory : directories) {
-    ordered.emplace_back(files::AbsolutePath(directory), directory);
-  }
-  std::sort(ordered.begin(), ordered.end());
-  ordered.erase(std::unique(ordered.begin(), ordered.end(),
-                            [](const auto& a, const auto& b) { return a.first == b.first; }),
-                ordered.end());
-  for (const auto& [leads_to, directory] : ordered) {
-    const std::string absolute = dos_names::PathInMessage(leads_to);
-    auto lock = std::make_unique<files::DirectoryLock>();
-    Result<void> locked = lock->Acquire(directory, kDirectoryLockWait);
-    // A generation run writes nothing into its own directory: one that takes no files
-    // (and so holds no lock file yet) is no fault, and the bulletin directory's lock
-    // still keeps two runs apart.
-    if (FailedWith(locked, Fault::kCannotCreate) && directory == ".") continue;
-    // A web directory the run may not write says so with its pages; the bulletins are
-    // still written.
-    if (FailedWith(locked, Fault::kCannotCreate) && directory == web_directory) continue;
-    if (FailedWith(locked, Fault::kLockTimedOut)) {
-      return quilbex::Failure(
-          "another Quilbex run has held the lock on " + absolute + " for " +
-          std::to_string(kDirectoryLockWait.count()) +
-          " s; nothing was written. If no run is working there, look for one that is "
-          "stuck (a process named quilbex) and end it");
-    }
-    if (!locked)
-      return quilbex::Failure("cannot lock " + absolute + ": " + locked.error().reason +
-                              "; nothing was written");
-    locks.push_back(std::move(lock));
-  }
-  return {};
 }
 
 // Each list's chart: its top users' values on each night before `today` that the history
@@ -341,23 +301,10 @@ ExitCode RunGeneration(const config::ConfigRecord& config, console::Console& con
   // Two runs that write one directory would mix their bulletins: the second waits here,
   // whether it was started in the same directory or in another that names the same
   // bulletin directory.
-  // [web] directory of quilbex.toml, when the run is given none.
-  const std::string web_directory = !options.web_directory.empty() || !settings.web_directory
-                                        ? options.web_directory
-                                        : *settings.web_directory;
+  const std::string web_directory = WebDirectoryOf(settings, options.web_directory);
   std::vector<std::unique_ptr<files::DirectoryLock>> locks;
   if (outcome) {
-    std::vector<std::string> written = {"."};
-    Result<std::string> bulletins = dos_names::ResolveDosPath(directories.BulletinDirectory.Text());
-    if (bulletins.has_value() && files::FileExists(bulletins.value()))
-      written.push_back(bulletins.value());
-    // Two boards that share a web directory would otherwise mix a page with the other's JSON.
-    // One that is no directory (or a link the run may not follow) is reported with the
-    // pages, and the bulletins are still written.
-    if (!web_directory.empty() && files::CheckDirectory(web_directory)) {
-      written.push_back(web_directory);
-    }
-    outcome = LockDirectories(written, locks, web_directory);
+    outcome = LockDirectories(DirectoriesToLock(directories, web_directory), web_directory, &locks);
   }
   // One instant for the whole run: the snapshot's, the periods' and the web files'.
   const process::LocalInstant now = options.now ? *options.now : process::LocalNow();

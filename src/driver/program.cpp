@@ -264,7 +264,13 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
     return EnterConfigurationMode(config, console, session, errors);
   }
   if (!loaded) {
-    errors << "Quilbex: " << loaded.error().reason << "\n";
+    // The check says it as it says every refusal of the night.
+    if (mode == Mode::kCheck) {
+      out << "PROBLEM: " << loaded.error().reason
+          << "\n1 problem: a nightly run here would fail (exit code 2).\n";
+    } else {
+      errors << "Quilbex: " << loaded.error().reason << "\n";
+    }
     return ExitCode::kFailed;
   }
   config::ConfigRecord& config = *loaded;

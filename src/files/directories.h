@@ -13,6 +13,9 @@ namespace quilbex::files {
 // anything else is refused (kNotAFile, "is a link; it was left as it is...") and left as
 // it is: what is kept there must not land somewhere the link points.
 Result<void> MakeDirectoryIfMissing(const std::string& path);
+// Succeeds when MakeDirectoryIfMissing would (a directory there, or one that can be made);
+// otherwise says why as it would. Makes nothing.
+Result<void> CheckMakeDirectory(const std::string& path);
 
 // The names in directory `path`, in no order; a missing directory (kMissing) has none.
 Result<std::vector<std::string>> ListDirectory(const std::string& path);

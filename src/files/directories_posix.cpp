@@ -25,8 +25,8 @@ Result<void> StandingThere(const struct stat& info) {
 }
 
 // The directory that holds `path` open, and what stands at its last name (none: kMissing).
-Result<void> LookAt(const std::string& path, int& holder_fd, std::string& name, struct stat& info) {
-  std::string reached;
+Result<void> LookAt(const std::string& path, int& holder_fd, std::string& name, struct stat& info,
+                    std::string& reached) {
   if (Result<void> opened = OpenHoldingDirectory(path, holder_fd, reached, name); !opened) {
     return opened;
   }
@@ -45,21 +45,38 @@ struct ClosedAtEnd {
 
 }  // namespace
 
-Result<void> MakeDirectoryIfMissing(const std::string& path) {
+namespace {
+
+// Only `checking`, nothing is made: the answer says whether it would be.
+Result<void> MakeDirectoryIfMissing(const std::string& path, bool checking) {
   int holder_fd = -1;
   ClosedAtEnd closed{holder_fd};
   std::string name;
+  std::string reached;
   struct stat info {};
-  Result<void> found = LookAt(path, holder_fd, name, info);
+  Result<void> found = LookAt(path, holder_fd, name, info, reached);
   if (FailedWith(found, Fault::kMissing) && holder_fd >= 0) {
-    if (::mkdirat(holder_fd, name.c_str(), 0777) == 0) return Result<void>{};
+    if (checking ? ::faccessat(holder_fd, ".", W_OK | X_OK, AT_EACCESS) == 0
+                 : ::mkdirat(holder_fd, name.c_str(), 0777) == 0) {
+      return Result<void>{};
+    }
     // Another run may have made it a moment ago.
-    if (errno != EEXIST) return LastSystemError();
+    if (errno != EEXIST) return CannotCreateIn(holder_fd, reached.empty() ? "." : reached, errno);
     ::close(holder_fd);
-    found = LookAt(path, holder_fd, name, info);
+    found = LookAt(path, holder_fd, name, info, reached);
   }
   if (!found) return found;
   return StandingThere(info);
+}
+
+}  // namespace
+
+Result<void> MakeDirectoryIfMissing(const std::string& path) {
+  return MakeDirectoryIfMissing(path, false);
+}
+
+Result<void> CheckMakeDirectory(const std::string& path) {
+  return MakeDirectoryIfMissing(path, true);
 }
 
 Result<std::vector<std::string>> ListDirectory(const std::string& path) {
@@ -67,8 +84,9 @@ Result<std::vector<std::string>> ListDirectory(const std::string& path) {
   int holder_fd = -1;
   ClosedAtEnd closed{holder_fd};
   std::string name;
+  std::string reached;
   struct stat info {};
-  if (Result<void> found = LookAt(path, holder_fd, name, info); !found) {
+  if (Result<void> found = LookAt(path, holder_fd, name, info, reached); !found) {
     if (FailedWith(found, Fault::kMissing)) {
       return quilbex::Failure(std::strerror(ENOENT), Fault::kMissing);
     }

@@ -33,6 +33,17 @@ Result<void> MakeDirectoryIfMissing(const std::string& path) {
   return StandingThere(path, status);
 }
 
+Result<void> CheckMakeDirectory(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (status.type() != fs::file_type::not_found) return StandingThere(path, status);
+  const fs::path parent = fs::path(path).parent_path();
+  if (Result<void> creatable = CheckCreateIn(parent.empty() ? "." : parent.string()); !creatable) {
+    return creatable;
+  }
+  return Result<void>{};
+}
+
 Result<std::vector<std::string>> ListDirectory(const std::string& path) {
   std::vector<std::string> names;
   std::error_code error;

@@ -142,6 +142,16 @@ struct ReplacementCheck {
 // rights that are missing.
 Result<ReplacementCheck> CheckReplacement(const std::string& path);
 
+// Succeeds when a new file can be made in `directory` (walked as a board path), as a
+// replacement needs for all but a file of several hard links; otherwise says why, with
+// kCannotCreate when the rights are missing. For a check: nothing is made.
+Result<void> CheckCreateIn(const std::string& directory);
+
+// Succeeds when DirectoryLock::Acquire would take the lock of `directory` (a run that
+// holds it meanwhile is waited for, so is no refusal); otherwise says why, as Acquire
+// would. Creates nothing.
+Result<void> CheckDirectoryLock(const std::string& directory);
+
 // The user this process runs as, by name where known ("bbs (uid 1001)").
 std::string RunningUserName();
 

@@ -848,6 +848,12 @@ bool MayAccess(const std::string& path, int rights) {
   return ::faccessat(AT_FDCWD, path.c_str(), rights, AT_EACCESS) == 0;
 }
 
+// Whether this user may make a file in the directory open at `directory_fd`.
+Result<void> CreatableIn(int directory_fd, const std::string& directory) {
+  if (::faccessat(directory_fd, ".", W_OK | X_OK, AT_EACCESS) == 0) return Result<void>{};
+  return CannotCreateIn(directory_fd, directory, errno);
+}
+
 }  // namespace
 
 // Walks the path as Prepare does, so the answer follows the same link and kind rules.
@@ -877,8 +883,8 @@ Result<ReplacementCheck> CheckReplacement(const std::string& path) {
     }
     return found;
   }
-  if (!MayAccess(directory, W_OK | X_OK)) {
-    return CannotCreateIn(walked.directory_fd, directory, EACCES).error();
+  if (Result<void> creatable = CreatableIn(walked.directory_fd, directory); !creatable) {
+    return creatable.error();
   }
   struct stat directory_info {};
   const uid_t me = ::geteuid();
@@ -894,6 +900,22 @@ Result<ReplacementCheck> CheckReplacement(const std::string& path) {
 std::string RunningUserName() {
   const uid_t me = ::geteuid();
   return process::DescribeUser(me) + " (uid " + std::to_string(me) + ")";
+}
+
+Result<void> CheckCreateIn(const std::string& directory) {
+  int directory_fd = -1;
+  std::string reached;
+  if (Result<void> opened = OpenDirectory(directory, directory_fd, reached); !opened) return opened;
+  Result<void> creatable = CreatableIn(directory_fd, reached);
+  ::close(directory_fd);
+  return creatable;
+}
+
+Result<void> CheckDirectoryLock(const std::string& directory) {
+  int fd = -1;
+  Result<void> opened = OpenLockFile(directory, fd, true);
+  if (fd >= 0) ::close(fd);
+  return opened;
 }
 
 }  // namespace quilbex::files

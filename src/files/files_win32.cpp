@@ -1086,14 +1086,9 @@ Result<ReplacementCheck> CheckReplacement(const std::string& path) {
     return LeftAsItIs(target).error();
   }
   const std::string prefix = DirectoryPrefixOf(found.target);
-  const std::string directory = prefix.empty() ? std::string(".") : prefix;
-  DWORD directory_attributes = ::GetFileAttributesW(WidePath(directory).c_str());
-  if (directory_attributes == INVALID_FILE_ATTRIBUTES) {
-    return quilbex::Failure("its directory " + directory + " does not exist",
-                               Fault::kMissing);
-  }
-  if ((directory_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return quilbex::Failure(directory + " is a file, not a directory");
+  if (Result<void> creatable = CheckCreateIn(prefix.empty() ? std::string(".") : prefix);
+      !creatable) {
+    return creatable;
   }
   if (found.exists) {
     DWORD attributes = ::GetFileAttributesW(WidePath(found.target).c_str());
@@ -1103,6 +1098,31 @@ Result<ReplacementCheck> CheckReplacement(const std::string& path) {
   }
   // Access rights on Windows are found only by trying; the run itself says what it met.
   return found;
+}
+
+Result<void> CheckCreateIn(const std::string& directory) {
+  DWORD attributes = ::GetFileAttributesW(WidePath(directory).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return quilbex::Failure("its directory " + directory + " does not exist", Fault::kMissing);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return quilbex::Failure(directory + " is a file, not a directory");
+  }
+  // Access rights on Windows are found only by trying; the run itself says what it met.
+  return Result<void>{};
+}
+
+// What Acquire refuses without waiting: a lock file that is a directory or a link (a
+// read-only one it takes over).
+Result<void> CheckDirectoryLock(const std::string& directory) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  path += kLockFileName;
+  const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return CheckCreateIn(directory);
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return NotAFile("a link");
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NotAFile("a directory");
+  return Result<void>{};
 }
 
 std::string RunningUserName() {

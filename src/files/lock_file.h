@@ -17,8 +17,10 @@ enum class LockRole { kRun = 0, kSession = 1 };
 
 // Opens the lock file of `directory`, made with no rights for others when missing; fails
 // with a reason naming the file when others may open it (it must belong to the run's user
-// or the directory's owner, with no rights for group or others).
-Result<void> OpenLockFile(const std::string& directory, int& fd);
+// or the directory's owner, with no rights for group or others). `checking`: nothing is
+// made, the file is only opened for reading, and `fd` may stay -1 (no lock file yet): a
+// success says a run would take it.
+Result<void> OpenLockFile(const std::string& directory, int& fd, bool checking = false);
 
 // Takes `role`'s lock on the open lock file `fd` of `directory` (as given: made absolute
 // only for a message), waiting at most

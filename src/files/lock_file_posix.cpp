@@ -28,17 +28,38 @@ constexpr int kSetLock = F_SETLK;
 
 // Opens the lock file in the directory open at `directory_fd`, made with no rights for
 // others when it is missing; an existing one must be a regular file of the run's user
-// that nobody else may open.
-Result<void> OpenLockFileIn(int directory_fd, const std::string& directory, int& fd) {
+// that nobody else may open. Only `checking`, nothing is made and the file is opened for
+// reading alone: the same rules say whether a run would take it.
+Result<void> OpenLockFileIn(int directory_fd, const std::string& directory, bool checking,
+                            int& fd) {
   const std::string path = directory + "/" + kLockFileName;
-  fd = ::openat(directory_fd, kLockFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                0600);
-  if (fd >= 0) return Result<void>{};
+  if (checking) {
+    fd = -1;
+    if (::faccessat(directory_fd, kLockFileName, F_OK, AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == ENOENT) {
+      if (::faccessat(directory_fd, ".", W_OK | X_OK, AT_EACCESS) == 0) return Result<void>{};
+      return CannotCreateIn(directory_fd, directory, errno);
+    }
+    errno = EEXIST;
+  } else {
+    fd = ::openat(directory_fd, kLockFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0600);
+    if (fd >= 0) return Result<void>{};
+  }
   if (errno != EEXIST) return CannotCreateIn(directory_fd, directory, errno);
   WalkedPath walked;
   walked.directory_fd = ::dup(directory_fd);
   walked.name = kLockFileName;
-  if (Result<void> opened = OpenRegularFile(walked, O_RDWR, fd); !opened) {
+  Result<void> opened = OpenRegularFile(walked, checking ? O_RDONLY : O_RDWR, fd);
+  // A run opens it for writing: a check that may only read it has found a refusal too.
+  if (opened && checking &&
+      ::faccessat(directory_fd, kLockFileName, R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) !=
+          0) {
+    ::close(fd);
+    fd = -1;
+    opened = quilbex::Failure(std::strerror(errno));
+  }
+  if (!opened) {
     // Only who may write the board may open it: no advice for anyone else.
     if (errno == EACCES) {
       return quilbex::Failure("its lock file " + path + " cannot be opened as " +
@@ -82,12 +103,12 @@ int TryLock(int fd, LockRole role) {
 
 }  // namespace
 
-Result<void> OpenLockFile(const std::string& directory, int& fd) {
+Result<void> OpenLockFile(const std::string& directory, int& fd, bool checking) {
   fd = -1;
   int directory_fd = -1;
   std::string reached;
   if (Result<void> opened = OpenDirectory(directory, directory_fd, reached); !opened) return opened;
-  Result<void> opened = OpenLockFileIn(directory_fd, reached, fd);
+  Result<void> opened = OpenLockFileIn(directory_fd, reached, checking, fd);
   ::close(directory_fd);
   return opened;
 }

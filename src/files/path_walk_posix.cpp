@@ -427,10 +427,15 @@ Result<void> CannotCreateIn(int directory_fd, const std::string& directory, int 
   }
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  // What the sysop types to let this user write there.
+  const std::string fix = info.st_uid == ::geteuid()
+                              ? "chmod u+w " + directory
+                              : "chown " + process::UserName(::geteuid()) + " " + directory +
+                                    ", or run as " + process::UserName(info.st_uid);
   return quilbex::Failure(std::string(std::strerror(error)) + ": cannot create files in " +
                               directory + " (" +
                               process::DescribeOwnership(info.st_uid, info.st_gid) + " " + mode +
-                              ") as " + process::WorkingUser(),
+                              ") as " + process::WorkingUser() + " (" + fix + ")",
                           Fault::kCannotCreate);
 }
 

@@ -27,12 +27,19 @@ bool Digits(std::string_view text, std::size_t from, std::size_t count, unsigned
   return true;
 }
 
-}  // namespace
-
-// `path` as the sysop finds it: absolute, also when nothing stands there yet.
+// `path` as the sysop finds it: absolute, also when nothing stands there yet, its
+// directory alone made so (a last name that is a link is named, not where it leads).
 std::string Where(const std::string& path) {
-  const std::string absolute = files::AbsolutePath(path);
-  return absolute != path ? absolute : files::AbsolutePath(".") + "/" + path;
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return files::AbsolutePath(".") + "/" + path;
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  const std::string absolute = files::AbsolutePath(directory);
+  return (absolute == "/" ? "" : absolute) + path.substr(slash);
+}
+
+Result<void> SnapshotFailure(const std::string& path, const std::string& reason) {
+  return quilbex::Failure("Snapshot " + Where(path) + " cannot be written: " + reason +
+                          "; the older snapshots were kept");
 }
 
 // "History directory /board/quilbex-history is a link; ..." or "...: Permission denied".
@@ -40,6 +47,8 @@ std::string DescribeDirectory(const std::string& directory, const Error& failed)
   return "History directory " + Where(directory) + (failed.fault == Fault::kNotAFile ? " " : ": ") +
          failed.reason;
 }
+
+}  // namespace
 
 std::optional<Day> DayOfSnapshotName(std::string_view file_name) {
   // YYYY-MM-DD.qhs, exactly: nothing else in the directory is ever taken or removed.
@@ -459,8 +468,21 @@ Result<void> SnapshotWriter::Committed(
 }
 
 Result<void> SnapshotWriter::Failed(const std::string& reason) const {
-  return quilbex::Failure("Snapshot " + Where(path_) + " cannot be written: " + reason +
-                                   "; the older snapshots were kept");
+  return SnapshotFailure(path_, reason);
+}
+
+Result<void> CheckSnapshot(const std::string& directory, Day today) {
+  if (Result<void> made = files::CheckMakeDirectory(directory); !made) {
+    return quilbex::Failure(DescribeDirectory(directory, made.error()) +
+                            "; today's snapshot was not written");
+  }
+  // A directory still to be made is its maker's: it takes the snapshot.
+  if (!files::FileExists(directory)) return Result<void>{};
+  const std::string path = directory + "/" + SnapshotName(today);
+  if (Result<files::ReplacementCheck> may = files::CheckReplacement(path); !may) {
+    return SnapshotFailure(path, may.error().reason);
+  }
+  return Result<void>{};
 }
 
 Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,

@@ -155,6 +155,10 @@ class SnapshotWriter {
   mutable std::atomic<std::size_t> filled_bytes_{0};
 };
 
+// Succeeds when SnapshotWriter::Open and the commit would put today's snapshot into
+// `directory`; otherwise says why, in the words of the run. Makes nothing.
+Result<void> CheckSnapshot(const std::string& directory, Day today);
+
 // Removes the snapshots of `directory` that SnapshotsToRemove names.
 Result<void> PruneHistory(const std::string& directory, Day today, Day earliest_baseline_day,
                           std::optional<int> keep_days);

@@ -100,6 +100,32 @@ std::string BulletinFileName(const host::HostDirectories& directories,
          std::string(extension);
 }
 
+namespace {
+
+// The directory part only of a resolved misc path: it may end in the first letters of a
+// file name.
+std::string BulletinFolder(std::string resolved) {
+  std::size_t separator = resolved.find_last_of("/\\");
+  if (separator != std::string::npos && separator > 0) resolved.resize(separator);
+  return resolved;
+}
+
+}  // namespace
+
+Result<void> CheckBulletinDirectoryTakesFiles(const host::HostDirectories& directories) {
+  const std::string directory = directories.BulletinDirectory.Text();
+  Result<std::string> resolved = dos_names::ResolveDosPath(directory);
+  if (!resolved.has_value()) return resolved.error();
+  const std::string folder = BulletinFolder(resolved.value());
+  if (Result<void> creatable = files::CheckCreateIn(folder); !creatable) {
+    const std::string origin = host::DescribeMiscPathOrigin(directories);
+    return quilbex::Failure("Bulletin directory " + directory + " (" + folder + ")" +
+                            (origin.empty() ? std::string{} : ", " + origin + ",") +
+                            " cannot take the bulletins: " + creatable.error().reason);
+  }
+  return {};
+}
+
 Result<void> CheckBulletinDirectory(const host::HostDirectories& directories) {
   const std::string directory = directories.BulletinDirectory.Text();
   const std::string origin = host::DescribeMiscPathOrigin(directories);
@@ -110,10 +136,7 @@ Result<void> CheckBulletinDirectory(const host::HostDirectories& directories) {
                             (origin.empty() ? std::string{} : " (" + origin + ")") + ": " +
                             resolved.error().reason);
   }
-  // The directory part only: a misc path may end in the first letters of a file name.
-  std::string folder = resolved.value();
-  std::size_t separator = folder.find_last_of("/\\");
-  if (separator != std::string::npos && separator > 0) folder.resize(separator);
+  const std::string folder = BulletinFolder(resolved.value());
   if (files::FileExists(folder)) return {};
   return quilbex::Failure(
       "Bulletin directory " + base::TextInMessage(directory) + " (" +

@@ -31,6 +31,11 @@ Result<void> CheckBulletinFileName(int bulletin, const std::string& name);
 // that does not exist), naming the misc path it came from; a success when it may.
 Result<void> CheckBulletinDirectory(const host::HostDirectories& directories);
 
+// Why no bulletin can be made in the bulletin directory this user works as (it is not a
+// directory, or the rights are missing), naming it and the misc path; one answer for
+// every bulletin file there. A success when files can be made there.
+Result<void> CheckBulletinDirectoryTakesFiles(const host::HostDirectories& directories);
+
 // Writes the bulletins of `model` (the active ones), each its .ANS and .MSG bytes, into
 // the bulletin directory. A bulletin that cannot be written is reported and the others
 // are still written. They are committed together with what `replacement` already holds

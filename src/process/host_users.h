@@ -8,6 +8,8 @@
 
 namespace quilbex::process {
 
+// "bbs", or "64001" when the password database has no entry for the number.
+std::string UserName(uid_t uid);
 // "user bbs", or "user 64001" when the password database has no entry for the number.
 std::string DescribeUser(uid_t uid);
 // "bbs:staff", the owner and group of a file as ls shows them (numbers where unnamed).

@@ -9,8 +9,6 @@
 
 namespace quilbex::process {
 
-namespace {
-
 std::string UserName(uid_t uid) {
   std::vector<char> buffer(16384);
   passwd entry{};
@@ -20,6 +18,8 @@ std::string UserName(uid_t uid) {
   }
   return std::to_string(uid);
 }
+
+namespace {
 
 std::string GroupName(gid_t gid) {
   std::vector<char> buffer(16384);

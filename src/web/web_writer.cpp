@@ -41,6 +41,47 @@ bool NamesFileInDirectory(const std::string& name) {
 // The index's group in the replacement it shares with the bulletins' pages (1..5).
 constexpr int kIndexGroup = 7;
 
+// Why `web_directory` takes no page at all, in the sysop's words; a success when it may.
+Result<void> CheckWebDirectory(const std::string& web_directory) {
+  if (Result<void> checked = files::CheckDirectory(web_directory); !checked) {
+    if (checked.error().fault == Fault::kBrokenLink) {
+      return quilbex::Failure("Web directory " + dos_names::PathInMessage(web_directory) + " " +
+                              checked.error().reason +
+                              "; it was left as it is, and no web page was written");
+    }
+    return quilbex::Failure(
+        "Web directory " + dos_names::PathInMessage(web_directory) + " (" +
+        dos_names::PathInMessage(files::AbsolutePath(web_directory)) + ") " +
+        checked.error().reason +
+        "; create it, or set [web] directory in quilbex.toml to an existing directory. No "
+        "web page was written");
+  }
+  return Result<void>{};
+}
+
+// The page and JSON of bulletin 1..5 in `web_directory`, or why it has none there.
+Result<std::array<std::string, 2>> WebFilePaths(const std::string& web_directory, int bulletin,
+                                                const std::string& name) {
+  if (!NamesFileInDirectory(name)) {
+    return quilbex::Failure("Web page of bulletin " + std::to_string(bulletin) +
+                            " not written: its file name " + base::TextInMessage(name) +
+                            " holds a directory separator or a drive; set a plain name with "
+                            "QUILBEX /C");
+  }
+  return std::array<std::string, 2>{WebFilePath(web_directory, name, ".html"),
+                                    WebFilePath(web_directory, name, ".json")};
+}
+
+std::string DescribeWebFileFailure(int bulletin, const std::string& path, const Error& error) {
+  const bool refused = error.fault == Fault::kNotAFile || error.fault == Fault::kBrokenLink;
+  return "Web page of bulletin " + std::to_string(bulletin) + " file " +
+         dos_names::PathInMessage(path) + (refused ? " " : " cannot be written: ") + error.reason;
+}
+
+std::string DescribeIndexFailure(const std::string& path, const std::string& reason) {
+  return "Web index " + dos_names::PathInMessage(path) + " cannot be written: " + reason;
+}
+
 }  // namespace
 
 std::string WebFilePath(const std::string& web_directory, std::string_view file_name,
@@ -55,19 +96,7 @@ Result<void> WriteWebPages(const output::BulletinModel& model, const std::string
   // the way is followed only where the run may follow it; the absolute form is for the
   // message alone.
   const std::string& directory = web_directory;
-  if (Result<void> checked = files::CheckDirectory(web_directory); !checked) {
-    if (checked.error().fault == Fault::kBrokenLink) {
-      return quilbex::Failure("Web directory " + dos_names::PathInMessage(web_directory) + " " +
-                              checked.error().reason +
-                              "; it was left as it is, and no web page was written");
-    }
-    return quilbex::Failure(
-        "Web directory " + dos_names::PathInMessage(web_directory) + " (" +
-        dos_names::PathInMessage(files::AbsolutePath(web_directory)) + ") " +
-        checked.error().reason +
-        "; create it, or set [web] directory in quilbex.toml to an existing directory. No "
-        "web page was written");
-  }
+  if (Result<void> checked = CheckWebDirectory(web_directory); !checked) return checked;
 
   output::BulletinOutcomes failed;
   std::array<std::optional<IndexEntry>, config::kBulletinCount> indexed;
@@ -79,28 +108,21 @@ Result<void> WriteWebPages(const output::BulletinModel& model, const std::string
     // A name the bulletins refuse is reported with them, once.
     if (!output::CheckBulletinFileName(bulletin, name)) continue;
     Result<void>& outcome = failed[static_cast<std::size_t>(bulletin - 1)];
-    if (!NamesFileInDirectory(name)) {
-      outcome = quilbex::Failure(
-          "Web page of bulletin " + std::to_string(bulletin) + " not written: its file name " +
-          base::TextInMessage(name) +
-          " holds a directory separator or a drive; set a plain name with QUILBEX /C");
+    Result<std::array<std::string, 2>> paths = WebFilePaths(directory, bulletin, name);
+    if (!paths) {
+      outcome = paths.error();
       continue;
     }
     const WebFiles files = ComposeWebFiles(name, *composed, board);
     const std::array<std::pair<std::string, const std::string*>, 2> outputs = {{
-        {WebFilePath(directory, name, ".html"), &files.html},
-        {WebFilePath(directory, name, ".json"), &files.json},
+        {(*paths)[0], &files.html},
+        {(*paths)[1], &files.json},
     }};
     for (const auto& [path, bytes] : outputs) {
       if (Result<void> prepared = replacement.Prepare(bulletin, path, *bytes); !prepared) {
         // The JSON stays with the page it was made with.
         replacement.Abandon(bulletin);
-        const bool refused = prepared.error().fault == Fault::kNotAFile ||
-                             prepared.error().fault == Fault::kBrokenLink;
-        outcome =
-            quilbex::Failure("Web page of bulletin " + std::to_string(bulletin) + " file " +
-                             dos_names::PathInMessage(path) +
-                             (refused ? " " : " cannot be written: ") + prepared.error().reason);
+        outcome = quilbex::Failure(DescribeWebFileFailure(bulletin, path, prepared.error()));
         break;
       }
     }
@@ -121,8 +143,7 @@ Result<void> WriteWebPages(const output::BulletinModel& model, const std::string
   if (Result<void> prepared =
           replacement.Prepare(kIndexGroup, index_path, ComposeWebIndex(board, entries));
       !prepared) {
-    indexed_outcome = quilbex::Failure("Web index " + dos_names::PathInMessage(index_path) +
-                                       " cannot be written: " + prepared.error().reason);
+    indexed_outcome = quilbex::Failure(DescribeIndexFailure(index_path, prepared.error().reason));
   }
   std::vector<files::FileReplacement::Failure> other_failures;
   Result<void> committed = output::CommitBulletinFiles(
@@ -133,13 +154,50 @@ Result<void> WriteWebPages(const output::BulletinModel& model, const std::string
       },
       &other_failures);
   for (const files::FileReplacement::Failure& failure : other_failures) {
-    indexed_outcome = quilbex::Failure("Web index " + dos_names::PathInMessage(failure.path) +
-                                       " cannot be written: " + failure.reason);
+    indexed_outcome = quilbex::Failure(DescribeIndexFailure(failure.path, failure.reason));
   }
   if (indexed_outcome) return committed;
   const std::string& index_failure = indexed_outcome.error().reason;
   return quilbex::Failure(committed ? index_failure
                                     : committed.error().reason + "\n" + index_failure);
+}
+
+std::vector<std::string> CheckWebPages(const std::string& web_directory,
+                                       const config::ConfigRecord& config) {
+  if (web_directory.empty()) return {};
+  if (Result<void> checked = CheckWebDirectory(web_directory); !checked) {
+    return {checked.error().reason};
+  }
+  // One cause, one line: a directory this user may not write takes none of the pages.
+  if (Result<void> creatable = files::CheckCreateIn(web_directory); !creatable) {
+    return {"Web directory " + dos_names::PathInMessage(web_directory) + " (" +
+            dos_names::PathInMessage(files::AbsolutePath(web_directory)) +
+            ") cannot take the web pages: " + creatable.error().reason};
+  }
+  std::vector<std::string> problems;
+  for (int bulletin = 1; bulletin <= config::kBulletinCount; ++bulletin) {
+    const std::string name = config.FileName[static_cast<std::size_t>(bulletin - 1)].Text();
+    if (config.Active[static_cast<std::size_t>(bulletin - 1)] == 0 ||
+        !output::CheckBulletinFileName(bulletin, name)) {
+      continue;
+    }
+    Result<std::array<std::string, 2>> paths = WebFilePaths(web_directory, bulletin, name);
+    if (!paths) {
+      problems.push_back(paths.error().reason);
+      continue;
+    }
+    for (const std::string& path : *paths) {
+      if (Result<files::ReplacementCheck> may = files::CheckReplacement(path); !may) {
+        problems.push_back(DescribeWebFileFailure(bulletin, path, may.error()));
+        break;
+      }
+    }
+  }
+  const std::string index_path = web_directory + "/" + kIndexFileName;
+  if (Result<files::ReplacementCheck> may = files::CheckReplacement(index_path); !may) {
+    problems.push_back(DescribeIndexFailure(index_path, may.error().reason));
+  }
+  return problems;
 }
 
 }  // namespace quilbex::web

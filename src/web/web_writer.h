@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "output/bulletin_model.h"
@@ -25,5 +26,10 @@ inline constexpr const char* kIndexFileName = "index.html";
 // reported, left off the index, and the others are still written.
 Result<void> WriteWebPages(const output::BulletinModel& model, const std::string& web_directory,
                            const WebBoard& board);
+
+// What WriteWebPages would refuse of `config`'s active bulletins in `web_directory`,
+// found without writing: one line per cause, in the words of the run ("" none).
+std::vector<std::string> CheckWebPages(const std::string& web_directory,
+                                       const config::ConfigRecord& config);
 
 }  // namespace quilbex::web

@@ -170,8 +170,8 @@ struct BadBoard {
 };
 
 const BadBoard kBadBoards[] = {
-    {"host file missing", [](const std::string& dir) { fs::remove(dir + "/RENEGADE.DAT"); },
-     false, true, 1,
+    {"host file missing", [](const std::string& dir) { fs::remove(dir + "/RENEGADE.DAT"); }, false,
+     true, 1,
      [](const std::string& dir) -> std::vector<std::string> {
        return {"PROBLEM: Cannot open the host configuration file C:\\RENEGADE.DAT (" + dir +
                "/RENEGADE.DAT): No such file or directory"};
@@ -191,14 +191,14 @@ const BadBoard kBadBoards[] = {
                "board's configuration"};
      }},
     {"bulletin directory not writable by this user",
-     [](const std::string& dir) { ::chmod((dir + "/BULLETIN").c_str(), 0555); }, true, true, 4,
+     [](const std::string& dir) { ::chmod((dir + "/BULLETIN").c_str(), 0555); }, true, true, 1,
      [](const std::string& dir) -> std::vector<std::string> {
-       const std::string refused = " cannot be written: Permission denied: cannot create "
-                                   "files in " + dir + "/BULLETIN (";
-       return {"PROBLEM: Bulletin 1 file C:\\BULLETIN\\BULL1.ANS (" + dir +
-                   "/BULLETIN/BULL1.ANS)" + refused,
-               "PROBLEM: Bulletin 3 file C:\\BULLETIN\\BULL3.MSG (" + dir +
-                   "/BULLETIN/BULL3.MSG)" + refused};
+       // One cause, one line, and what to type about it.
+       return {"PROBLEM: cannot lock " + dir +
+                   "/BULLETIN: Permission denied: cannot create "
+                   "files in " +
+                   dir + "/BULLETIN (",
+               " (chmod u+w " + dir + "/BULLETIN); nothing was written"};
      }},
     {"USERS.DAT unreadable",
      [](const std::string& dir) { ::chmod((dir + "/DATA/USERS.DAT").c_str(), 0); }, true, true, 1,
