@@ -121,6 +121,13 @@ const BoardFault kBoardFaults[] = {
      "DATA/USERS.DAT"},
     {"USERS.DAT a directory", "", [](const std::string& d) { Directory(d + "/DATA/USERS.DAT"); }, 2,
      "DATA/USERS.DAT"},
+    {"USERS.DAT holds no whole record", "",
+     [](const std::string& d) { fs::resize_file(d + "/DATA/USERS.DAT", 100); }, 2, "DATA/USERS.DAT"},
+    {"USERS.DAT ends in part of a record", "",
+     [](const std::string& d) {
+       fs::resize_file(d + "/DATA/USERS.DAT", fs::file_size(d + "/DATA/USERS.DAT") + 433);
+     },
+     0, ""},
     {"data directory unreadable", "", [](const std::string& d) { Mode(d + "/DATA", 0); }, 2,
      "DATA/USERS.DAT"},
     {"QUILBEX.CFG a FIFO", "", [](const std::string& d) { Fifo(d + "/QUILBEX.CFG"); }, 2,
@@ -151,6 +158,8 @@ const BoardFault kBoardFaults[] = {
      [](const std::string&) {}, 2, "quilbex.toml:"},
     {"quilbex.toml web directory not a string", "[web]\ndirectory = 3\n", [](const std::string&) {},
      2, "quilbex.toml:2:"},
+    {"quilbex.toml web directory with a control byte", "[web]\ndirectory = \"WEB\\u0007\"\n",
+     [](const std::string&) {}, 2, "quilbex.toml:2:"},
     // The web directory.
     {"web directory missing", kWeb, [](const std::string& d) { fs::remove(d + "/WEB"); }, 2, "WEB"},
     {"web directory a file", kWeb, [](const std::string& d) { Lock(d + "/WEB", 0644); }, 2, "WEB"},
@@ -247,6 +256,22 @@ const BoardFault kBoardFaults[] = {
     {"bulletin a link to a device", "",
      [](const std::string& d) { Link("/dev/null", d + "/BULLETIN/BULL1.ANS"); }, 2,
      "BULLETIN/BULL1.ANS"},
+    // Its group may write the directory: a link there is followed only when it is the
+    // run's user's or the directory owner's.
+    {"bulletin a link of another user in a directory its group may write", "",
+     [](const std::string& d) {
+       Mode(d + "/BULLETIN", 0775);
+       fs::create_directory(d + "/hers");
+       testing::WriteBytes(d + "/hers/notes", "her notes");
+       Link(d + "/hers/notes", d + "/BULLETIN/BULL1.ANS");
+     },
+     2, "BULLETIN/BULL1.ANS", 1, true,
+     [](const std::string& d) {
+       for (const char* path : {"/hers", "/hers/notes", "/BULLETIN/BULL1.ANS"}) {
+         ASSERT_EQ(::lchown((d + path).c_str(), 1, 1), 0);
+       }
+       Mode(d + "/hers", 0777);
+     }},
     {"bulletin read-only, its directory writable", "",
      [](const std::string& d) { Lock(d + "/BULLETIN/BULL1.ANS", 0444); }, 0, ""},
     {"bulletin of another user in a sticky directory", "",
