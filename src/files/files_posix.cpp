@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <ctime>
 #include <random>
 #include <thread>
@@ -60,14 +61,16 @@ bool HoldsBytes(int directory_fd, const std::string& name, const struct stat& in
   bool same = ::fstat(fd, &opened) == 0 && SameFile(opened, info) && S_ISREG(opened.st_mode);
   // Compared a piece at a time: a large file (a night's snapshot) is never held twice,
   // and the first difference ends the reading.
-  std::string held(std::min<std::size_t>(bytes.size(), kComparePieceBytes), '\0');
+  // Not cleared first: every byte compared is one the read put there.
+  const std::size_t held_size = std::min<std::size_t>(bytes.size(), kComparePieceBytes);
+  const std::unique_ptr<char[]> held(new char[held_size]);
   std::size_t got = 0;
   while (same && got < bytes.size()) {
-    ssize_t n = ::read(fd, held.data(), std::min(held.size(), bytes.size() - got));
+    ssize_t n = ::read(fd, held.get(), std::min(held_size, bytes.size() - got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) same = false;
     if (n > 0) {
-      same = bytes.compare(got, static_cast<std::size_t>(n), held.data(), static_cast<std::size_t>(n)) == 0;
+      same = bytes.compare(got, static_cast<std::size_t>(n), held.get(), static_cast<std::size_t>(n)) == 0;
       got += static_cast<std::size_t>(n);
     }
   }
