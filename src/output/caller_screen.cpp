@@ -55,8 +55,14 @@ class Painter {
  public:
   void Put(std::uint8_t character) {
     ScreenRow& cells = Row();
-    if (cells.size() < static_cast<std::size_t>(column_) + 1) cells.resize(column_ + 1);
-    cells[static_cast<std::size_t>(column_)] = {character, rendition_.Attribute()};
+    const ScreenCell cell = {character, rendition_.Attribute()};
+    // Mostly the next cell of the row, which is made as it is written.
+    if (cells.size() == static_cast<std::size_t>(column_)) {
+      cells.push_back(cell);
+    } else {
+      if (cells.size() < static_cast<std::size_t>(column_) + 1) cells.resize(column_ + 1);
+      cells[static_cast<std::size_t>(column_)] = cell;
+    }
     if (++column_ == kScreenColumns) {
       column_ = 0;
       ++row_;
@@ -77,9 +83,12 @@ class Painter {
   }
 
  private:
+  // A row has room for the whole width from its first cell on.
   ScreenRow& Row() {
     if (rows_.size() <= row_) rows_.resize(row_ + 1);
-    return rows_[row_];
+    ScreenRow& cells = rows_[row_];
+    if (cells.capacity() == 0) cells.reserve(kScreenColumns);
+    return cells;
   }
 
   std::vector<ScreenRow> rows_;
