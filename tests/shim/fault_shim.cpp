@@ -4,10 +4,13 @@
 // QUILBEX_TEST_FAULT=KIND:FROM[+]:ERROR, e.g. "rename:2:EIO" (the second rename of the run
 // fails) or "lock:2+:ENOLCK" (every lock from the second on). KIND is rename (renameat2,
 // renameat and rename, counted together), renameat2 (alone), lock (flock and fcntl
-// locks) or unlinkat. Other calls pass through untouched.
+// locks), unlinkat, thread (pthread_create, as on a machine out of threads) or dirsync
+// (fsync of a directory). Other calls pass through untouched.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,7 +36,7 @@ int ErrorNamed(const char* name) {
   };
   static const Named kErrors[] = {{"EXDEV", EXDEV},   {"ENOSPC", ENOSPC}, {"EIO", EIO},
                                   {"EACCES", EACCES}, {"EINTR", EINTR},   {"ENOLCK", ENOLCK},
-                                  {"EINVAL", EINVAL}, {"EPERM", EPERM}};
+                                  {"EINVAL", EINVAL}, {"EPERM", EPERM},   {"EAGAIN", EAGAIN}};
   for (const Named& named : kErrors) {
     if (std::strcmp(named.name, name) == 0) return named.error;
   }
@@ -62,6 +65,8 @@ std::atomic<long> g_renames{0};
 std::atomic<long> g_exchanges{0};
 std::atomic<long> g_locks{0};
 std::atomic<long> g_unlinks{0};
+std::atomic<long> g_threads{0};
+std::atomic<long> g_directory_syncs{0};
 
 // Whether this call (the `count`th of `kind`) is to fail; errno is then set.
 bool Fails(const char* kind, std::atomic<long>& counter) {
@@ -114,6 +119,22 @@ int unlinkat(int directory_fd, const char* name, int flags) noexcept {
   if (Fails("unlinkat", g_unlinks)) return -1;
   using Unlinkat = int (*)(int, const char*, int);
   return Next<Unlinkat>("unlinkat")(directory_fd, name, flags);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                   void* argument) noexcept {
+  if (Fails("thread", g_threads)) return errno;  // the error is returned, not set
+  using PthreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  return Next<PthreadCreate>("pthread_create")(thread, attributes, start, argument);
+}
+
+int fsync(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && Fails("dirsync", g_directory_syncs)) {
+    return -1;
+  }
+  using Fsync = int (*)(int);
+  return Next<Fsync>("fsync")(fd);
 }
 
 int flock(int fd, int operation) noexcept {
