@@ -115,5 +115,36 @@ TEST(BulletinModel, BulletinsAlikeShareTheirLists) {
   EXPECT_EQ(model.bulletins[2]->ans, ComposeBulletin(config, 3, model.lists[2].texts));
 }
 
+// Each rank knows where its user stood the night before, in every bulletin; only a
+// bulletin that shows it in its lines is composed apart from the others.
+TEST(BulletinModel, MovementIsInEveryRowAndInTheLinesOfThoseThatShowIt) {
+  config::ConfigRecord config = AllActive(3);
+  config.Contents.fill(config::ContentsBit(1));
+  lists::RankTables night;
+  for (lists::RankTable& table : night) {
+    testing::InsertRanked(table, 3, {50, 1}, 4, "LONE\nLF");  // first then, third now
+    testing::InsertRanked(table, 3, {40, 1}, 2, "PLAIN");      // second then, first now
+  }
+  std::array<BulletinSource, config::kBulletinCount> sources{};
+  for (BulletinSource& source : sources) source.last_night = &night;
+  sources[1].show_movement = true;
+  const BulletinModel model = ComposeBulletinModel(config, {NaughtyTables(3)}, sources);
+
+  EXPECT_EQ(model.lists.size(), 2u);
+  EXPECT_EQ(model.bulletins[0]->shown[0], model.bulletins[2]->shown[0]);
+  const std::vector<ListRow>& rows = model.bulletins[0]->shown[0]->rows;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].movement, (Movement{false, 1}));
+  EXPECT_EQ(rows[1].movement, (Movement{true, 0}));
+  EXPECT_EQ(rows[2].movement, (Movement{false, -2}));
+  for (const char* shown : {" +1\r\n", " new\r\n", " -2\r\n"}) {
+    EXPECT_NE(model.bulletins[1]->ans.find(shown), std::string::npos) << shown;
+    EXPECT_NE(model.bulletins[1]->msg.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(model.bulletins[0]->ans.find(shown), std::string::npos) << shown;
+  }
+  EXPECT_EQ(CellsText(model.bulletins[1]->screen),
+            CellsText(testing::PaintCallerScreen(model.bulletins[1]->ans)));
+}
+
 }  // namespace
 }  // namespace quilbex::output
