@@ -41,9 +41,6 @@ ComposedLists ComposeListSet(ListRowsTable rows, ListTexts texts) {
   // A bulletin's lines are its lists' lines, so its .MSG text is theirs, and its screen
   // is theirs one below the other.
   composed.message_texts = ConvertToMessageLists(composed.texts);
-  for (std::size_t k = 0; k < composed.texts.size(); ++k) {
-    composed.screens[k] = PaintText(composed.texts[k]);
-  }
   return composed;
 }
 
@@ -51,19 +48,28 @@ ComposedBulletin ComposeBulletinOf(const config::ConfigRecord& config, int bulle
                                    const ComposedLists& lists) {
   ComposedBulletin composed;
   composed.bulletin = bulletin;
-  std::vector<const PaintedText*> screens;
+  composed.lists = &lists;
   // A to E, as the bulletin shows them.
   for (int k = 1; k <= config::kSubBulletinCount; ++k) {
     if (!config.HasSubBulletin(bulletin, k)) continue;
     composed.shown.push_back(&lists.rows[static_cast<std::size_t>(k - 1)]);
-    screens.push_back(&lists.screens[static_cast<std::size_t>(k - 1)]);
+    composed.shown_lists.push_back(static_cast<std::size_t>(k - 1));
   }
   // The .MSG bytes are the .ANS bytes converted, without a pass over the whole bulletin.
   composed.ans = ComposeBulletin(config, bulletin, lists.texts);
   composed.msg = ComposeMessageBulletin(config, bulletin, lists.message_texts);
-  // The clear screen the .ANS starts with leaves nothing to clear.
-  composed.screen = JoinPainted(screens);
   return composed;
+}
+
+std::vector<ScreenRow> CallerScreen(const ComposedBulletin& bulletin) {
+  std::vector<const PaintedText*> screens;
+  for (std::size_t k : bulletin.shown_lists) {
+    std::optional<PaintedText>& painted = bulletin.lists->screens[k];
+    if (!painted) painted = PaintText(bulletin.lists->texts[k]);
+    screens.push_back(&*painted);
+  }
+  // The clear screen the .ANS starts with leaves nothing to clear.
+  return JoinPainted(screens);
 }
 
 BulletinModel ComposeBulletinModel(

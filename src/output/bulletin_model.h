@@ -44,7 +44,9 @@ struct ComposedLists {
   ListRowsTable rows;       // each list's ranks, names and values
   ListTexts texts;          // each list's .ANS text
   ListTexts message_texts;  // each list's .MSG text
-  std::array<PaintedText, config::kSubBulletinCount> screens;  // each list's cells
+  // Each list's cells, painted from its .ANS text the first time an output asks for them
+  // (CallerScreen): a run that writes no web page paints none.
+  mutable std::array<std::optional<PaintedText>, config::kSubBulletinCount> screens;
 };
 
 // One active bulletin as every output shows it.
@@ -53,7 +55,8 @@ struct ComposedBulletin {
   std::vector<const ListRows*> shown;  // the lists it shows, A to E
   std::string ans;                     // the .ANS bytes
   std::string msg;                     // the .MSG bytes
-  std::vector<ScreenRow> screen;       // what a caller's terminal shows of them
+  const ComposedLists* lists = nullptr;  // the lists it shows them from
+  std::vector<std::size_t> shown_lists;  // which of them, 0..4 for A to E
 };
 
 struct BulletinModel {
@@ -83,5 +86,8 @@ ComposedLists ComposeListSet(ListRowsTable rows, ListTexts texts);
 // Bulletin 1..5 of `config` as it shows `lists`.
 ComposedBulletin ComposeBulletinOf(const config::ConfigRecord& config, int bulletin,
                                    const ComposedLists& lists);
+
+// What a caller's terminal shows of `bulletin`: its lists' cells one below the other.
+std::vector<ScreenRow> CallerScreen(const ComposedBulletin& bulletin);
 
 }  // namespace quilbex::output

@@ -27,7 +27,7 @@ struct WebFiles {
 WebFiles ComposeWebFiles(const std::string& name, const output::ComposedBulletin& bulletin,
                          const WebBoard& board) {
   WebFiles files;
-  files.html = ComposeWebPage(name, bulletin.screen, bulletin.shown, board);
+  files.html = ComposeWebPage(name, output::CallerScreen(bulletin), bulletin.shown, board);
   files.json = ComposeListJson(bulletin.bulletin, name, bulletin.shown, board);
   return files;
 }

@@ -63,9 +63,9 @@ std::string CellsText(const std::vector<ScreenRow>& screen) {
   return text;
 }
 
-// Each list is painted once and a bulletin's screen is joined from its lists: cell for
-// cell what a terminal shows of the whole .ANS, whichever lists the bulletin holds, and
-// its .MSG is the .ANS converted.
+// Each list is painted once, when asked for, and a bulletin's screen is joined from its
+// lists: cell for cell what a terminal shows of the whole .ANS, whichever lists the
+// bulletin holds, and its .MSG is the .ANS converted.
 TEST(BulletinModel, ScreenAndMessageAreTheAnsBulletinsOwn) {
   for (int list_length : {0, 3, 9}) {
     config::ConfigRecord config = AllActive(list_length);
@@ -76,7 +76,10 @@ TEST(BulletinModel, ScreenAndMessageAreTheAnsBulletinsOwn) {
       const BulletinModel model = ComposeBulletinModel(config, {NaughtyTables(list_length)}, {});
       ASSERT_TRUE(model.bulletins[0]);
       const ComposedBulletin& bulletin = *model.bulletins[0];
-      EXPECT_EQ(CellsText(bulletin.screen), CellsText(testing::PaintCallerScreen(bulletin.ans)));
+      const std::string expected = CellsText(testing::PaintCallerScreen(bulletin.ans));
+      EXPECT_EQ(CellsText(CallerScreen(bulletin)), expected);
+      // Painted once, its lists' cells serve again.
+      EXPECT_EQ(CellsText(CallerScreen(bulletin)), expected);
       EXPECT_EQ(bulletin.msg, ConvertToMessageText(bulletin.ans));
       EXPECT_EQ(bulletin.shown.size(), static_cast<std::size_t>(__builtin_popcount(contents)));
     }
