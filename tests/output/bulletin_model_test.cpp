@@ -145,7 +145,7 @@ TEST(BulletinModel, MovementIsInEveryRowAndInTheLinesOfThoseThatShowIt) {
     EXPECT_NE(model.bulletins[1]->msg.find(shown), std::string::npos) << shown;
     EXPECT_EQ(model.bulletins[0]->ans.find(shown), std::string::npos) << shown;
   }
-  EXPECT_EQ(CellsText(model.bulletins[1]->screen),
+  EXPECT_EQ(CellsText(CallerScreen(*model.bulletins[1])),
             CellsText(testing::PaintCallerScreen(model.bulletins[1]->ans)));
 }
 
