@@ -23,6 +23,8 @@
 #include "process/local_date.h"
 #include "screens/screen_images.h"
 #include "settings/settings.h"
+#include "web/web_feed.h"
+#include "web/web_page.h"
 #include "web/web_writer.h"
 
 namespace quilbex::driver {
@@ -120,6 +122,75 @@ void SetCharts(const lists::RankTables& tables, const lists::PeriodRanking& rank
   }
 }
 
+// The nights the feed looks back over: a feed reader keeps what it has read, so a
+// fortnight is plenty, and costs the pass a fortnight of snapshots read beside USERS.DAT.
+constexpr std::size_t kFeedNights = 14;
+
+// The all-time lists of each of the last kFeedNights nights before today, ranked in
+// today's pass from that night's snapshot, for the feed of first places.
+struct FeedNights {
+  std::vector<history::HistoryDay> nights;  // oldest first
+  std::vector<std::unique_ptr<history::SnapshotFile>> snapshots;
+  std::size_t first_span = 0;
+};
+
+std::optional<FeedNights> PlanFeedNights(const std::vector<history::HistoryDay>& days,
+                                         history::Day today, lists::RankingPlan& plan) {
+  FeedNights feed;
+  for (const history::HistoryDay& day : days) {
+    if (day.day < today) feed.nights.push_back(day);
+  }
+  if (feed.nights.size() > kFeedNights) {
+    feed.nights.erase(feed.nights.begin(), feed.nights.end() - kFeedNights);
+  }
+  feed.first_span = plan.spans.size();
+  for (const history::HistoryDay& night : feed.nights) {
+    auto snapshot = std::make_unique<history::SnapshotFile>();
+    if (!snapshot->Open(std::string(history::kHistoryDirectory) + "/" + night.file_name)) {
+      plan.spans.resize(feed.first_span);
+      return std::nullopt;
+    }
+    plan.spans.push_back({nullptr, snapshot.get(), false});
+    feed.snapshots.push_back(std::move(snapshot));
+  }
+  return feed;
+}
+
+// The nights whose first places changed, newest first: each all-time list that an active
+// bulletin shows, compared with the night before; tonight's lists are `tonight`.
+std::vector<web::FeedEntry> FeedEntries(const config::ConfigRecord& config,
+                                        const settings::Settings& settings, const FeedNights& feed,
+                                        const std::vector<lists::RankTables>& tables,
+                                        const lists::RankTables& tonight,
+                                        const process::LocalInstant& now) {
+  std::array<bool, config::kSubBulletinCount> shown{};
+  for (int b = 1; b <= config::kBulletinCount; ++b) {
+    if (config.Active[b - 1] == 0 || !settings.bulletins[b - 1].period.IsAllTime()) continue;
+    for (int k = 1; k <= config::kSubBulletinCount; ++k) {
+      shown[k - 1] = shown[k - 1] || config.HasSubBulletin(b, k);
+    }
+  }
+  std::vector<web::FeedEntry> entries;
+  for (std::size_t n = 1; n <= feed.nights.size(); ++n) {
+    const lists::RankTables& before = tables[feed.first_span + n - 1];
+    const bool is_tonight = n == feed.nights.size();
+    const lists::RankTables& then = is_tonight ? tonight : tables[feed.first_span + n];
+    const process::LocalInstant taken = is_tonight ? now : feed.nights[n].taken;
+    web::FeedEntry entry{taken.Utc(), static_cast<int>(taken.utc_offset.count()),
+                         history::DescribeDay(history::Day{taken.Date()}), {}};
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      if (!shown[k] || before[k].Rank(1).record_number == then[k].Rank(1).record_number) continue;
+      output::ListRows heading;
+      heading.sub_bulletin = static_cast<int>(k + 1);
+      heading.title = config.Title[k].Text();
+      entry.changed.push_back({web::ListHeading(heading),
+                               then[k].Rank(1).IsEmpty() ? "" : output::ShownName(then[k].Name(1))});
+    }
+    if (!entry.changed.empty()) entries.insert(entries.begin(), std::move(entry));
+  }
+  return entries;
+}
+
 // The lists as the night before ranked them: the rankings that night's run made, each
 // ending at that night's snapshot, ranked in today's pass beside today's. Where the
 // history holds no night before today, or one of its snapshots cannot be opened, there
@@ -205,6 +276,9 @@ Result<void> RankComposeAndWrite(const config::ConfigRecord& config,
   if (!excluded.Empty()) plan.excluded = &excluded;
   const std::optional<LastNight> last_night =
       settings.KeepsHistory() ? PlanLastNight(settings, config, days, today, plan) : std::nullopt;
+  const std::optional<FeedNights> feed_nights =
+      settings.KeepsHistory() && !web_directory.empty() ? PlanFeedNights(days, today, plan)
+                                                        : std::nullopt;
   // Today's snapshot is filled as the pass goes, and reaches the disk with the bulletins;
   // one that cannot be written does not keep the bulletins from being written.
   files::FileReplacement replacement;
@@ -244,7 +318,11 @@ Result<void> RankComposeAndWrite(const config::ConfigRecord& config,
   Result<void> written = output::WriteBulletins(model, directories, replacement, snapshot_failures);
   // The web pages are made from the same model as the bulletins, and written even when a
   // bulletin could not be.
-  if (Result<void> web = web::WriteWebPages(model, web_directory, board); !web) {
+  web::WebBoard board_tonight = board;
+  if (feed_nights) {
+    board_tonight.feed = FeedEntries(config, settings, *feed_nights, tables, tables[0], now);
+  }
+  if (Result<void> web = web::WriteWebPages(model, web_directory, board_tonight); !web) {
     written = written ? web : quilbex::Failure(written.error().reason + "\n" + web.error().reason);
   }
   if (!settings.KeepsHistory()) return written;

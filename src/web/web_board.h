@@ -3,7 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "web/web_feed.h"
 
 namespace quilbex::web {
 
@@ -12,6 +16,9 @@ struct WebBoard {
   std::string link;  // "telnet://..." or "https://..."; empty when none is set
   std::chrono::sys_seconds made{};
   int utc_offset_minutes = 0;  // of the host's clock when the lists were made
+  // The nights whose first places changed, newest first, where the history is kept: the
+  // web directory then also holds feed.xml.
+  std::optional<std::vector<FeedEntry>> feed;
 };
 
 // "2027-01-02T23:21:45+01:00": an instant as RFC 3339 gives it, with its UTC offset.

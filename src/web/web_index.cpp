@@ -1,6 +1,7 @@
 // The front page of a board's web directory.
 #include "web/web_index.h"
 
+#include "web/web_feed.h"
 #include "web/web_page.h"
 
 namespace quilbex::web {
@@ -58,6 +59,9 @@ std::string ComposeWebIndex(const WebBoard& board, const std::vector<IndexEntry>
       page += "</a><a class=\"json\" href=\"" + file + ".json\">JSON</a></li>\n";
     }
     page += "</ul>\n";
+  }
+  if (board.feed) {
+    page += "<p><a href=\"" + std::string(kFeedFileName) + "\">New first places, as a feed</a></p>\n";
   }
   if (!board.link.empty()) {
     // The link was checked when quilbex.toml was read: telnet or https, nothing to escape;

@@ -10,6 +10,7 @@
 #include "files/files.h"
 #include "output/bulletin_writer.h"
 #include "web/list_json.h"
+#include "web/web_feed.h"
 #include "web/web_index.h"
 #include "web/web_page.h"
 
@@ -78,8 +79,13 @@ std::string DescribeWebFileFailure(int bulletin, const std::string& path, const 
          dos_names::PathInMessage(path) + (refused ? " " : " cannot be written: ") + error.reason;
 }
 
+// The index, or the feed that goes with it, that cannot be written at `path`.
 std::string DescribeIndexFailure(const std::string& path, const std::string& reason) {
-  return "Web index " + dos_names::PathInMessage(path) + " cannot be written: " + reason;
+  const std::string_view feed = kFeedFileName;
+  const bool is_feed =
+      path.size() >= feed.size() && path.compare(path.size() - feed.size(), feed.size(), feed) == 0;
+  return (is_feed ? "Web feed " : "Web index ") + dos_names::PathInMessage(path) +
+         " cannot be written: " + reason;
 }
 
 }  // namespace
@@ -140,10 +146,16 @@ Result<void> WriteWebPages(const output::BulletinModel& model, const std::string
   const std::string index_path = directory + "/" + kIndexFileName;
   static_assert(std::string_view(kIndexFileName) == "index.html");
   Result<void> indexed_outcome;
-  if (Result<void> prepared =
-          replacement.Prepare(kIndexGroup, index_path, ComposeWebIndex(board, entries));
-      !prepared) {
-    indexed_outcome = quilbex::Failure(DescribeIndexFailure(index_path, prepared.error().reason));
+  // The feed goes with the index that links it.
+  std::vector<std::pair<std::string, std::string>> front = {
+      {index_path, ComposeWebIndex(board, entries)}};
+  if (board.feed) front.push_back({directory + "/" + kFeedFileName, ComposeFeed(board, *board.feed)});
+  for (const auto& [path, bytes] : front) {
+    if (Result<void> prepared = replacement.Prepare(kIndexGroup, path, bytes); !prepared) {
+      replacement.Abandon(kIndexGroup);
+      indexed_outcome = quilbex::Failure(DescribeIndexFailure(path, prepared.error().reason));
+      break;
+    }
   }
   std::vector<files::FileReplacement::Failure> other_failures;
   Result<void> committed = output::CommitBulletinFiles(

@@ -520,6 +520,15 @@ TEST(WebPageInABrowser, ThreeNightsOfHistoryDrawAChartOfTheTopFive) {
                 std::string::npos);
     }
     if (width == 1280) {
+      // The feed beside it parses as Atom, by the browser's own XML parser.
+      const std::string parse =
+          "(() => { const d = new DOMParser().parseFromString(" +
+          json(ReadBytes(scratch.File("www/feed.xml"))).dump() +
+          ", 'application/xml'); return JSON.stringify({errors: "
+          "d.getElementsByTagName('parsererror').length, root: d.documentElement.namespaceURI + "
+          "' ' + d.documentElement.localName}); })()";
+      const json parsed = Evaluate(browser, session, parse.c_str());
+      EXPECT_EQ(parsed, (json{{"errors", 0}, {"root", "http://www.w3.org/2005/Atom feed"}}));
       const json fit = Evaluate(browser, session, kReadFit);
       ASSERT_FALSE(fit.is_null()) << browser.error;
       SavePicture(browser, session,

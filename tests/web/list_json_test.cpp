@@ -20,7 +20,7 @@ output::ListRows List(int sub_bulletin, std::string title, std::vector<output::L
 
 // 2027-01-02 22:30:05 UTC, made on a clock an hour ahead of UTC.
 WebBoard Board(std::string name = "The \xDB Board") {
-  return {std::move(name), "", std::chrono::sys_seconds{std::chrono::seconds{1798929005}}, 60};
+  return {std::move(name), "", std::chrono::sys_seconds{std::chrono::seconds{1798929005}}, 60, {}};
 }
 
 TEST(ListJson, HoldsEveryListAndRowAsComposed) {

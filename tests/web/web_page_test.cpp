@@ -149,7 +149,7 @@ TEST(WebPage, IsCalledByItsListsAndTheBoardAndSaysWhenTheyWereMade) {
   output::ListRows callers = SampleList();
   callers.sub_bulletin = 4;
   callers.title.clear();
-  WebBoard board{"The Board", "", std::chrono::sys_seconds{std::chrono::seconds{1798929005}}, 60};
+  WebBoard board{"The Board", "", std::chrono::sys_seconds{std::chrono::seconds{1798929005}}, 60, {}};
   const std::string page = Page({}, {&uploads, &callers}, "TOPALL", board);
   EXPECT_NE(page.find("<title>Top Uploaders, Top callers \u2013 The Board</title>"),
             std::string::npos);

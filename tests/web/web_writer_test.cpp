@@ -352,6 +352,27 @@ TEST(WebPages, EachRankMovesAsItsUserDidSinceTheNightBefore) {
     if (n == 0) {
       EXPECT_EQ(page.find("<svg"), std::string::npos) << "no chart without a night before";
     }
+    // The feed: one entry per night whose first places changed, newest first.
+    const std::string feed = ReadBytes("www/feed.xml");
+    const std::string day2 = history::DescribeDay(sys_days{(first_day + days{1}).time_since_epoch()});
+    const std::string day3 = history::DescribeDay(sys_days{(first_day + days{2}).time_since_epoch()});
+    if (n == 0) {
+      EXPECT_EQ(Count(feed, "<entry>"), 0u) << feed;
+    }
+    if (n == 2) {
+      ASSERT_EQ(Count(feed, "<entry>"), 2u) << feed;
+      // Night 3: EVE took the calls; night 2: DAN the ratios (10 posts in 20 calls).
+      const std::size_t third = feed.find("<title>New first places on " + day3 + "</title>");
+      const std::size_t second = feed.find("<title>New first places on " + day2 + "</title>");
+      ASSERT_NE(third, std::string::npos) << feed;
+      ASSERT_NE(second, std::string::npos) << feed;
+      EXPECT_LT(third, second);
+      EXPECT_NE(feed.find("<updated>" + day3 + "T23:30:00+01:00</updated>", third), std::string::npos);
+      EXPECT_NE(feed.find(": EVE.</content>", third), std::string::npos) << feed;
+      EXPECT_NE(feed.find(": DAN.</content>", second), std::string::npos) << feed;
+      EXPECT_EQ(feed.find("ANN.</content>"), std::string::npos) << "ANN's first place never changed hands to her";
+      EXPECT_NE(ReadBytes("www/index.html").find("<a href=\"feed.xml\">"), std::string::npos);
+    }
     if (n == 1) {
       EXPECT_NE(page.find(">new</span></td><td>EVE</td>"), std::string::npos);
     }
