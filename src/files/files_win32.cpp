@@ -992,15 +992,38 @@ void ClearReadOnly(HANDLE handle) {
 
 }  // namespace
 
+namespace {
+
+std::string LockFilePath(const std::string& directory) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  return path + kLockFileName;
+}
+
+// What Acquire refuses at once, without waiting: a directory or a link at the lock file's
+// name, which no run can take or remove (a read-only file it takes over).
+Result<void> LockFileStanding(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Result<void>{};
+  const char* what = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? "a link"
+                     : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0  ? "a directory"
+                                                                      : nullptr;
+  if (what == nullptr) return Result<void>{};
+  return quilbex::Failure("its lock file " + path + " is " + what +
+                              ", not a file; remove it, and the next run makes it anew",
+                          Fault::kNotAFile);
+}
+
+}  // namespace
+
 Result<void> DirectoryLock::Acquire(const std::string& directory,
                                     std::chrono::milliseconds wait_bound) {
   using Clock = std::chrono::steady_clock;
   constexpr std::chrono::milliseconds kPollInterval{50};
   const Clock::time_point deadline = Clock::now() + wait_bound;
   Release();
-  std::string path = directory;
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-  path += kLockFileName;
+  const std::string path = LockFilePath(directory);
+  if (Result<void> standing = LockFileStanding(path); !standing) return standing;
   const std::wstring name = WidePath(path);
   for (;;) {
     Handle lock(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
@@ -1088,7 +1111,7 @@ Result<ReplacementCheck> CheckReplacement(const std::string& path) {
   const std::string prefix = DirectoryPrefixOf(found.target);
   if (Result<void> creatable = CheckCreateIn(prefix.empty() ? std::string(".") : prefix);
       !creatable) {
-    return creatable;
+    return creatable.error();
   }
   if (found.exists) {
     DWORD attributes = ::GetFileAttributesW(WidePath(found.target).c_str());
@@ -1112,17 +1135,12 @@ Result<void> CheckCreateIn(const std::string& directory) {
   return Result<void>{};
 }
 
-// What Acquire refuses without waiting: a lock file that is a directory or a link (a
-// read-only one it takes over).
 Result<void> CheckDirectoryLock(const std::string& directory) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-  path += kLockFileName;
-  const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return CheckCreateIn(directory);
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return NotAFile("a link");
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NotAFile("a directory");
-  return Result<void>{};
+  const std::string path = LockFilePath(directory);
+  if (::GetFileAttributesW(WidePath(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return CheckCreateIn(directory);
+  }
+  return LockFileStanding(path);
 }
 
 std::string RunningUserName() {
