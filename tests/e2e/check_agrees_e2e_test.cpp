@@ -209,6 +209,11 @@ const BoardFault kBoardFaults[] = {
        fs::create_directory(d + "/quilbex-history/" + TodaysSnapshot());
      },
      2, "quilbex-history/"},
+    {"a baseline snapshot a directory", "keep_days = 1\n[bulletin.3]\nperiod = \"week\"\n",
+     [](const std::string& d) {
+       fs::create_directories(d + "/quilbex-history/2020-01-01.qhs/inside");
+     },
+     2, "quilbex-history/2020-01-01.qhs"},
     // The lock files.
     {"bulletin lock file open to others", "",
      [](const std::string& d) { Lock(d + "/BULLETIN/.quilbex.lock", 0644); }, 2,
