@@ -5,7 +5,7 @@
 # the MinGW-w64 cross compilers for 64-bit and 32-bit Windows (posix threads), GoogleTest's
 # sources, and Wine for both (wine32 comes from Debian's i386 architecture, added here).
 set -eu
-packages="cmake ninja-build g++ make libgtest-dev libgmock-dev tmux libc-bin clang libclang-rt-dev util-linux dpkg-dev groff-base man-db strace lintian systemd nlohmann-json3-dev libtomlplusplus-dev faketime"
+packages="cmake ninja-build g++ make ccache libgtest-dev libgmock-dev tmux libc-bin clang libclang-rt-dev util-linux dpkg-dev groff-base man-db strace lintian systemd nlohmann-json3-dev libtomlplusplus-dev faketime"
 if [ "${1:-}" = windows ]; then
   packages="$packages g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest wine64 wine32:i386"
 fi
