@@ -1,7 +1,9 @@
 # The layers of the program: one static library per folder of src/, quilbex_<folder>,
-# linked only to the layers it names. A source that calls into a layer it does not name
-# fails to link (quilbex_<folder>_links, below), and the layering test (tests/layering_test.cpp) fails when a source
-# includes a header of a layer it does not name, directly or through the layers below.
+# linked only to the layers it names. A source that includes a header of a layer it does
+# not reach, or climbs with "../", fails the build before the layer compiles
+# (cmake/check_includes.cmake); one that calls into a layer it does not name fails to link
+# (quilbex_<folder>_links, below); the layering test (tests/layering_test.cpp) checks the
+# same map and the platform rule.
 #
 # A new folder src/<name> is one line, after the layers it uses:
 #   quilbex_add_layer(<name> DEPENDS base files ...)
@@ -39,6 +41,18 @@ function(quilbex_add_layer name)
     list(FILTER sources EXCLUDE REGEX "_win32\\.cpp$")
   endif()
   add_library(quilbex_${name} STATIC ${sources})
+  # Its includes are checked before it compiles: one of a layer it does not link, or one
+  # that climbs with "../", fails the build (cmake/check_includes.cmake).
+  file(GLOB checked CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+  list(JOIN reach "," reach_text)
+  set(stamp ${CMAKE_BINARY_DIR}/include_checks/${name}.checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DLAYER=${name}
+      -DREACH=${reach_text} -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
+    DEPENDS ${checked} ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
+    COMMENT "Checking the includes of src/${name}" VERBATIM)
+  add_custom_target(quilbex_${name}_includes DEPENDS ${stamp})
+  add_dependencies(quilbex_${name} quilbex_${name}_includes)
   target_include_directories(quilbex_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   foreach(dependency IN LISTS LAYER_DEPENDS)
     target_link_libraries(quilbex_${name} PUBLIC quilbex_${dependency})

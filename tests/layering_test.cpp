@@ -143,6 +143,24 @@ TEST(Layering, ALayerIncludesOnlyItselfAndTheLayersItLinks) {
   EXPECT_GT(files, 50);  // the sources were found at all
 }
 
+// A header named with "../" could be of any layer; the build refuses it in src/
+// (cmake/check_includes.cmake), and the rest of the tree names headers from its roots too.
+TEST(Layering, NoIncludeClimbsOutOfItsFolder) {
+  int files = 0;
+  for (const char* tree : {"src", "tests", "tools", "fuzz", "bench"}) {
+    if (!fs::is_directory(kSource / tree)) continue;
+    for (const fs::path& file : SourcesIn(kSource / tree)) {
+      ++files;
+      std::ifstream in(file);
+      for (const std::string& include : QuotedIncludes(in)) {
+        EXPECT_TRUE(include.find("../") == std::string::npos && include != "..")
+            << fs::relative(file, kSource).string() << " includes \"" << include << "\"";
+      }
+    }
+  }
+  EXPECT_GT(files, 100);
+}
+
 TEST(Layering, OnlyThePlatformFilesAskForTheHost) {
   int files = 0;
   for (const char* tree : {"src", "tools", "fuzz", "bench"}) {
