@@ -5,6 +5,7 @@
 // works. On Windows this is where the check meets the refusals of the Windows run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,6 +156,8 @@ TEST(CheckRun, AgreesWithTheNightOnEveryFault) {
       EXPECT_EQ(check_exit, 2);
       EXPECT_NE(night_said.find(row.named), std::string::npos) << "the night names " << row.named;
       EXPECT_NE(check_said.find(row.named), std::string::npos) << "the check names " << row.named;
+      // One cause, one line.
+      EXPECT_EQ(std::count(check_said.begin(), check_said.end(), '\n'), 1);
     }
     if (check_exit == 0) {
       EXPECT_EQ(night_exit, 0) << "the check passed a board whose night fails";

@@ -85,7 +85,9 @@ struct BoardFault {
   // What the night's message and a PROBLEM line of the check both name, relative to the
   // twin's directory; "" when the night works.
   const char* named;
-  int problems = -1;  // the check's PROBLEM lines, when one cause must give one line
+  // The check's PROBLEM lines where the night refuses: a row is one cause, which is one
+  // line unless a row says otherwise.
+  int problems = -1;
   bool maps_drive = true;
   // Run after the board is handed over, as root only: an owner the run does not expect.
   void (*as_root)(const std::string& dir) = nullptr;
@@ -385,8 +387,8 @@ TEST(CheckAgreesWithTheNight, OnEveryFaultOfTheBoard) {
     if (check.exit.exit_code == 0) {
       EXPECT_EQ(night.exit.exit_code, 0) << "the check passed a board whose night fails";
     }
-    if (row.problems >= 0) {
-      EXPECT_EQ(CountOf(check_said, "PROBLEM: "), row.problems);
+    if (row.problems >= 0 || night.exit.exit_code != 0) {
+      EXPECT_EQ(CountOf(check_said, "PROBLEM: "), row.problems >= 0 ? row.problems : 1);
     }
   }
 }
