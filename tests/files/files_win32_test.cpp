@@ -219,6 +219,15 @@ TEST(WindowsFiles, LeftoversOfAnEndedRunAreSweptButALiveWritersFileIsNot) {
                                                   "QUILBEX-0123ABCD.TMP.KEEP"}));
 }
 
+// An empty directory of a fixed name: a death test's child runs the test again from the top,
+// so what comes before EXPECT_EXIT is made twice, where both see it.
+std::filesystem::path SharedEmptyDirectory(const char* name) {
+  const std::filesystem::path directory = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directory(directory);
+  return directory;
+}
+
 // A caller reading yesterday's bulletin does not stop the replace: it is tried again until
 // the reader lets go.
 TEST(WindowsFiles, AReaderOfTheOldFileDelaysTheReplaceOnly) {
@@ -326,12 +335,7 @@ TEST(WindowsFiles, AReadOnlyFileOfAPairKeepsTheWholePair) {
 // Ctrl-C while a reader holds back a bulletin's .ANS: the pair keeps both its old files,
 // the bulletins already in place are named, and no temporary file is left.
 TEST(WindowsFilesDeathTest, CtrlCWhileAPairWaitsKeepsTheWholePair) {
-  // The child runs this test again from the top: the board is made in a directory of a
-  // fixed name that both see.
-  const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() / "quilbex-held-pair-test";
-  std::filesystem::remove_all(directory);
-  std::filesystem::create_directory(directory);
+  const std::filesystem::path directory = SharedEmptyDirectory("quilbex-held-pair-test");
   WriteBytes((directory / "BULL1.ANS").string(), "old ans");
   WriteBytes((directory / "BULL1.MSG").string(), "old msg");
   WriteBytes((directory / "BULL2.ANS").string(), "old 2");
@@ -371,12 +375,7 @@ TEST(WindowsFilesDeathTest, CtrlCWhileAPairWaitsKeepsTheWholePair) {
 // Ctrl-C in the middle of the writes: the handler waits for the step in hand, removes
 // every temporary file, even those still open, and says what was already replaced.
 TEST(WindowsFilesDeathTest, AnInterruptionRemovesTheTemporaryFilesAndReports) {
-  // The child process runs this test again from the top, so what comes before the death
-  // test is made twice, in a directory of a fixed name that both see.
-  const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() / "quilbex-interruption-test";
-  std::filesystem::remove_all(directory);
-  std::filesystem::create_directory(directory);
+  const std::filesystem::path directory = SharedEmptyDirectory("quilbex-interruption-test");
   WriteBytes((directory / "BULL1.ANS").string(), "old");
   EXPECT_EXIT(
       {
