@@ -125,7 +125,18 @@ class Browser {
           error = message.dump();
           return std::nullopt;
         }
-        continue;  // an event, or an answer to something else
+        // An event, kept when it tells of an error; or an answer to something else.
+        if (message.is_object() && message.contains("method")) {
+          const std::string method = message["method"];
+          const bool console_error = method == "Runtime.consoleAPICalled" &&
+                                     message["params"].value("type", "") == "error";
+          const bool log_error = method == "Log.entryAdded" &&
+                                 message["params"]["entry"].value("level", "") == "error";
+          if (method == "Runtime.exceptionThrown" || console_error || log_error) {
+            errors_seen.push_back(message.dump());
+          }
+        }
+        continue;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
@@ -146,6 +157,8 @@ class Browser {
   }
 
   std::string error;
+  // What the pages said was wrong: exceptions, console errors, failed loads.
+  std::vector<std::string> errors_seen;
 
  private:
   pid_t pid_ = -1;
@@ -226,6 +239,11 @@ std::string OpenPage(Browser& browser, const std::string& url, int width = 0, in
                     {{"width", width}, {"height", height}, {"deviceScaleFactor", 1},
                      {"mobile", width < 640}},
                     session)) {
+    return {};
+  }
+  // Whatever the page reports as an error is kept (Browser::errors_seen).
+  if (!browser.Call("Runtime.enable", json::object(), session) ||
+      !browser.Call("Log.enable", json::object(), session)) {
     return {};
   }
   if (!browser.Call("Page.navigate", {{"url", url}}, session)) return {};
@@ -519,7 +537,14 @@ TEST(WebPageInABrowser, ThreeNightsOfHistoryDrawAChartOfTheTopFive) {
                     lists["lists"][k]["rows"][0]["name"].get<std::string>()),
                 std::string::npos);
     }
+    EXPECT_TRUE(browser.errors_seen.empty()) << browser.errors_seen.front();
     if (width == 1280) {
+      // The console is heard: an error the test makes itself is seen.
+      Evaluate(browser, session, "(console.error('probe'), JSON.stringify(0))");
+      Evaluate(browser, session, "JSON.stringify(0)");
+      ASSERT_EQ(browser.errors_seen.size(), 1u);
+      EXPECT_NE(browser.errors_seen[0].find("probe"), std::string::npos);
+      browser.errors_seen.clear();
       // The feed beside it parses as Atom, by the browser's own XML parser.
       const std::string parse =
           "(() => { const d = new DOMParser().parseFromString(" +
