@@ -113,6 +113,11 @@ ExitCode ListActiveBulletins(const config::ConfigRecord& config,
     const std::string name = config.FileName[bulletin - 1].Text();
     out << "Bulletin " << bulletin << ": " << TerminalName(name, encoding) << ", "
         << Letters(config, bulletin) << "\n";
+    // A name the run refuses has no files to list: say why, as the run and the check do.
+    if (Result<void> usable = output::CheckBulletinFileName(bulletin, name); !usable) {
+      out << "  " << AnsToTerminalText(usable.error().reason, encoding) << "\n";
+      continue;
+    }
     ListFile(output::BulletinFileName(directories, config, bulletin, ".ANS"), out);
     ListFile(output::BulletinFileName(directories, config, bulletin, ".MSG"), out);
     if (!web_directory.empty()) {

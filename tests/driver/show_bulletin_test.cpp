@@ -147,6 +147,34 @@ TEST_F(ShowOnABoard, AloneListsTheActiveBulletinsWithTheirFilesAndDates) {
   EXPECT_NE(listed.find("CALLS.MSG"), std::string::npos);
 }
 
+// A file name the run refuses is listed with the run's reason, not as a file to come.
+TEST_F(ShowOnABoard, TheListSaysWhyABulletinOfADamagedNameIsNotWritten) {
+  struct Case {
+    const char* name;
+    std::string file_name;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"escape and bell", "T\x1b[2J\aX",
+       "  Bulletin 3 not written: its file name T^[[2J^GX in QUILBEX.CFG holds the control "
+       "character 27; set it again with quilbex /C\n"},
+      {"no name", "", "  Bulletin 3 not written: it has no file name in QUILBEX.CFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config::ConfigRecord damaged = config_;
+    damaged.FileName[2].Assign(c.file_name);
+    ASSERT_TRUE(config::SaveConfig(damaged));
+    ConsoleFixture fixture("", false);
+    EXPECT_EQ(fixture.Run({"--show"}), 0) << fixture.errors.str();
+    const std::string listed = fixture.out.str();
+    EXPECT_NE(listed.find(c.said), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("not written yet"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find('\x1b'), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Bulletin 1: TOP, lists A B C D E\n"), std::string::npos) << listed;
+  }
+}
+
 TEST_F(ShowOnABoard, ATerminalHearsWhenItCannotShowTheBulletinAsItIs) {
   using E = process::TextEncoding;
   struct Case {
