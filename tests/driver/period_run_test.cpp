@@ -55,13 +55,13 @@ std::vector<BoardUser> Day8Users() {
           {"NEWBIE", 3, 0, 12, 0, 0}};
 }
 
-int RunOn(history::Day day, std::string* errors = nullptr) {
+int RunOn(history::Day day, std::string* errors = nullptr, minutes time_of_day = hours{12}) {
   Result<config::ConfigRecord> loaded = config::LoadConfig();
   EXPECT_TRUE(loaded) << loaded.error().reason;
   const config::ConfigRecord config = loaded ? *loaded : config::ConfigRecord{};
   testing::ConsoleFixture fixture("", /*interactive=*/false);
   RunOptions options;
-  options.now = process::LocalInstantAt(year_month_day{day}, hours{12});
+  options.now = process::LocalInstantAt(year_month_day{day}, time_of_day);
   int code = ProcessExitCode(RunGeneration(config, fixture.console, fixture.errors, options));
   if (errors != nullptr) *errors = fixture.errors.str();
   return code;
@@ -133,6 +133,40 @@ TEST(PeriodRun, WeeklyBulletinCountsTheChangeAndTheHistoryKeepsWhatItNeeds) {
   EXPECT_EQ(History(), (std::vector<std::string>{"2026-01-09.qhs", "2026-03-12.qhs"}));
   // Nothing changed since day 8: nobody called this week.
   EXPECT_NE(testing::SnapshotBulletins(".").at("WEEKLY.MSG").find(" 1. <Nobody>"), std::string::npos);
+}
+
+// A week of nightly jobs at 00:05, night by night: the history each run leaves. The
+// Sunday run already counts from its own week, so the snapshots it no longer needs go
+// that night, not the night after.
+TEST(PeriodRun, AWeekOfJobsAtFiveAfterMidnightKeepsTheSnapshotsItsWeekNeeds) {
+  ScratchDirectory board;
+  WriteWeeklyBoard("[bulletin.2]\nperiod = \"week\"\n");
+  const auto on = [](int day) {
+    return "2026-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + ".qhs";
+  };
+  const auto from_to = [&](int first, int last) {
+    std::vector<std::string> names;
+    for (int day = first; day <= last; ++day) names.push_back(on(day));
+    return names;
+  };
+  struct Night {
+    int day;  // of January 2026; the 4th and the 11th are Sundays
+    std::vector<std::string> history_after;
+  };
+  const Night nights[] = {
+      {1, from_to(1, 1)}, {2, from_to(1, 2)},   {3, from_to(1, 3)},   {4, from_to(2, 4)},
+      {5, from_to(2, 5)}, {10, from_to(2, 10)}, {11, from_to(9, 11)}, {12, from_to(9, 12)},
+  };
+  int previous = 0;
+  for (const Night& night : nights) {
+    SCOPED_TRACE(night.day);
+    for (int day = previous + 1; day <= night.day; ++day) {
+      std::string errors;
+      ASSERT_EQ(RunOn(kDay0 + days{day - 1}, &errors, hours{0} + minutes{5}), 0) << errors;
+    }
+    previous = night.day;
+    EXPECT_EQ(History(), night.history_after);
+  }
 }
 
 // [web] directory of quilbex.toml: each bulletin's web page shows the lists its .ANS shows.
