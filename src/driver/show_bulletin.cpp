@@ -83,10 +83,11 @@ void ListFile(const std::string& dos_name, std::ostream& out) {
       << "\n";
 }
 
-// A file of the web directory (a path of this machine) with its date.
-void ListWebFile(const std::string& path, process::TextEncoding encoding, std::ostream& out) {
+// A file of the web directory (a path of this machine, spelt as the host spells it, as
+// the bulletins' resolved paths are) with its date.
+void ListWebFile(const std::string& path, std::ostream& out) {
   Result<std::string> dated = files::FileDateText(path);
-  out << "  " << TerminalName(dos_names::PathInMessage(path), encoding) << "  "
+  out << "  " << dos_names::PathInMessage(path) << "  "
       << (dated                                    ? *dated
           : dated.error().fault == Fault::kMissing ? "not written yet"
                                                    : dated.error().reason)
@@ -122,13 +123,13 @@ ExitCode ListActiveBulletins(const config::ConfigRecord& config,
     ListFile(output::BulletinFileName(directories, config, bulletin, ".MSG"), out);
     if (!web_directory.empty()) {
       for (const char* extension : {".html", ".json"}) {
-        ListWebFile(web::WebFilePath(web_directory, name, extension), encoding, out);
+        ListWebFile(web::WebFilePath(web_directory, name, extension), out);
       }
     }
   }
   if (!web_directory.empty()) {
     out << "Web index:\n";
-    ListWebFile(web::WebFilePath(web_directory, "index", ".html"), encoding, out);
+    ListWebFile(web::WebFilePath(web_directory, "index", ".html"), out);
   }
   if (!any) {
     out << "No bulletin is active; QUILBEX /C sets them up.\n";
