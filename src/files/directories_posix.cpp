@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "files/path_walk.h"
+#include "files/path_walk_posix.h"
 
 namespace quilbex::files {
 

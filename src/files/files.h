@@ -200,9 +200,12 @@ class WalkedDirectories {
   ~WalkedDirectories();
 };
 
+// The lock file a run and a session lock in a board directory, on every host.
+inline constexpr const char* kLockFileName = ".quilbex.lock";
+
 // An exclusive lock on a directory, held while the object lives; a second taker waits,
 // at most `wait_bound`, then fails with kLockTimedOut. On POSIX hosts it is held on the
-// directory's lock file (lock_file.h), which only who may write the board can open.
+// directory's lock file (lock_file_posix.h), which only who may write the board can open.
 class DirectoryLock {
  public:
   DirectoryLock() = default;

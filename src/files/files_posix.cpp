@@ -21,9 +21,10 @@
 #include <thread>
 
 #include "files/files_shared.h"
-#include "files/lock_file.h"
-#include "files/path_walk.h"
-#include "process/host_users.h"
+#include "files/lock_file_posix.h"
+#include "files/native_file_posix.h"
+#include "files/path_walk_posix.h"
+#include "process/host_users_posix.h"
 #include "process/interruption.h"
 #include "process/rights.h"
 
@@ -156,10 +157,6 @@ Result<void> RefuseToReplace(const std::string& path, mode_t mode) {
 }  // namespace
 
 Error LastSystemError() { return quilbex::Failure(std::strerror(errno)); }
-
-struct NativeFile {
-  int fd;
-};
 
 void NativeFileCloser::operator()(NativeFile* file) const {
   ::close(file->fd);
@@ -488,6 +485,18 @@ Result<void> OpenForRewrite(FileReplacement::Prepared& file, const struct stat& 
   return Result<void>{};
 }
 
+// renameat2's flags come with Linux's headers. Another POSIX host has no exchange:
+// RenameWithFlags fails there as an old kernel does (EINVAL), and Place renames over.
+#if defined(RENAME_EXCHANGE) && defined(RENAME_NOREPLACE)
+constexpr unsigned kRenameExchange = RENAME_EXCHANGE;
+constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
+#elif defined(__linux__)
+#error "this Linux host's headers lack renameat2's RENAME_EXCHANGE and RENAME_NOREPLACE"
+#else
+constexpr unsigned kRenameExchange = 1u << 1;
+constexpr unsigned kRenameNoReplace = 1u << 0;
+#endif
+
 // renameat2 with `flags` in one directory; -1 and errno EINVAL where the host has none.
 int RenameWithFlags(int directory_fd, const std::string& from, const std::string& to,
                     unsigned flags) {
@@ -528,13 +537,13 @@ Result<void> Place(FileReplacement::Prepared& file) {
   }
   const char* from = file.temporary_name.c_str();
   if (file.existed) {
-    if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_EXCHANGE) == 0) {
+    if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, kRenameExchange) == 0) {
       file.placed = Placed::kExchanged;
       return Result<void>{};
     }
     if (!Unsupported(errno) && errno != ENOENT) return LastSystemError();
   } else {
-    if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_NOREPLACE) == 0) {
+    if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, kRenameNoReplace) == 0) {
       file.placed = Placed::kCreated;
       return Result<void>{};
     }
@@ -553,7 +562,7 @@ bool TakeBack(FileReplacement::Prepared& file) {
   switch (file.placed) {
     case Placed::kNot: return true;
     case Placed::kExchanged:
-      if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, RENAME_EXCHANGE) != 0)
+      if (RenameWithFlags(file.directory_fd, file.temporary_name, file.name, kRenameExchange) != 0)
         return false;
       break;
     case Placed::kCreated: {
@@ -835,10 +844,10 @@ std::string AbsolutePath(const std::string& path) {
 Result<void> DirectoryLock::Acquire(const std::string& directory,
                                     std::chrono::milliseconds wait_bound) {
   Release();
-  int fd = -1;
-  if (Result<void> opened = OpenLockFile(directory, fd); !opened) return opened;
-  lock_.reset(new NativeFile{fd});
-  Result<void> taken = TakeLock(fd, directory, LockRole::kRun, wait_bound);
+  Result<NativeFileHandle> opened = OpenLockFile(directory);
+  if (!opened) return opened.error();
+  lock_ = std::move(*opened);
+  Result<void> taken = TakeLock(*lock_, directory, LockRole::kRun, wait_bound);
   if (!taken) Release();
   return taken;
 }
@@ -915,10 +924,9 @@ Result<void> CheckCreateIn(const std::string& directory) {
 }
 
 Result<void> CheckDirectoryLock(const std::string& directory) {
-  int fd = -1;
-  Result<void> opened = OpenLockFile(directory, fd, true);
-  if (fd >= 0) ::close(fd);
-  return opened;
+  Result<NativeFileHandle> opened = OpenLockFile(directory, true);
+  if (!opened) return opened.error();
+  return Result<void>{};
 }
 
 }  // namespace quilbex::files

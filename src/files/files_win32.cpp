@@ -23,9 +23,9 @@ namespace quilbex::files {
 
 namespace {
 
-// The lock file of DirectoryLock: exists only while a run holds it (a stale one, left by
-// a run that was killed, holds no lock and is taken over).
-constexpr char kLockFileName[] = ".quilbex.lock";
+// The lock file of DirectoryLock (kLockFileName) exists only while a run holds it (a
+// stale one, left by a run that was killed, holds no lock and is taken over).
+
 // A replace that meets a reader of the old file (a caller's session showing the bulletin)
 // is tried again for about this long.
 // How long a replace waits for a reader of the old bulletin that shares neither its

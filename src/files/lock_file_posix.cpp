@@ -1,5 +1,5 @@
-// The lock file of a board directory: see lock_file.h.
-#include "files/lock_file.h"
+// The lock file of a board directory: see lock_file_posix.h.
+#include "files/lock_file_posix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <thread>
 
-#include "files/path_walk.h"
-#include "process/host_users.h"
+#include "files/path_walk_posix.h"
+#include "process/host_users_posix.h"
 #include "process/rights.h"
 
 namespace quilbex::files {
@@ -103,23 +103,26 @@ int TryLock(int fd, LockRole role) {
 
 }  // namespace
 
-Result<void> OpenLockFile(const std::string& directory, int& fd, bool checking) {
-  fd = -1;
+Result<NativeFileHandle> OpenLockFile(const std::string& directory, bool checking) {
   int directory_fd = -1;
   std::string reached;
-  if (Result<void> opened = OpenDirectory(directory, directory_fd, reached); !opened) return opened;
+  if (Result<void> opened = OpenDirectory(directory, directory_fd, reached); !opened) {
+    return opened.error();
+  }
+  int fd = -1;
   Result<void> opened = OpenLockFileIn(directory_fd, reached, checking, fd);
   ::close(directory_fd);
-  return opened;
+  if (!opened) return opened.error();
+  return NativeFileHandle(fd >= 0 ? new NativeFile{fd} : nullptr);
 }
 
-Result<void> TakeLock(int fd, const std::string& directory, LockRole role,
+Result<void> TakeLock(const NativeFile& file, const std::string& directory, LockRole role,
                       std::chrono::milliseconds wait_bound) {
   using Clock = std::chrono::steady_clock;
   constexpr std::chrono::milliseconds kPollInterval{50};
   const Clock::time_point deadline = Clock::now() + wait_bound;
   for (;;) {
-    const int error = TryLock(fd, role);
+    const int error = TryLock(file.fd, role);
     if (error == 0) return Result<void>{};
     if (error == EAGAIN || error == EACCES) {
       const Clock::time_point now = Clock::now();

@@ -1,5 +1,5 @@
 // Board paths walked one name at a time: see path_walk.h.
-#include "files/path_walk.h"
+#include "files/path_walk_posix.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -16,7 +16,7 @@
 #include <map>
 #include <mutex>
 
-#include "process/host_users.h"
+#include "process/host_users_posix.h"
 #include "process/rights.h"
 
 namespace quilbex::files {

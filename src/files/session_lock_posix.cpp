@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "files/lock_file.h"
+#include "files/lock_file_posix.h"
 
 namespace quilbex::files {
 
@@ -38,28 +38,27 @@ std::string DescribeHolder(int fd) {
 
 // The lock file, open, its second byte locked.
 struct SessionLock::Held {
-  int fd;
+  NativeFileHandle file;
 };
 
 void SessionLock::HeldCloser::operator()(Held* held) const {
-  if (::ftruncate(held->fd, 0) != 0) {
+  if (::ftruncate(held->file->fd, 0) != 0) {
     // Only the message of a later refused session would name a gone process.
   }
-  ::close(held->fd);
-  delete held;
+  delete held;  // and with it the file
 }
 
 SessionLock::~SessionLock() = default;
 
 Result<void> SessionLock::Acquire(const std::string& directory) {
   Release();
-  int fd = -1;
-  if (Result<void> opened = OpenLockFile(directory, fd); !opened) return opened;
+  Result<NativeFileHandle> opened = OpenLockFile(directory);
+  if (!opened) return opened.error();
+  const int fd = (*opened)->fd;
   Result<void> taken =
-      TakeLock(fd, directory, LockRole::kSession, std::chrono::milliseconds{0});
+      TakeLock(**opened, directory, LockRole::kSession, std::chrono::milliseconds{0});
   if (!taken) {
     if (taken.error().fault == Fault::kLockHeld) taken.error().reason = DescribeHolder(fd);
-    ::close(fd);
     return taken;
   }
   const std::string holder = std::to_string(::getpid()) + " " + std::to_string(::geteuid()) + "\n";
@@ -67,7 +66,7 @@ Result<void> SessionLock::Acquire(const std::string& directory) {
     ssize_t written = ::pwrite(fd, holder.data(), holder.size(), 0);
     (void)written;  // only for the message of a refused session
   }
-  held_.reset(new Held{fd});
+  held_.reset(new Held{std::move(*opened)});
   return Result<void>{};
 }
 

@@ -1,5 +1,5 @@
 // The names of the host's users and groups, for messages.
-#include "process/host_users.h"
+#include "process/host_users_posix.h"
 
 #include <grp.h>
 #include <pwd.h>

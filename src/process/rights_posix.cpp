@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "process/host_users.h"
+#include "process/host_users_posix.h"
 
 namespace quilbex::process {
 

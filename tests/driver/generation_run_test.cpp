@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "files/lock_file.h"
+#include "files/files.h"
 #include "host/board_layout.h"
 #include "support/board_files.h"
 #include "support/console_fixture.h"

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "config/config_record.h"
-#include "files/lock_file.h"
+#include "files/files.h"
 #include "support/board_directory.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"

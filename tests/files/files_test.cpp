@@ -1,6 +1,5 @@
 // Whole-file writes that never leave half a file, reads, and the run lock.
 #include "files/files.h"
-#include "files/lock_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Board paths walked one name at a time: where each walk ends, and which links it follows.
-#include "files/path_walk.h"
+#include "files/path_walk_posix.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

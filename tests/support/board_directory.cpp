@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "files/lock_file.h"
+#include "files/files.h"
 #include "host/board_layout.h"
 #include "support/temp_dir.h"
 

@@ -28,7 +28,7 @@ class WalkedPath {
   std::string name;
   bool exists = false;
   bool through_link = false;  // a link was followed on the way, the last name's included
-  struct stat info {};  // of the last name, when it exists
+  struct stat info {};        // of the last name, when it exists
 
   // directory + "/" + name.
   std::string Path() const;
