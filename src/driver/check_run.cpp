@@ -105,13 +105,14 @@ void CheckUsers(CheckState& state, CheckReport& report) {
   if (std::optional<std::string> partial = file.PartialRecordWarning()) report.Warning(*partial);
 }
 
-// One bulletin file: whether this user can put it in place, and what stands there now.
-void CheckBulletinFile(const std::string& dos_name, int bulletin, CheckReport& report) {
+// One bulletin file: whether this user can put it in place, and what stands there now;
+// false when it cannot.
+bool CheckBulletinFile(const std::string& dos_name, int bulletin, CheckReport& report) {
   const std::string what = "Bulletin " + std::to_string(bulletin) + " file " + dos_name;
   Result<std::string> resolved = dos_names::ResolveDosPath(dos_name);
   if (!resolved.has_value()) {
     report.Problem(what + ": " + resolved.error().reason);
-    return;
+    return false;
   }
   const std::string named = what + " (" + resolved.value() + ")";
   const Result<files::ReplacementCheck> may = files::CheckReplacement(resolved.value());
@@ -119,19 +120,20 @@ void CheckBulletinFile(const std::string& dos_name, int bulletin, CheckReport& r
     const bool refused = may.error().fault == Fault::kNotAFile ||
                          may.error().fault == Fault::kBrokenLink;
     report.Problem(named + (refused ? " " : " cannot be written: ") + may.error().reason);
-    return;
+    return false;
   }
   const files::ReplacementCheck& found = *may;
   const std::string link = found.target != resolved.value() ? ", a link to " + found.target : "";
   if (!found.exists) {
     report.Fact(named + link + ": not there yet, can be created");
-    return;
+    return true;
   }
   std::string state = "exists";
   if (!found.owner.empty()) state += ", " + found.owner;
   if (!found.mode.empty()) state += " " + found.mode;
   if (found.hard_links > 1) state += ", " + std::to_string(found.hard_links) + " hard links";
   report.Fact(named + link + ": " + state + ", can be replaced");
+  return true;
 }
 
 void CheckBulletins(CheckState& state, CheckReport& report) {
@@ -164,9 +166,12 @@ void CheckBulletins(CheckState& state, CheckReport& report) {
     }
     if (!takes) continue;
     for (const char* extension : {".ANS", ".MSG"}) {
-      CheckBulletinFile(output::BulletinFileName(state.directories, state.config, bulletin,
-                                                 extension),
-                        bulletin, report);
+      // The pair changes whole or not at all: the night says why of its first file alone.
+      if (!CheckBulletinFile(
+              output::BulletinFileName(state.directories, state.config, bulletin, extension),
+              bulletin, report)) {
+        break;
+      }
     }
   }
 }

@@ -81,6 +81,13 @@ const Fault kFaults[] = {
     {"bulletin read-only", "", [] { ReadOnly("BULLETIN/TOP.ANS"); }, "BULLETIN/TOP.ANS", false},
     {"bulletin .MSG read-only", "", [] { ReadOnly("BULLETIN/RATIO.MSG"); }, "BULLETIN/RATIO.MSG",
      false},
+    // A name Windows keeps for a device, in every directory.
+    {"bulletin named as a device", "", [] {
+       config::ConfigRecord config = testing::ConfigWithBulletins(
+           {{1, "TOP", config::kAllContents}, {2, "CON", config::ContentsBit(5)}});
+       testing::WriteConfigIn(".", config);
+     },
+     "CON", false},
 };
 
 // `text` with `dir` left out of its paths and every separator written '/'.
