@@ -130,6 +130,20 @@ const BoardFault kBoardFaults[] = {
        fs::resize_file(d + "/DATA/USERS.DAT", fs::file_size(d + "/DATA/USERS.DAT") + 433);
      },
      0, ""},
+    {"USERS.DAT a link of another user in a directory its group may write", "",
+     [](const std::string& d) {
+       Mode(d + "/DATA", 0775);
+       fs::create_directory(d + "/hers");
+       testing::WriteBytes(d + "/hers/USERS.DAT", testing::ReadBytes(d + "/DATA/USERS.DAT"));
+       Link(d + "/hers/USERS.DAT", d + "/DATA/USERS.DAT");
+     },
+     2, "DATA/USERS.DAT", -1, true,
+     [](const std::string& d) {
+       for (const char* path : {"/hers", "/hers/USERS.DAT", "/DATA/USERS.DAT"}) {
+         ASSERT_EQ(::lchown((d + path).c_str(), 1, 1), 0);
+       }
+       Mode(d + "/hers", 0777);
+     }},
     {"data directory unreadable", "", [](const std::string& d) { Mode(d + "/DATA", 0); }, 2,
      "DATA/USERS.DAT"},
     {"QUILBEX.CFG a FIFO", "", [](const std::string& d) { Fifo(d + "/QUILBEX.CFG"); }, 2,
@@ -291,6 +305,12 @@ const BoardFault kBoardFaults[] = {
      }},
     // The environment.
     {"drive variable unset", "", [](const std::string&) {}, 2, "QUILBEX_DRIVE_C", -1, false},
+    {"drive variable of the misc path unset", "",
+     [](const std::string& d) {
+       ASSERT_TRUE(board::WriteHostConfigFile(d + "/RENEGADE.DAT", "C:\\DATA\\", "D:\\BULLETIN\\",
+                                              host::kRenegade119Layout, kRenegade140Bytes));
+     },
+     2, "QUILBEX_DRIVE_D"},
 };
 
 // The error lines of a night, the PROBLEM lines of a check, with the paths in the twin's
