@@ -99,24 +99,39 @@ TEST(Check, AGoodBoardNamesEveryPathAndBulletinAndChangesNothing) {
 // Nothing is created, written, renamed or removed anywhere, not even for a moment.
 TEST(Check, MakesNoChangeToAnyFileAnywhere) {
   if (!testing::CommandAvailable("strace")) GTEST_SKIP() << "strace is not installed";
-  ScratchDirectory scratch(false);
-  const std::string dir = fs::canonical(scratch.path()).string();
-  WriteDriveBoardIn(dir);
-  const std::string trace = dir + ".trace";
-  testing::ShellRun run = testing::RunShell(
-      "cd " + testing::ShellQuote(dir) + " && QUILBEX_DRIVE_C=" + testing::ShellQuote(dir) +
-      // A leak check cannot run under a tracer; the sanitizer build would fail for that.
-      " ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o " + testing::ShellQuote(trace) +
-      " -e trace=%file,%desc " + testing::ShellQuote(QUILBEX_BINARY) + " --check >/dev/null 2>&1");
-  ASSERT_EQ(run.exit_code, 0);
-  const std::string calls = testing::ReadBytes(trace);
-  fs::remove(trace);
-  for (const char* change : {"O_CREAT", "O_WRONLY", "O_RDWR", "O_TRUNC", "rename", "unlink",
-                             "mkdir", "rmdir", "symlink", "chmod", "chown", "truncate",
-                             " link(", " linkat("}) {
-    std::size_t at = calls.find(change);
-    EXPECT_EQ(at, std::string::npos)
-        << change << " in: " << calls.substr(calls.rfind('\n', at) + 1, 200);
+  // Once on a first night's board, once with the history, web pages and lock files a
+  // night before left: the check asks of every lock and directory without making one.
+  for (bool kept_before : {false, true}) {
+    SCOPED_TRACE(kept_before ? "after a night" : "first night");
+    ScratchDirectory scratch(false);
+    const std::string dir = fs::canonical(scratch.path()).string();
+    WriteDriveBoardIn(dir);
+    if (kept_before) {
+      testing::WriteBytes(dir + "/quilbex.toml",
+                          "[bulletin.3]\nperiod = \"week\"\n[web]\ndirectory = \"WEB\"\n");
+      fs::create_directory(dir + "/WEB");
+      testing::ChildRun night = testing::RunChild({dir, {}, {"QUILBEX_DRIVE_C=" + dir}, {}, {}});
+      ASSERT_EQ(night.exit.exit_code, 0) << night.errors;
+      ASSERT_TRUE(fs::exists(dir + "/BULLETIN/.quilbex.lock") &&
+                  fs::exists(dir + "/quilbex-history"));
+    }
+    const std::string trace = dir + ".trace";
+    testing::ShellRun run = testing::RunShell(
+        "cd " + testing::ShellQuote(dir) + " && QUILBEX_DRIVE_C=" + testing::ShellQuote(dir) +
+        // A leak check cannot run under a tracer; the sanitizer build would fail for that.
+        " ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o " + testing::ShellQuote(trace) +
+        " -e trace=%file,%desc " + testing::ShellQuote(QUILBEX_BINARY) +
+        " --check >/dev/null 2>&1");
+    ASSERT_EQ(run.exit_code, 0);
+    const std::string calls = testing::ReadBytes(trace);
+    fs::remove(trace);
+    for (const char* change :
+         {"O_CREAT", "O_WRONLY", "O_RDWR", "O_TRUNC", "rename", "unlink", "mkdir", "rmdir",
+          "symlink", "chmod", "chown", "truncate", " link(", " linkat("}) {
+      std::size_t at = calls.find(change);
+      EXPECT_EQ(at, std::string::npos)
+          << change << " in: " << calls.substr(calls.rfind('\n', at) + 1, 200);
+    }
   }
 }
 
