@@ -9,7 +9,7 @@
 #include "driver/program.h"
 #include "process/clock.h"
 #include "process/error_stream.h"
-#include "process/large_buffer.h"
+#include "process/resources.h"
 
 int main(int argc, char** argv) {
   using namespace quilbex;

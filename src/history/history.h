@@ -14,7 +14,7 @@
 #include "base/result.h"
 #include "files/files.h"
 #include "history/snapshot.h"
-#include "process/large_buffer.h"
+#include "process/resources.h"
 #include "process/local_date.h"
 #include "settings/settings.h"
 

@@ -10,7 +10,7 @@
 
 #include "history/history.h"
 #include "history/snapshot.h"
-#include "process/processors.h"
+#include "process/resources.h"
 #include "settings/settings.h"
 
 namespace quilbex::lists {

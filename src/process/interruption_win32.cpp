@@ -131,4 +131,7 @@ bool CleanUpInterruptedRun(int signal_number, bool from_keyboard) {
   return false;
 }
 
+// Ctrl-C and a closed console end a run there before its work the way they always did.
+void ReportInterruptionsBeforeWork() {}
+
 }  // namespace quilbex::process

@@ -1,5 +1,6 @@
-// The processors this process may run on, on Windows.
-#include "process/processors.h"
+// What Windows lends a run: the processors of its affinity, and large buffers of ordinary
+// memory (large pages there need a privilege a board's account does not hold).
+#include "process/resources.h"
 
 #include <windows.h>
 
@@ -7,6 +8,13 @@
 #include <cstdint>
 
 namespace quilbex::process {
+
+LargeBuffer AllocateLargeBuffer(std::size_t size_bytes) {
+  return LargeBuffer(static_cast<std::uint8_t*>(std::malloc(size_bytes)));
+}
+
+// The Windows heap keeps what is freed on its own.
+void KeepFreedMemory() {}
 
 unsigned UsableProcessorCount() {
   // The process affinity mask covers the processor group the process runs in.

@@ -1,4 +1,5 @@
-// The run's memory: a large buffer that the ranking pass's threads fill at once (today's
+// What the host lends a run: the processors the ranking pass may start threads on, and
+// its memory: a large buffer that the ranking pass's threads fill at once (today's
 // snapshot, 20 bytes a user) lies on huge pages where the host gives them on request, and
 // the threads take a few page faults instead of one for every 4 KiB; freed memory is kept
 // for the run's next use.
@@ -24,5 +25,10 @@ LargeBuffer AllocateLargeBuffer(std::size_t size_bytes);
 // faulted in again a moment later. A run is short and its memory flat, so nothing is
 // held for long; only buffers far larger than a block of records are still mapped apart.
 void KeepFreedMemory();
+
+// The processors the process is allowed to run on (its affinity, as `taskset` or a job
+// object sets it), not all the machine has; at least 1: the ranking pass starts no more
+// threads.
+unsigned UsableProcessorCount();
 
 }  // namespace quilbex::process

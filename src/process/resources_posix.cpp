@@ -1,10 +1,15 @@
-// Large buffers on a POSIX host: on huge pages where Linux gives them on request.
-#include "process/large_buffer.h"
+// What a POSIX host lends a run: the processors it may run on, and large buffers on huge
+// pages where Linux gives them on request.
+#include "process/resources.h"
 
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#ifdef __linux__
+#include <sched.h>
 #endif
 
 namespace quilbex::process {
@@ -36,6 +41,21 @@ void KeepFreedMemory() {
   // each is mapped and faulted in anew, and keeps what the next phase could have reused.
   ::mallopt(M_ARENA_MAX, 1);
 #endif
+}
+
+unsigned UsableProcessorCount() {
+#ifdef __linux__
+  // Linux: the affinity mask; a machine of more processors than a cpu_set_t holds falls
+  // back to the count of those online.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+#endif
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
 }  // namespace quilbex::process

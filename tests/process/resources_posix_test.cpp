@@ -1,5 +1,5 @@
 // Tests of the count of processors this process may run on, on a POSIX host.
-#include "process/processors.h"
+#include "process/resources.h"
 
 #include <gtest/gtest.h>
 
