@@ -97,7 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   directories.Layout = &layout;
   directories.DataDirectory.Assign(directory);
   host::UserFile file;
-  Check(file.Open(directories).has_value());
+  const Result<void> opened = file.Open(directories);
+  // A file of not even one whole record is refused: it would rank nobody every night.
+  if (file_bytes.size() < layout.UserRecordSize) {
+    Check(!opened.has_value());
+    return 0;
+  }
+  Check(opened.has_value());
   Check(file.RecordCount() == file_bytes.size() / layout.UserRecordSize);
   Result<lists::RankTables> ranked = lists::RankUsers(file, config);
   Check(ranked.has_value());
