@@ -192,10 +192,11 @@ std::string UsageText() {
 
 namespace {
 
-ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& console,
-                 std::ostream& out, std::ostream& errors) {
-  const Mode mode = DispatchCommandLine(FirstArgument(arguments));
-  // Asked before QUILBEX.CFG is looked at: help and the version change no file.
+// Help, the version and --show, answered before QUILBEX.CFG is looked at or made: none
+// changes a file. Nothing for the other modes.
+std::optional<ExitCode> AnswerWithoutTheBoard(Mode mode, const std::vector<std::string>& arguments,
+                                              console::Console& console, std::ostream& out,
+                                              std::ostream& errors) {
   if (mode == Mode::kHelp) {
     out << UsageText();
     return ExitCode::kDone;
@@ -214,6 +215,78 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
       terminal.columns = console.size().columns;
     }
     return ShowBulletins(SecondArgument(arguments), out, errors, terminal);
+  }
+  return std::nullopt;
+}
+
+// No QUILBEX.CFG here: the check says what a nightly run would meet, a run without a
+// terminal says how to make one, and a first start on a terminal saves the defaults and
+// goes to configuration mode whatever the command line says.
+ExitCode StartWithoutConfiguration(Mode mode, console::Console& console,
+                                   files::SessionLock& session, std::ostream& out,
+                                   std::ostream& errors) {
+  const std::string config_path = config::ConfigFilePath();
+  if (mode == Mode::kCheck) {
+    out << "PROBLEM: there is no " << config::kConfigFileName << " in "
+        << DirectoryOf(dos_names::PathInMessage(config_path))
+        << ": a nightly run started here would do nothing. Start the check (and the "
+           "job) in the board's directory, or run "
+        << config::ConfigurationCommand() << " here on a terminal.\n";
+    return ExitCode::kFailed;
+  }
+  if (!console.interactive()) {
+    ReportFirstStartWithoutTerminal(config_path, errors);
+    return ExitCode::kFailed;
+  }
+  // Where no session can be opened, the save of the defaults says why the directory takes
+  // no files; configuration mode then asks for the session again.
+  if (Result<void> opened = OpenSession(session, false); !opened) {
+    errors << "Quilbex: " << opened.error().reason << "\n";
+    return ExitCode::kFailed;
+  }
+  config::ConfigRecord config = config::CreateDefaultConfig();
+  if (Result<void> saved = config::SaveConfig(config); !saved) {
+    errors << "Quilbex: cannot write " << config::kConfigFileName << " ("
+           << dos_names::PathInMessage(config_path) << "): " << saved.error().reason << ".\n";
+    return ExitCode::kFailed;
+  }
+  return EnterConfigurationMode(config, console, session, errors);
+}
+
+// The mode the command line asked for, on the board's configuration.
+ExitCode RunWithConfiguration(Mode mode, config::ConfigRecord& config, console::Console& console,
+                              files::SessionLock& session, std::ostream& out,
+                              std::ostream& errors) {
+  switch (mode) {
+    case Mode::kConfiguration:
+      return EnterConfigurationMode(config, console, session, errors);
+    case Mode::kHelp:
+    case Mode::kVersion:
+    case Mode::kShow: return ExitCode::kDone;  // answered before
+    case Mode::kRejectOption:
+      out << kOptionNotRecognized;
+      // Exit code 1 says why also where nobody sees the console (a job's log keeps only
+      // standard error).
+      if (console.messages_to_errors()) {
+        errors << "Quilbex: " << std::string_view(kOptionNotRecognized).substr(0, kOptionLineLength)
+               << "\n";
+      }
+      return ExitCode::kOptionNotRecognized;
+    case Mode::kGeneration:
+      // The run reads quilbex.toml itself, [web] directory included.
+      return RunGeneration(config, console, errors, RunOptions{});
+    case Mode::kCheck:
+      return RunCheck(config, config::ConfigFilePath(), out);
+  }
+  return ExitCode::kDone;
+}
+
+ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& console,
+                 std::ostream& out, std::ostream& errors) {
+  const Mode mode = DispatchCommandLine(FirstArgument(arguments));
+  if (std::optional<ExitCode> answered =
+          AnswerWithoutTheBoard(mode, arguments, console, out, errors)) {
+    return *answered;
   }
 
   if (mode == Mode::kGeneration) process::ReportInterruptionsBeforeWork();
@@ -234,34 +307,8 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
   files::SessionLock session;
   Result<config::ConfigRecord> loaded = config::LoadConfig();
   if (FailedWith(loaded, Fault::kMissing)) {
-    const std::string config_path = config::ConfigFilePath();
-    if (mode == Mode::kCheck) {
-      out << "PROBLEM: there is no " << config::kConfigFileName << " in "
-          << DirectoryOf(dos_names::PathInMessage(config_path))
-          << ": a nightly run started here would do nothing. Start the check (and the "
-             "job) in the board's directory, or run "
-          << config::ConfigurationCommand() << " here on a terminal.\n";
-      return ExitCode::kFailed;
-    }
-    if (!console.interactive()) {
-      ReportFirstStartWithoutTerminal(config_path, errors);
-      return ExitCode::kFailed;
-    }
-    walks.reset();
-    // A first start goes to configuration mode whatever the command line says. Where no
-    // session can be opened, the save of the defaults says why the directory takes no
-    // files; configuration mode then asks for the session again.
-    if (Result<void> opened = OpenSession(session, false); !opened) {
-      errors << "Quilbex: " << opened.error().reason << "\n";
-      return ExitCode::kFailed;
-    }
-    config::ConfigRecord config = config::CreateDefaultConfig();
-    if (Result<void> saved = config::SaveConfig(config); !saved) {
-      errors << "Quilbex: cannot write " << config::kConfigFileName << " ("
-             << dos_names::PathInMessage(config_path) << "): " << saved.error().reason << ".\n";
-      return ExitCode::kFailed;
-    }
-    return EnterConfigurationMode(config, console, session, errors);
+    if (mode != Mode::kCheck && console.interactive()) walks.reset();
+    return StartWithoutConfiguration(mode, console, session, out, errors);
   }
   if (!loaded) {
     // The check says it as it says every refusal of the night.
@@ -273,30 +320,7 @@ ExitCode RunMode(const std::vector<std::string>& arguments, console::Console& co
     }
     return ExitCode::kFailed;
   }
-  config::ConfigRecord& config = *loaded;
-
-  switch (mode) {
-    case Mode::kConfiguration:
-      return EnterConfigurationMode(config, console, session, errors);
-    case Mode::kHelp:
-    case Mode::kVersion:
-    case Mode::kShow: return ExitCode::kDone;  // answered above
-    case Mode::kRejectOption:
-      out << kOptionNotRecognized;
-      // Exit code 1 says why also where nobody sees the console (a job's log keeps only
-      // standard error).
-      if (console.messages_to_errors()) {
-        errors << "Quilbex: " << std::string_view(kOptionNotRecognized).substr(0, kOptionLineLength)
-               << "\n";
-      }
-      return ExitCode::kOptionNotRecognized;
-    case Mode::kGeneration:
-      // The run reads quilbex.toml itself, [web] directory included.
-      return RunGeneration(config, console, errors, RunOptions{});
-    case Mode::kCheck:
-      return RunCheck(config, config::ConfigFilePath(), out);
-  }
-  return ExitCode::kDone;
+  return RunWithConfiguration(mode, *loaded, console, session, out, errors);
 }
 
 // A bulletin or QUILBEX.CFG is only ever replaced whole, so what was not yet replaced
