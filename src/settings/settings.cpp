@@ -309,6 +309,10 @@ Check ReadSettings(const toml::table& root, Settings& settings) {
 // \u escape, which toml++ turns back; one in a note after # becomes '?'. Elsewhere TOML
 // allows none, and it is a mistake. The columns of a line whose text grew are mapped
 // back for the messages.
+// Where a character of a quilbex.toml stands: outside quotes, in a comment, or in one of
+// TOML's four kinds of string.
+enum class TomlPlace { kToml, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral };
+
 class AsciiText {
  public:
   // False with the place and what is wrong when the text cannot be made ASCII.
@@ -319,6 +323,12 @@ class AsciiText {
 
  private:
   void Put(std::string_view ascii, const toml::source_position& from);
+  // A character beyond ASCII at `at`: escaped in a "..." string, "?" in a comment; false
+  // with the mistake anywhere else.
+  bool PutBeyondAscii(char32_t code_point, TomlPlace in, const toml::source_position& at,
+                      Mistake& mistake);
+  // ASCII bytes of the file as they are, `at` moved past them.
+  void PutAscii(std::string_view bytes, toml::source_position& at);
 
   std::string ascii_;
   // For each line with an escape: the column in the file of each column of text().
@@ -333,11 +343,82 @@ void AsciiText::Put(std::string_view ascii, const toml::source_position& from) {
   line_grew_ = line_grew_ || ascii.size() > 1;
 }
 
+// The ASCII bytes at `i` taken as they are (a quote that opens or closes a string, an
+// escape: up to 3), and the place they leave the text in.
+std::size_t TakeAscii(std::string_view text, std::size_t i, TomlPlace& in) {
+  auto starts = [&](std::string_view with) { return text.substr(i, with.size()) == with; };
+  std::size_t taken = 1;
+  const char c = text[i];
+  switch (in) {
+    case TomlPlace::kToml:
+      if (c == '#') in = TomlPlace::kComment;
+      else if (starts("\"\"\"")) in = TomlPlace::kMultiBasic, taken = 3;
+      else if (starts("'''")) in = TomlPlace::kMultiLiteral, taken = 3;
+      else if (c == '"') in = TomlPlace::kBasic;
+      else if (c == '\'') in = TomlPlace::kLiteral;
+      break;
+    case TomlPlace::kComment:
+      if (c == '\n') in = TomlPlace::kToml;
+      break;
+    case TomlPlace::kBasic:
+    case TomlPlace::kMultiBasic:
+      // An escaped ASCII character is taken with its backslash.
+      if (c == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0x80 &&
+          text[i + 1] != '\n') {
+        taken = 2;
+      } else if (in == TomlPlace::kBasic ? c == '"' || c == '\n' : starts("\"\"\"")) {
+        taken = in == TomlPlace::kBasic ? 1 : 3;
+        in = TomlPlace::kToml;
+      }
+      break;
+    case TomlPlace::kLiteral:
+      if (c == '\'' || c == '\n') in = TomlPlace::kToml;
+      break;
+    case TomlPlace::kMultiLiteral:
+      if (starts("'''")) in = TomlPlace::kToml, taken = 3;
+      break;
+  }
+  return taken;
+}
+
+bool AsciiText::PutBeyondAscii(char32_t code_point, TomlPlace in, const toml::source_position& at,
+                               Mistake& mistake) {
+  if (in == TomlPlace::kBasic || in == TomlPlace::kMultiBasic) {
+    char escape[12];
+    std::snprintf(escape, sizeof escape, code_point > 0xFFFF ? "\\U%08X" : "\\u%04X",
+                  static_cast<unsigned>(code_point));
+    Put(escape, at);
+  } else if (in == TomlPlace::kComment) {
+    Put("?", at);
+  } else {
+    mistake = {at, in == TomlPlace::kToml
+                       ? "a character beyond ASCII outside quotes; names, titles and "
+                         "directories go in quotes (\"...\"), notes after #"
+                       : "a character beyond ASCII in a '...' string; write it in "
+                         "double quotes (\"...\")"};
+    return false;
+  }
+  return true;
+}
+
+void AsciiText::PutAscii(std::string_view bytes, toml::source_position& at) {
+  for (const char c : bytes) {
+    Put(std::string_view(&c, 1), at);
+    if (c == '\n') {
+      if (line_grew_) columns_[at.line] = line_columns_;
+      line_columns_ = {0};
+      line_grew_ = false;
+      ++at.line;
+      at.column = 1;
+    } else {
+      ++at.column;
+    }
+  }
+}
+
 bool AsciiText::Convert(std::string_view text, Mistake& mistake) {
-  enum class In { kToml, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral };
-  In in = In::kToml;
+  TomlPlace in = TomlPlace::kToml;
   toml::source_position at{1, 1};
-  auto starts = [&](std::size_t i, std::string_view with) { return text.substr(i, with.size()) == with; };
   line_columns_ = {0};  // columns count from 1
   for (std::size_t i = 0; i < text.size();) {
     char32_t code_point = 0;
@@ -346,71 +427,15 @@ bool AsciiText::Convert(std::string_view text, Mistake& mistake) {
       mistake = {at, "this is not UTF-8 text; save the file as UTF-8"};
       return false;
     }
-    std::size_t taken = length;  // bytes of the file taken as they are
     if (length > 1) {
-      taken = 0;
-      if (in == In::kBasic || in == In::kMultiBasic) {
-        char escape[12];
-        std::snprintf(escape, sizeof escape, code_point > 0xFFFF ? "\\U%08X" : "\\u%04X",
-                      static_cast<unsigned>(code_point));
-        Put(escape, at);
-      } else if (in == In::kComment) {
-        Put("?", at);
-      } else {
-        mistake = {at, in == In::kToml
-                           ? "a character beyond ASCII outside quotes; names, titles and "
-                             "directories go in quotes (\"...\"), notes after #"
-                           : "a character beyond ASCII in a '...' string; write it in "
-                             "double quotes (\"...\")"};
-        return false;
-      }
-    } else {
-      const char c = text[i];
-      switch (in) {
-        case In::kToml:
-          if (c == '#') in = In::kComment;
-          else if (starts(i, "\"\"\"")) in = In::kMultiBasic, taken = 3;
-          else if (starts(i, "'''")) in = In::kMultiLiteral, taken = 3;
-          else if (c == '"') in = In::kBasic;
-          else if (c == '\'') in = In::kLiteral;
-          break;
-        case In::kComment:
-          if (c == '\n') in = In::kToml;
-          break;
-        case In::kBasic:
-        case In::kMultiBasic:
-          // An escaped ASCII character is taken with its backslash.
-          if (c == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0x80 &&
-              text[i + 1] != '\n') {
-            taken = 2;
-          } else if (in == In::kBasic ? c == '"' || c == '\n' : starts(i, "\"\"\"")) {
-            taken = in == In::kBasic ? 1 : 3;
-            in = In::kToml;
-          }
-          break;
-        case In::kLiteral:
-          if (c == '\'' || c == '\n') in = In::kToml;
-          break;
-        case In::kMultiLiteral:
-          if (starts(i, "'''")) in = In::kToml, taken = 3;
-          break;
-      }
+      if (!PutBeyondAscii(code_point, in, at, mistake)) return false;
+      ++at.column;
+      i += length;
+      continue;
     }
-    for (std::size_t k = 0; k < taken; ++k) {
-      const char c = text[i + k];
-      Put(std::string_view(&c, 1), at);
-      if (c == '\n') {
-        if (line_grew_) columns_[at.line] = line_columns_;
-        line_columns_ = {0};
-        line_grew_ = false;
-        ++at.line;
-        at.column = 1;
-      } else {
-        ++at.column;
-      }
-    }
-    if (taken == 0) ++at.column;
-    i += taken == 0 ? length : taken;
+    const std::size_t taken = TakeAscii(text, i, in);  // bytes of the file taken as they are
+    PutAscii(text.substr(i, taken), at);
+    i += taken;
   }
   if (line_grew_) columns_[at.line] = line_columns_;
   return true;
