@@ -224,7 +224,8 @@ SettingsReport ReportSettings(const settings::Settings& settings,
     history_line += "; today's snapshot, taken " + history::DescribeInstant(todays->taken) +
                     ", is replaced by the next run";
   }
-  if (!settings.KeepsHistory()) history_line += "; none is recorded (no period, no keep_days)";
+  if (!settings.KeepsHistory())
+    history_line += "; none is recorded (no period, no movement, no keep_days)";
   lines.push_back(history_line);
   if (const std::string newer = DescribeNewerSnapshots(plan, now); !newer.empty()) {
     lines.push_back(newer);

@@ -543,8 +543,9 @@ std::string DescribePeriod(const Period& period) {
 
 bool Settings::KeepsHistory() const {
   if (keep_days) return true;
+  // Movement compares with the night before's list, which only a snapshot can give.
   return std::any_of(bulletins.begin(), bulletins.end(),
-                     [](const BulletinSettings& b) { return !b.period.IsAllTime(); });
+                     [](const BulletinSettings& b) { return !b.period.IsAllTime() || b.movement; });
 }
 
 namespace {

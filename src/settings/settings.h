@@ -73,7 +73,7 @@ struct Settings {
   // [web] link: where a visitor reaches the board, "telnet://..." or "https://...".
   std::optional<std::string> web_link;
 
-  // Snapshots are taken once a period list or keep_days asks for them.
+  // Snapshots are taken once a period list, movement or keep_days asks for them.
   bool KeepsHistory() const;
 };
 

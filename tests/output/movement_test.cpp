@@ -130,5 +130,31 @@ TEST(MovementOnRandomBoards, OnlyABulletinThatAsksForItChangesAndThenOnlyByItsEn
   EXPECT_GT(endings, 20) << "the boards' ranks moved";
 }
 
+// Movement asked for with nothing else in quilbex.toml: the history the night before's
+// list comes from is kept, and only that night's snapshot stays.
+TEST(MovementAlone, KeepsTheNightBeforeAndShowsWhereEachUserStood) {
+  using namespace std::chrono;
+  testing::ScratchDirectory scratch;
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.Active = {1, 0, 0, 0, 0};
+  config.FileName[0].Assign("UP");
+  config.Contents[0] = config::ContentsBit(1);
+  config.ListLength = {3, 3, 3, 3, 3};
+  testing::WriteBytes("quilbex.toml", "[bulletin.1]\nmovement = true\n");
+  const local_days first{days{20000}};
+  testing::WriteTestBoard({{"ALICE", 10, 0, 1, 0, 0}, {"BOB", 5, 0, 1, 0, 0}});
+  ASSERT_EQ(RunNight(config, {first + hours{23}, minutes{0}}), 0);
+  testing::WriteTestBoard(
+      {{"ALICE", 10, 0, 1, 0, 0}, {"BOB", 25, 0, 1, 0, 0}, {"CAROL", 1, 0, 1, 0, 0}});
+  ASSERT_EQ(RunNight(config, {first + days{1} + hours{23}, minutes{0}}), 0);
+  const std::string msg = ReadBytes("BULLETIN/UP.MSG");
+  EXPECT_NE(msg.find(" 1. BOB"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("25K +1\r\n"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("10K -1\r\n"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("1K new\r\n"), std::string::npos) << msg;
+  EXPECT_EQ(testing::SortedNames(history::kHistoryDirectory).size(), 1u)
+      << "tonight's snapshot alone: it is the next night's night before";
+}
+
 }  // namespace
 }  // namespace quilbex::output

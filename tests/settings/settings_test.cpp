@@ -94,7 +94,7 @@ TEST(ParseSettingsTest, PeriodsInTheSpellingsASysopTypes) {
   }
 }
 
-TEST(ParseSettingsTest, HistoryIsKeptOnlyForAPeriodOrKeepDays) {
+TEST(ParseSettingsTest, HistoryIsKeptOnlyForAPeriodMovementOrKeepDays) {
   struct Case {
     const char* name;
     const char* text;
@@ -102,10 +102,13 @@ TEST(ParseSettingsTest, HistoryIsKeptOnlyForAPeriodOrKeepDays) {
   };
   const Case cases[] = {
       {"empty file", "", false},
-      {"exclusions and titles only", "exclude = [2]\n[bulletin.1]\ntitles = { A = \"X\" }\n", false},
+      {"exclusions and titles only", "exclude = [2]\n[bulletin.1]\ntitles = { A = \"X\" }\n",
+       false},
       {"period all", "[bulletin.2]\nperiod = \"all\"\n", false},
       {"keep_days alone", "keep_days = 1\n", true},
       {"one day", "[bulletin.5]\nperiod = \"1 day\"\n", true},
+      {"movement alone: it needs the night before", "[bulletin.3]\nmovement = true\n", true},
+      {"movement false", "[bulletin.3]\nmovement = false\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
