@@ -216,10 +216,6 @@ Result<void> ReadUntilFull(void* buffer, std::size_t count, std::uint64_t left_b
   return Result<void>{};
 }
 
-std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes) {
-  return size_bytes > offset_bytes ? size_bytes - offset_bytes : 0;
-}
-
 }  // namespace
 
 Result<std::size_t> InputFile::Read(void* buffer, std::size_t count) {
@@ -632,8 +628,7 @@ std::vector<FileReplacement::Failure> PutGroupInPlace(
     }
   }
   FileReplacement::Failure failure{files[placed]->group, files[placed]->path, failed.error().reason};
-  const std::string left_as_they_were =
-      JoinNames(kept_old) + (kept_old.size() > 1 ? " were" : " was") + " left as they were";
+  const std::string left_as_they_were = LeftAsTheyWere(kept_old);
   if (files.size() > 1 && replaced.empty() && !kept_old.empty()) {
     failure.reason += "; " + left_as_they_were;
   } else if (!replaced.empty()) {

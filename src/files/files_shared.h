@@ -33,6 +33,17 @@ inline std::string JoinNames(const std::vector<std::string>& names) {
   return text;
 }
 
+// "A and B were left as they were", "A was left as it was": the files of a failed group
+// that kept their old bytes.
+inline std::string LeftAsTheyWere(const std::vector<std::string>& names) {
+  return JoinNames(names) + (names.size() > 1 ? " were left as they were" : " was left as it was");
+}
+
+// What is left of a file of `size_bytes` from `offset_bytes` on.
+inline std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes) {
+  return size_bytes > offset_bytes ? size_bytes - offset_bytes : 0;
+}
+
 // Remembers an old file left behind, for TakeLeftBehind.
 void NoteLeftBehind(LeftBehind left);
 

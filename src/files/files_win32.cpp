@@ -487,10 +487,6 @@ Result<void> ReadFrom(HANDLE handle, void* buffer, std::size_t count, std::uint6
   return Result<void>{};
 }
 
-std::uint64_t BytesLeftFrom(std::uint64_t size_bytes, std::uint64_t offset_bytes) {
-  return size_bytes > offset_bytes ? size_bytes - offset_bytes : 0;
-}
-
 }  // namespace
 
 Result<std::size_t> InputFile::Read(void* buffer, std::size_t count) {
@@ -741,7 +737,7 @@ std::string LeftAsTheyWere(std::vector<FileReplacement::Prepared*>::const_iterat
   if (group_size < 2 || first == last) return "";
   std::vector<std::string> names;
   for (auto file = first; file != last; ++file) names.push_back((*file)->path);
-  return "; " + JoinNames(names) + (names.size() > 1 ? " were left as they were" : " was left as it was");
+  return "; " + LeftAsTheyWere(names);
 }
 
 // Puts a group in place, each file in turn, unless one of them is held back: then the

@@ -93,26 +93,35 @@ TEST(WriteFileAtomically, FailsWhereTheTargetIsADirectory) {
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
 }
 
-TEST(WriteFileAtomically, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
-  ScratchDirectory scratch;
-  const std::string old_bytes(300, 'o');
-  WriteBytes("BULL1.ANS", old_bytes);
-  // A file size limit makes the write fail after the first bytes, even for root.
+// In a child under a file size limit of 1024 bytes (SIGXFSZ ignored, so the write fails
+// with EFBIG as on a full disk), 100000 bytes written to BULL1.ANS; the child's exit is
+// what `judge` makes of the result, -1 when it did not exit.
+int ExitOfWriteBeyondLimit(int (*judge)(const Result<void>&)) {
   pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return -1;
   if (child == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = 1024;
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    Result<void> written = WriteFileAtomically("BULL1.ANS", std::string(100000, 'n'));
-    ::_exit(written.has_value() ? 1 : written.error().reason.empty() ? 2 : 0);
+    ::_exit(judge(WriteFileAtomically("BULL1.ANS", std::string(100000, 'n'))));
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write should have failed with a reason";
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(WriteFileAtomically, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
+  ScratchDirectory scratch;
+  const std::string old_bytes(300, 'o');
+  WriteBytes("BULL1.ANS", old_bytes);
+  // A file size limit makes the write fail after the first bytes, even for root.
+  EXPECT_EQ(ExitOfWriteBeyondLimit([](const Result<void>& written) {
+              return written.has_value() ? 1 : written.error().reason.empty() ? 2 : 0;
+            }),
+            0)
+      << "the write should have failed with a reason";
   EXPECT_EQ(ReadBytes("BULL1.ANS"), old_bytes);
   EXPECT_EQ(SortedNames("."), std::vector<std::string>{"BULL1.ANS"});
 }
@@ -123,24 +132,16 @@ TEST(WriteFileAtomically, ARewriteInPlaceThatCannotBePutBackSaysSo) {
   ScratchDirectory scratch;
   WriteBytes("BULL1.ANS", std::string(2000, 'o'));
   std::filesystem::create_hard_link("BULL1.ANS", "OTHER.ANS");
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = 1024;  // below the old bytes as well as the new ones
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    Result<void> written = WriteFileAtomically("BULL1.ANS", std::string(100000, 'n'));
-    if (written.has_value()) ::_exit(1);
-    ::_exit(written.error().reason.find("old bytes could not be put back") != std::string::npos
-                ? 0
-                : 2);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure should say the old bytes are not back";
+  // The limit is below the old bytes as well as the new ones.
+  EXPECT_EQ(ExitOfWriteBeyondLimit([](const Result<void>& written) {
+              if (written.has_value()) return 1;
+              return written.error().reason.find("old bytes could not be put back") !=
+                             std::string::npos
+                         ? 0
+                         : 2;
+            }),
+            0)
+      << "the failure should say the old bytes are not back";
   EXPECT_EQ(SortedNames("."), (std::vector<std::string>{"BULL1.ANS", "OTHER.ANS"}));
 }
 
