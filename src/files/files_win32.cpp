@@ -737,7 +737,7 @@ std::string LeftAsTheyWere(std::vector<FileReplacement::Prepared*>::const_iterat
   if (group_size < 2 || first == last) return "";
   std::vector<std::string> names;
   for (auto file = first; file != last; ++file) names.push_back((*file)->path);
-  return "; " + LeftAsTheyWere(names);
+  return "; " + files::LeftAsTheyWere(names);
 }
 
 // Puts a group in place, each file in turn, unless one of them is held back: then the
