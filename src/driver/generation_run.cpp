@@ -230,13 +230,16 @@ std::optional<LastNight> PlanLastNight(const settings::Settings& settings,
 }
 
 // The instants a period's lists count between, as the web files give them: those its
-// snapshots were taken at.
-void SetSpanOfLists(const lists::BulletinSpan& span, output::BulletinSource& source) {
-  auto instant = [](const history::HistoryDay& day) {
-    return web::Rfc3339Time(day.taken.Utc(), static_cast<int>(day.taken.utc_offset.count()));
+// snapshots were taken at, or now for the counts as they stand (a period that begins
+// tonight counts from now). A period with no baseline at all counts from zero: no start.
+void SetSpanOfLists(const lists::BulletinSpan& span, const process::LocalInstant& now,
+                    output::BulletinSource& source) {
+  auto instant = [&](const std::optional<history::HistoryDay>& day) {
+    const process::LocalInstant& at = day ? day->taken : now;
+    return web::Rfc3339Time(at.Utc(), static_cast<int>(at.utc_offset.count()));
   };
-  if (span.from && span.from->snapshot) source.since = instant(*span.from->snapshot);
-  if (span.to.snapshot) source.until = instant(*span.to.snapshot);
+  if (span.from) source.since = instant(span.from->snapshot);
+  if (span.to.snapshot) source.until = instant(span.to.snapshot);
 }
 
 // The one way from USERS.DAT to every output: one pass ranks every list (all time, and
@@ -300,7 +303,7 @@ Result<void> RankComposeAndWrite(const config::ConfigRecord& config,
     source.titles = bulletin.titles;
     if (!bulletin.period.IsAllTime()) {
       source.period = settings::DescribePeriod(bulletin.period);
-      SetSpanOfLists(rankings.span_of_bulletin[b], source);
+      SetSpanOfLists(rankings.span_of_bulletin[b], now, source);
     }
     if (last_night) {
       source.last_night =

@@ -249,6 +249,43 @@ TEST(WebPages, APeriodListSaysTheInstantsItCountsBetween) {
   EXPECT_FALSE(ratios["lists"][0].contains("period")) << "an all-time list has no span";
 }
 
+// On the night a week begins its lists count from now: the span starts and ends now, as
+// the check says, and does not read as "from zero".
+TEST(WebPages, APeriodThatBeginsTonightSpansFromNowToNow) {
+  using namespace std::chrono;
+  ScratchDirectory scratch;
+  testing::WriteTestBoard(Users());
+  std::filesystem::create_directory("www");
+  // The Sunday after kMade at 00:05, and the snapshot of the Saturday before at 23:30.
+  local_days sunday{floor<days>(local_seconds{kMade.time_since_epoch()})};
+  while (weekday{sunday} != Sunday) sunday += days{1};
+  const local_days saturday = sunday - days{1};
+  const process::LocalInstant then{saturday + hours{23} + minutes{30}, minutes{60}};
+  const process::LocalInstant now{sunday + minutes{5}, minutes{60}};
+  const sys_days saturday_date{saturday.time_since_epoch()};
+  std::string snapshot = board::EncodeSnapshot(saturday_date, {{"SYSOP", 1000, 0, 8, 1, 0}});
+  const std::string header = history::NewSnapshotBytes(then, 0);
+  snapshot.replace(history::kYearOffset, history::kSnapshotHeaderSize - history::kYearOffset,
+                   header.substr(history::kYearOffset));
+  std::filesystem::create_directory(history::kHistoryDirectory);
+  WriteBytes(std::string(history::kHistoryDirectory) + "/" + history::SnapshotName(saturday_date),
+             snapshot);
+  WriteBytes("quilbex.toml", "[bulletin.1]\nperiod = \"week\"\n");
+  RunResult run = RunWithWebDirectory(WebConfig(), "www", now);
+  ASSERT_EQ(run.exit_code, 0) << run.errors;
+
+  const nlohmann::json bull1 = nlohmann::json::parse(ReadBytes("www/BULL1.json"));
+  const std::string tonight =
+      history::DescribeDay(sys_days{sunday.time_since_epoch()}) + "T00:05:00+01:00";
+  EXPECT_EQ(bull1["generated_at"], tonight);
+  for (const nlohmann::json& list : bull1["lists"]) {
+    EXPECT_EQ(list["period"], "week");
+    EXPECT_EQ(list["since"], tonight);
+    EXPECT_EQ(list["until"], tonight);
+  }
+  EXPECT_EQ(bull1["lists"][0]["rows"][0]["name"], nullptr) << "nothing counted yet";
+}
+
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t count = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
