@@ -17,9 +17,8 @@ using quilbex::testing::IsKnownScanCode;
 namespace control = quilbex::console::control;
 
 // The keys as a DOS program reads them: 0 is always followed by a scan code of the DOS
-// tables (modifiers and Alt keys included), and the terminal's LF never reaches the
-// program (Enter is 13). A 0x7F is the house glyph typed, since the terminal's DEL
-// arrives as Backspace.
+// tables (modifiers and Alt keys included). A 0x7F is the house glyph typed, since the
+// terminal's DEL arrives as Backspace.
 void CheckKeys(const std::string& keys) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     auto key = static_cast<std::uint8_t>(keys[i]);
@@ -29,8 +28,17 @@ void CheckKeys(const std::string& keys) {
       ++i;
       continue;
     }
-    if (key == control::kLineFeed) std::abort();
   }
+}
+
+// Ctrl-J reaches the program as the control key it is on DOS, but the LF of a terminal
+// that sends Enter as CR LF never does: at most one LF key for each LF typed alone.
+std::size_t LoneLineFeeds(std::string_view stream) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    if (stream[i] == '\n' && (i == 0 || stream[i - 1] != '\r')) ++count;
+  }
+  return count;
 }
 
 // Printable ASCII and UTF-8 only: what a person types or pastes as text.
@@ -72,6 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t key_bytes_bound =
       stream.size() + static_cast<std::size_t>(std::count(stream.begin(), stream.end(), '\0'));
   if (whole_keys.size() > key_bytes_bound) std::abort();
+  if (static_cast<std::size_t>(std::count(whole_keys.begin(), whole_keys.end(), '\n')) >
+      LoneLineFeeds(stream)) {
+    std::abort();
+  }
 
   // Fed in pieces, the same keys come out: a sequence stays open across reads.
   const std::size_t piece_bytes = (cut & 0x0F) + 1;
