@@ -55,6 +55,7 @@ class Console {
   void SetAttribute(std::uint8_t attribute) { screen_.SetAttribute(attribute); }
   std::uint8_t Attribute() const { return screen_.Attribute(); }
   void Write(std::string_view text) { screen_.Write(text); }
+  void WriteGlyphs(std::string_view text) { screen_.WriteGlyphs(text); }
   void PutImage(const ScreenImage& image) { screen_.PutImage(image); }
 
   // Shows the screen first, so the person sees what the key is asked for.

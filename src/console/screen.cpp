@@ -52,6 +52,14 @@ void Screen::WriteChar(std::uint8_t character) {
     default:
       break;
   }
+  PutGlyph(character);
+}
+
+void Screen::WriteGlyphs(std::string_view text) {
+  for (char c : text) PutGlyph(static_cast<std::uint8_t>(c));
+}
+
+void Screen::PutGlyph(std::uint8_t character) {
   cells_[IndexOf(column_, row_)] = Cell{character, attribute_};
   if (++column_ > kColumns) {
     column_ = 1;

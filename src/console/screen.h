@@ -38,6 +38,10 @@ class Screen {
   // any other byte is put at the cursor, wrapping after column 80, scrolling below row 25.
   void Write(std::string_view text);
   void WriteChar(std::uint8_t character);
+  // Text from QUILBEX.CFG (a bulletin's file name, a list's title): every byte is put at
+  // the cursor as its glyph, CR, LF and BEL too, so a damaged name neither rings nor
+  // moves the rows drawn after it.
+  void WriteGlyphs(std::string_view text);
 
   // Sets all 2000 cells from the image; cursor and current attribute stay as they were.
   void PutImage(const ScreenImage& image);
@@ -53,6 +57,7 @@ class Screen {
 
  private:
   void ScrollUp();
+  void PutGlyph(std::uint8_t character);
 
   std::array<Cell, kColumns * kRows> cells_{};
   int column_ = 1;

@@ -48,7 +48,7 @@ void DrawMainMenu(const config::ConfigRecord& config, console::Console& console)
     console.Write(config.Active[index] == 1 ? "Yes   " : "No    ");
     console.Write(ContentsColumn(config, n));
     console.Write("     ");
-    console.Write(config.FileName[index].Text());
+    console.WriteGlyphs(config.FileName[index].Text());
   }
   console.SetAttribute(kInputAttribute);
   console.Write("\n\r\n");

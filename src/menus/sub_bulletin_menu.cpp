@@ -29,7 +29,7 @@ void DrawSubBulletinMenu(const config::ConfigRecord& config, console::Console& c
     console.Write(std::string("[") + static_cast<char>('A' + k - 1) + "]   ");
     console.Write(std::to_string(config.ListLength[index]));
     console.MoveTo(kTitleColumn, kFirstTableRow + k - 1);
-    console.Write(config.Title[index].Text());
+    console.WriteGlyphs(config.Title[index].Text());
   }
   console.SetAttribute(kInputAttribute);
   console.Write("\n\r\n");

@@ -91,6 +91,18 @@ TEST(MainMenu, BulletinRowsShowStateContentsAndFileName) {
   }
 }
 
+// A file name damaged in QUILBEX.CFG shows each of its bytes as its glyph: a BEL does
+// not ring, a CR or LF does not move the rows drawn after it.
+TEST(MainMenu, AFileNameOfControlBytesShowsTheirGlyphsInItsRow) {
+  config::ConfigRecord config = MenuFixture();
+  config.FileName[1].Assign(std::string("A\a\r\n\x1b[JB"));
+  ConsoleFixture t;
+  RunUntilKeysRunOut(config, t);
+  ExpectRow(t.screen, 9, std::string("[2]  Yes   --/---     A\a\r\n\x1b[JB"), 3);
+  ExpectRow(t.screen, 10, "[3]  No    --/---     N/A", 3);
+  EXPECT_EQ(t.screen.BellCount(), 0);
+}
+
 TEST(MainMenu, InvalidKeysChangeNothingOnTheScreen) {
   config::ConfigRecord config = MenuFixture();
   ConsoleFixture drawn;

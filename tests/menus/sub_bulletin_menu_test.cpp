@@ -48,6 +48,17 @@ TEST(SubBulletinMenu, DrawsTheFixedLinesTheTableAndThePrompt) {
   EXPECT_EQ(s.Row(), 16);
 }
 
+// A title damaged in QUILBEX.CFG shows each of its bytes as its glyph, and rings nothing.
+TEST(SubBulletinMenu, ATitleOfControlBytesShowsTheirGlyphsInItsRow) {
+  config::ConfigRecord config = MenuFixture();
+  config.Title[0].Assign(std::string("T\a\r\nX"));
+  ConsoleFixture t;
+  EXPECT_THROW(RunSubBulletinMenu(config, t.console), console::UserBreak);
+  ExpectCells(t.screen, 8, 13, std::string("T\a\r\nX"), 3);
+  ExpectCells(t.screen, 9, 13, kLongTitle, 3);
+  EXPECT_EQ(t.screen.BellCount(), 0);
+}
+
 TEST(SubBulletinMenu, RowsShowListLengthAndTitleAtColumn13) {
   const struct {
     const char* name;
