@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "dos_names/dos_path_native.h"
 #include "files/directories.h"
 #include "files/files.h"
 #include "history/snapshot.h"
@@ -29,12 +30,14 @@ bool Digits(std::string_view text, std::size_t from, std::size_t count, unsigned
 
 // `path` as the sysop finds it: absolute, also when nothing stands there yet, its
 // directory alone made so (a last name that is a link is named, not where it leads).
+// Joined with the host's separator, as the rest of the message spells its paths.
 std::string Where(const std::string& path) {
+  const std::string separator(1, dos_names::NativeSeparator());
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return files::AbsolutePath(".") + "/" + path;
+  if (slash == std::string::npos) return files::AbsolutePath(".") + separator + path;
   const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
   const std::string absolute = files::AbsolutePath(directory);
-  return (absolute == "/" ? "" : absolute) + path.substr(slash);
+  return (absolute == "/" ? "" : absolute) + separator + path.substr(slash + 1);
 }
 
 Result<void> SnapshotFailure(const std::string& path, const std::string& reason) {
