@@ -5,7 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/message_text.h"
+#include "config/command_name.h"
 #include "dos_names/dos_path.h"
 #include "files/files.h"
 #include "output/bulletin_writer.h"
@@ -66,8 +68,18 @@ Result<std::array<std::string, 2>> WebFilePaths(const std::string& web_directory
   if (!NamesFileInDirectory(name)) {
     return quilbex::Failure("Web page of bulletin " + std::to_string(bulletin) +
                             " not written: its file name " + base::TextInMessage(name) +
-                            " holds a directory separator or a drive; set a plain name with "
-                            "QUILBEX /C");
+                            " holds a directory separator or a drive; set a plain name with " +
+                            config::ConfigurationCommand());
+  }
+  // The front page takes index.html; a bulletin of that name, in any case (Windows and
+  // many shares match names so), would lose its page to it.
+  if (base::UpperAscii(name) == base::UpperAscii(kIndexStem)) {
+    return quilbex::Failure("Web page of bulletin " + std::to_string(bulletin) +
+                            " not written: its file name " + base::TextInMessage(name) +
+                            " would make it " + std::string(kIndexFileName) +
+                            ", the front page of the web directory; give the bulletin another "
+                            "name with " +
+                            config::ConfigurationCommand());
   }
   return std::array<std::string, 2>{WebFilePath(web_directory, name, ".html"),
                                     WebFilePath(web_directory, name, ".json")};

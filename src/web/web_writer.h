@@ -18,6 +18,7 @@ std::string WebFilePath(const std::string& web_directory, std::string_view file_
 
 // The name of the board's front page in the web directory.
 inline constexpr const char* kIndexFileName = "index.html";
+inline constexpr std::string_view kIndexStem = "index";  // its name without ".html"
 
 // Writes the web files of each bulletin of `model` (the active ones) into `web_directory`
 // (a path of this machine, which must be a directory), and index.html naming them, each file

@@ -213,6 +213,37 @@ TEST(WebPages, ANameWithASeparatorWritesNothingOutsideTheWebDirectory) {
       << "the index links no page that was refused";
 }
 
+// The front page is index.html: a bulletin of that name, in any case, is refused its
+// page instead of losing it to the front page, and the check says so as the run does.
+TEST(WebPages, ABulletinNamedIndexIsRefusedItsPageAndTheFrontPageStays) {
+  for (const char* name : {"index", "INDEX"}) {
+    SCOPED_TRACE(name);
+    ScratchDirectory scratch;
+    testing::WriteTestBoard(Users());
+    std::filesystem::create_directory("www");
+    config::ConfigRecord config = WebConfig();
+    config.FileName[0].Assign(name);
+    WriteBytes("quilbex.toml", "[web]\ndirectory = \"www\"\n");
+    const std::string said = std::string("Web page of bulletin 1 not written: its file name ") +
+                             name + " would make it index.html, the front page";
+    RunResult run = RunWithWebDirectory(config, "www");
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
+    EXPECT_EQ(SortedNames("www"),
+              (std::vector<std::string>{"RATIOS.html", "RATIOS.json", "index.html"}));
+    const std::string front = ReadBytes("www/index.html");
+    EXPECT_NE(front.find("href=\"RATIOS.html\""), std::string::npos) << front;
+    EXPECT_EQ(front.find("href=\"index.html\""), std::string::npos) << front;
+    EXPECT_TRUE(Exists(std::string("BULLETIN/") + name + ".ANS"))
+        << "the bulletin itself is written";
+    ASSERT_TRUE(config::SaveConfig(config));
+    ConsoleFixture check("", /*interactive=*/false);
+    EXPECT_EQ(check.Run({"--check"}), 2);
+    const std::string report = check.out.str() + check.errors.str();
+    EXPECT_NE(report.find("PROBLEM: " + said), std::string::npos) << report;
+  }
+}
+
 TEST(WebPages, APeriodListSaysTheInstantsItCountsBetween) {
   using namespace std::chrono;
   ScratchDirectory scratch;
