@@ -171,6 +171,18 @@ Check ReadTitles(const toml::node& node, BulletinSettings& bulletin, const std::
                        }
                        std::string bytes;
                        if (Check bad = ToCp437(value, value.as_string()->get(), what.c_str(), bytes)) return bad;
+                       // The glyphs of the bytes below 32 (such as the arrow of ESC) reach a
+                       // caller's terminal as those bytes, which it obeys instead of showing.
+                       for (unsigned char byte : bytes) {
+                         if (byte < 0x20 || byte == 0x7F) {
+                           return At(value,
+                                     what + " holds " + base::EncodeUtf8(base::kCp437Glyphs[byte]) +
+                                         ", which the bulletin sends as the control character " +
+                                         std::to_string(byte) +
+                                         ": a caller's terminal obeys it "
+                                         "instead of showing it");
+                         }
+                       }
                        if (bytes.size() > kMaxTitleLength) {
                          return At(value, what + " has " + std::to_string(bytes.size()) +
                                               " characters; 30 at most fit in a header");

@@ -172,6 +172,12 @@ TEST(ParseSettingsTest, EachMistakeNamesItsLineAndColumn) {
        "quilbex.toml:2:16: ", "[bulletin.2] title A has 31 characters; 30 at most fit in a header"},
       {"title with a tab", "[bulletin.2]\ntitles = { B = \"a\\tb\" }\n",
        "quilbex.toml:2:16: ", "[bulletin.2] title B holds a character the board cannot show"},
+      {"title with the glyph of ESC", "[bulletin.2]\ntitles = { C = \"\xE2\x86\x90[2J\" }\n",
+       "quilbex.toml:2:16: ",
+       "[bulletin.2] title C holds \xE2\x86\x90, which the bulletin sends as the control character "
+       "27"},
+      {"title with the glyph of Ctrl-Z", "[bulletin.4]\ntitles = { A = \"x\xE2\x86\x92\" }\n",
+       "quilbex.toml:2:16: ", "which the bulletin sends as the control character 26"},
       // Outside quotes TOML holds ASCII only; Debian's toml++ must never see such a
       // character there.
       {"a name without quotes", "exclude = [CAF\xC3\x89]\n",
