@@ -230,7 +230,8 @@ void CheckLocks(CheckState& state, CheckReport& report) {
 void CheckWebPages(CheckState& state, CheckReport& report) {
   const std::string web_directory = WebDirectory(state);
   if (!state.host_read || state.locked_out || web_directory.empty()) return;
-  const std::vector<std::string> problems = web::CheckWebPages(web_directory, state.config);
+  const std::vector<std::string> problems =
+      web::CheckWebPages(web_directory, state.config, state.settings->KeepsHistory());
   for (const std::string& problem : problems) report.Problem(problem);
   if (problems.empty()) {
     report.Fact("Web directory: " + dos_names::PathInMessage(web_directory) + " (" +

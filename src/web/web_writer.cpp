@@ -187,7 +187,7 @@ Result<void> WriteWebPages(const output::BulletinModel& model, const std::string
 }
 
 std::vector<std::string> CheckWebPages(const std::string& web_directory,
-                                       const config::ConfigRecord& config) {
+                                       const config::ConfigRecord& config, bool with_feed) {
   if (web_directory.empty()) return {};
   if (Result<void> checked = CheckWebDirectory(web_directory); !checked) {
     return {checked.error().reason};
@@ -217,9 +217,12 @@ std::vector<std::string> CheckWebPages(const std::string& web_directory,
       }
     }
   }
-  const std::string index_path = web_directory + "/" + kIndexFileName;
-  if (Result<files::ReplacementCheck> may = files::CheckReplacement(index_path); !may) {
-    problems.push_back(DescribeIndexFailure(index_path, may.error().reason));
+  std::vector<std::string> front = {web_directory + "/" + kIndexFileName};
+  if (with_feed) front.push_back(web_directory + "/" + kFeedFileName);
+  for (const std::string& path : front) {
+    if (Result<files::ReplacementCheck> may = files::CheckReplacement(path); !may) {
+      problems.push_back(DescribeIndexFailure(path, may.error().reason));
+    }
   }
   return problems;
 }

@@ -29,8 +29,9 @@ Result<void> WriteWebPages(const output::BulletinModel& model, const std::string
                            const WebBoard& board);
 
 // What WriteWebPages would refuse of `config`'s active bulletins in `web_directory`,
-// found without writing: one line per cause, in the words of the run ("" none).
+// found without writing: one line per cause, in the words of the run ("" none). With
+// `with_feed` (a run that keeps a history writes feed.xml too) the feed is asked after.
 std::vector<std::string> CheckWebPages(const std::string& web_directory,
-                                       const config::ConfigRecord& config);
+                                       const config::ConfigRecord& config, bool with_feed);
 
 }  // namespace quilbex::web

@@ -30,6 +30,9 @@ constexpr std::size_t kRenegade140Bytes = 11471;
 // Bulletin 3 counts the week: the night keeps a history beside QUILBEX.CFG.
 constexpr const char* kWeekly = "[bulletin.3]\nperiod = \"week\"\n";
 constexpr const char* kWeb = "[web]\ndirectory = \"WEB\"\n";
+// A web directory and a history: the night writes feed.xml too.
+constexpr const char* kWebWithHistory =
+    "[web]\ndirectory = \"WEB\"\n[bulletin.3]\nperiod = \"week\"\n";
 
 // A Renegade 1.40 board on drive C: with bulletins 1 and 3 active, as a sysop sets one up.
 void WriteBoard(const std::string& dir, const char* toml) {
@@ -189,6 +192,10 @@ const BoardFault kBoardFaults[] = {
      2, "WEB/BULL1.html"},
     {"web index a FIFO", kWeb, [](const std::string& d) { Fifo(d + "/WEB/index.html"); }, 2,
      "WEB/index.html"},
+    {"web feed a directory", kWebWithHistory,
+     [](const std::string& d) { Directory(d + "/WEB/feed.xml"); }, 2, "WEB/feed.xml"},
+    {"web feed a directory, no history kept", kWeb,
+     [](const std::string& d) { Directory(d + "/WEB/feed.xml"); }, 0, ""},
     {"web lock file open to others", kWeb,
      [](const std::string& d) { Lock(d + "/WEB/.quilbex.lock", 0644); }, 2, "WEB/.quilbex.lock"},
     // The history.
