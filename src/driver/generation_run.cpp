@@ -332,8 +332,13 @@ Result<void> RankComposeAndWrite(const config::ConfigRecord& config,
   // The snapshot does not depend on the bulletins: it is recorded even when one failed.
   if (recorded) recorded = snapshot.Committed(snapshot_failures);
   if (recorded) {
-    recorded = history::PruneHistory(history::kHistoryDirectory, today,
-                                     rankings.earliest_baseline_day, settings.keep_days);
+    // The feed of a web directory looks back over its nights: they stay as long.
+    history::Day keep_from = rankings.earliest_baseline_day;
+    if (!web_directory.empty()) {
+      keep_from = std::min(keep_from, today - std::chrono::days{static_cast<int>(kFeedNights)});
+    }
+    recorded =
+        history::PruneHistory(history::kHistoryDirectory, today, keep_from, settings.keep_days);
   }
   if (!written && !recorded) {
     return quilbex::Failure(written.error().reason + "\n" + recorded.error().reason);

@@ -244,6 +244,22 @@ TEST(WebPages, ABulletinNamedIndexIsRefusedItsPageAndTheFrontPageStays) {
   }
 }
 
+// The feed looks back over 14 nights: with a web directory the history keeps them, also
+// where the lists themselves need only the night before.
+TEST(WebPages, TheHistoryKeepsTheNightsTheFeedLooksBackOver) {
+  using namespace std::chrono;
+  ScratchDirectory scratch;
+  testing::WriteTestBoard(Users());
+  std::filesystem::create_directory("www");
+  WriteBytes("quilbex.toml", "[bulletin.1]\nmovement = true\n");
+  const local_days first{floor<days>(local_seconds{kMade.time_since_epoch()})};
+  for (int night = 0; night < 20; ++night) {
+    RunResult run = RunWithWebDirectory(WebConfig(), "www", {first + days{night} + hours{23}, {}});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+  }
+  EXPECT_EQ(SortedNames(history::kHistoryDirectory).size(), 15u) << "tonight and 14 nights before";
+}
+
 TEST(WebPages, APeriodListSaysTheInstantsItCountsBetween) {
   using namespace std::chrono;
   ScratchDirectory scratch;
