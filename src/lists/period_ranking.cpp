@@ -222,7 +222,7 @@ SettingsReport ReportSettings(const settings::Settings& settings,
   }
   if (todays != nullptr) {
     history_line += "; today's snapshot, taken " + history::DescribeInstant(todays->taken) +
-                    ", is replaced by the next run";
+                    ", is replaced by a later run today";
   }
   if (!settings.KeepsHistory())
     history_line += "; none is recorded (no period, no movement, no keep_days)";

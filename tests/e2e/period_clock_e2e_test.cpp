@@ -181,7 +181,7 @@ TEST(PeriodClockE2E, TwiceInOneNightAndTheSpansTheCheckShows) {
            "nothing to count yet",
            "Bulletin 2: period month, no snapshot yet: counts from zero",
            "History: 0 days on hand; today's snapshot, taken Sun 14 Feb 00:05, is replaced by "
-           "the next run",
+           "a later run today",
        }) {
     EXPECT_NE(first.errors.find(std::string(line) + "\n"), std::string::npos) << line << "\nin:\n"
                                                                               << first.errors;
