@@ -255,8 +255,9 @@ ExitCode ShowBulletins(const std::string& name, std::ostream& out, std::ostream&
   }
   if (terminal.is_terminal && terminal.columns < kBulletinColumns) {
     errors << "Quilbex: this terminal is " << terminal.columns
-           << " columns wide and a bulletin's lines take " << kBulletinColumns
-           << ", so they wrapped; widen it to " << kBulletinColumns
+           << " columns wide and a bulletin's lines take up to " << kBulletinColumns
+           << ", so those longer than " << terminal.columns << " wrapped; widen it to "
+           << kBulletinColumns
            << " columns, or page the bulletin with less -RS.\n";
   }
   return ExitCode::kDone;
