@@ -140,6 +140,16 @@ struct WorkerTables {
   std::uint32_t failed_block = std::numeric_limits<std::uint32_t>::max();
 };
 
+// Two opens of one night's snapshot: the same file, as its header tells, read alike.
+bool SameSnapshot(const history::SnapshotFile& a, const history::SnapshotFile& b) {
+  const history::SnapshotHeader& x = a.header();
+  const history::SnapshotHeader& y = b.header();
+  return &a == &b ||
+         (a.path() == b.path() && x.RecordCount == y.RecordCount && x.Year == y.Year &&
+          x.Month == y.Month && x.Day == y.Day && x.Timed == y.Timed && x.Hour == y.Hour &&
+          x.Minute == y.Minute && x.Second == y.Second && x.UtcOffsetMinutes == y.UtcOffsetMinutes);
+}
+
 std::string_view StoredName(const std::uint8_t* record) {
   return {reinterpret_cast<const char*>(record + host::kNameOffset + 1), record[host::kNameOffset]};
 }
@@ -182,6 +192,19 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
     snapshots[2 * r] = plan.spans[r].from;
     snapshots[2 * r + 1] = plan.spans[r].to;
   }
+  // One night's snapshot often ends or begins several spans (a week and a month from the
+  // same baseline, the night before's lists, the feed): its block is read once, into the
+  // buffer of the first span that names it, and the others look there.
+  std::vector<std::size_t> read_into(snapshots.size());
+  for (std::size_t s = 0; s < snapshots.size(); ++s) {
+    read_into[s] = s;
+    for (std::size_t before = 0; before < s && snapshots[s] != nullptr; ++before) {
+      if (snapshots[before] != nullptr && SameSnapshot(*snapshots[before], *snapshots[s])) {
+        read_into[s] = before;
+        break;
+      }
+    }
+  }
   std::vector<std::vector<std::uint8_t>> snapshot_blocks(snapshots.size());
   std::vector<std::uint32_t> snapshot_got(snapshots.size(), 0);
   bool needs_hash = plan.snapshot != nullptr;
@@ -189,8 +212,9 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
       plan.snapshot != nullptr ? std::size_t{per_take} * history::kSnapshotRecordSize : 0);
   for (std::size_t s = 0; s < snapshots.size(); ++s) {
     if (snapshots[s] == nullptr) continue;
-    snapshot_blocks[s].resize(std::size_t{per_take} * history::kSnapshotRecordSize);
     needs_hash = true;
+    if (read_into[s] != s) continue;
+    snapshot_blocks[s].resize(std::size_t{per_take} * history::kSnapshotRecordSize);
   }
   const ExcludedUsers* excluded =
       plan.excluded != nullptr && !plan.excluded->Empty() ? plan.excluded : nullptr;
@@ -199,7 +223,7 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
   while (worker.outcome && queue.Take(block, first, end)) {
     reader.Restart(first, end);
     for (std::size_t s = 0; s < snapshots.size() && worker.outcome; ++s) {
-      if (snapshots[s] == nullptr) continue;
+      if (snapshots[s] == nullptr || read_into[s] != s) continue;
       Result<std::uint32_t> read =
           snapshots[s]->ReadRecords(first, end - first, snapshot_blocks[s].data());
       snapshot_got[s] = read ? *read : 0;
@@ -223,9 +247,11 @@ void RankBlocks(const host::UserFile& file, const config::ConfigRecord& config,
       RecordName name_of(record, excluded);
       const std::uint32_t in_block = number - first;
       const auto record_of = [&](std::size_t s) -> const std::uint8_t* {
-        return in_block < snapshot_got[s] ? snapshot_blocks[s].data() +
-                                                std::size_t{in_block} * history::kSnapshotRecordSize
-                                          : nullptr;
+        const std::size_t read = read_into[s];
+        return in_block < snapshot_got[read]
+                   ? snapshot_blocks[read].data() +
+                         std::size_t{in_block} * history::kSnapshotRecordSize
+                   : nullptr;
       };
       for (std::size_t r = 0; r < rankings; ++r) {
         const CountedSpan& span = plan.spans[r];

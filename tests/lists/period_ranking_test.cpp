@@ -173,6 +173,46 @@ TEST(PeriodRankingTest, TheChangeBetweenTwoSnapshots) {
   EXPECT_EQ(Top3(tables[2][3]), kNobody);
 }
 
+// One night's snapshot opened once for each span that names it (the period, the night
+// before's lists, the feed) counts alike in each; a file put at its name between the
+// opens counts as its own.
+TEST(PeriodRankingTest, OneSnapshotOpenedForSeveralSpansCountsAlikeInEach) {
+  ScratchDirectory scratch;
+  // (name, up, down, calls, posts).
+  testing::WriteBytes(
+      "night.qhs",
+      board::EncodeSnapshot(kBaselineDay, {{"STAYS", 0, 0, 10, 0, 0}, {"QUIET", 0, 0, 10, 0, 0}}));
+  testing::WriteTestBoard({{"STAYS", 0, 0, 14, 0, 0}, {"QUIET", 0, 0, 11, 0, 0}});
+  history::SnapshotFile for_period, for_night_before, for_feed, replaced;
+  ASSERT_TRUE(for_period.Open("night.qhs"));
+  ASSERT_TRUE(for_night_before.Open("night.qhs"));
+  ASSERT_TRUE(for_feed.Open("night.qhs"));
+  testing::WriteBytes("new.qhs",
+                      board::EncodeSnapshot(kBaselineDay + days{1},
+                                            {{"STAYS", 0, 0, 1, 0, 0}, {"QUIET", 0, 0, 9, 0, 0}}));
+  std::filesystem::rename("new.qhs", "night.qhs");
+  ASSERT_TRUE(replaced.Open("night.qhs"));
+  host::HostDirectories directories;
+  directories.DataDirectory.Assign("DATA\\");
+  host::UserFile file;
+  ASSERT_TRUE(file.Open(directories));
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.ListLength = {3, 3, 3, 3, 3};
+  RankingPlan plan;
+  plan.spans = {{&for_period}, {nullptr, &for_night_before}, {&for_feed}, {nullptr, &for_feed},
+                {&replaced},   {nullptr, &replaced}};
+  const std::vector<RankTables> tables = testing::ValueOf(RankUsers(file, config, plan));
+  ASSERT_EQ(tables.size(), 6u);
+  const Ranks since_night = {{4, 1, 2}, {1, 1, 3}, {0, 1, 0}};
+  const Ranks at_night = {{10, 1, 2}, {10, 1, 3}, {0, 1, 0}};
+  EXPECT_EQ(Top3(tables[0][3]), since_night);
+  EXPECT_EQ(Top3(tables[1][3]), at_night);
+  EXPECT_EQ(Top3(tables[2][3]), since_night);
+  EXPECT_EQ(Top3(tables[3][3]), at_night);
+  EXPECT_EQ(Top3(tables[4][3]), (Ranks{{13, 1, 2}, {2, 1, 3}, {0, 1, 0}}));
+  EXPECT_EQ(Top3(tables[5][3]), (Ranks{{9, 1, 3}, {1, 1, 2}, {0, 1, 0}}));
+}
+
 // The test board of `now`, and a baseline snapshot of `then` taken on kBaselineDay, both
 // open.
 struct BoardAndBaseline {
