@@ -120,16 +120,6 @@ mode_t NewFileMode() {
   return 0644 & ~mask;
 }
 
-// What stands at a name instead of a file, in a sysop's words.
-const char* DescribeKind(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISDIR(mode)) return "a directory";
-  return "a special file";
-}
-
 // The target a symbolic link names, or "" when `path` is no link.
 std::string ReadLinkTarget(const std::string& path) {
   struct stat link_info {};
@@ -144,7 +134,7 @@ std::string ReadLinkTarget(const std::string& path) {
 Result<void> DescribeNotAFile(const std::string& path, mode_t mode) {
   std::string target = ReadLinkTarget(path);
   std::string what = target.empty() ? std::string("is ") : "is a link to " + target + ", ";
-  return quilbex::Failure(what + DescribeKind(mode) + ", not a file", Fault::kNotAFile);
+  return quilbex::Failure(what + DescribeFileKind(mode) + ", not a file", Fault::kNotAFile);
 }
 
 // What stands at `path` (`mode`) when it is no file, for a file that is to be replaced.
@@ -807,7 +797,7 @@ Result<void> CheckDirectory(const std::string& path) {
   if (!walked.exists) return quilbex::Failure("does not exist", Fault::kMissing);
   const struct stat& info = walked.info;
   if (S_ISDIR(info.st_mode)) return Result<void>{};
-  const char* kind = S_ISREG(info.st_mode) ? "a file" : DescribeKind(info.st_mode);
+  const char* kind = S_ISREG(info.st_mode) ? "a file" : DescribeFileKind(info.st_mode);
   return quilbex::Failure(std::string("is ") + kind + ", not a directory", Fault::kNotAFile);
 }
 

@@ -68,10 +68,9 @@ std::string ReadLinkAt(int directory_fd, const std::string& name) {
   return std::string(target, static_cast<std::size_t>(length));
 }
 
-// Something that is not the file looked at stood at the name when it was opened.
-Result<void> NoLongerAFile() {
-  return quilbex::Failure("was replaced by something that is not a file while it was opened",
-                             Fault::kNotAFile);
+// What stood at the name when it was opened, when that was no file.
+Result<void> NotAFile(const char* kind) {
+  return quilbex::Failure(std::string("is ") + kind + ", not a file", Fault::kNotAFile);
 }
 
 Result<void> Refuse(const std::string& why) {
@@ -353,6 +352,15 @@ Result<void> OpenRegularFile(const WalkedPath& walked, int flags, int& fd) {
   return OpenRegularFileAt(walked.directory_fd, walked.name, flags, fd);
 }
 
+const char* DescribeFileKind(unsigned mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a directory";
+  return "a special file";
+}
+
 Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int flags, int& fd) {
   fd = -1;
   // Opened at the name and then looked at, never through a link and never waiting: the
@@ -364,15 +372,23 @@ Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int fl
   // (protected_hardlinks), so the open never does to a device what its user could not.
   fd = ::openat(directory_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    // A link, a directory or a socket now stands where the file was.
-    if (errno == ELOOP || errno == EISDIR || errno == ENXIO) return NoLongerAFile();
+    // A link (one that appeared after the walk looked), a directory or a socket.
+    if (errno == ELOOP) return NotAFile("a link");
+    if (errno == EISDIR) return NotAFile("a directory");
+    if (errno == ENXIO) return NotAFile("a socket");
     return LastSystemError();
   }
   struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+  if (::fstat(fd, &opened) != 0) {
+    const Result<void> failed = LastSystemError();
     ::close(fd);
     fd = -1;
-    return NoLongerAFile();
+    return failed;
+  }
+  if (!S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return NotAFile(DescribeFileKind(opened.st_mode));
   }
 #if !defined(__linux__)
   // A regular file never blocks; the flag only served the open (Linux ignores it on one).

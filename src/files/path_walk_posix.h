@@ -47,6 +47,10 @@ Result<void> OpenRegularFile(const WalkedPath& walked, int flags, int& fd);
 // The same for `name` in the directory open at `directory_fd`.
 Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int flags, int& fd);
 
+// What stands at a name instead of a file (`mode` of its stat), in a sysop's words:
+// "a FIFO", "a character device", "a directory", ...
+const char* DescribeFileKind(unsigned mode);
+
 // Opens the directory `path` for listing and locking, walked as WalkPath walks.
 Result<void> OpenDirectory(const std::string& path, int& fd, std::string& reached);
 

@@ -257,13 +257,22 @@ TEST(PathWalk, RefusesWhatWasSwappedInAtTheName) {
   const int directory_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(directory_fd, 0);
   for (int flags : {O_RDONLY, O_RDWR}) {
-    for (const char* name : {"FIFO", "SOCKET", "DIRECTORY", "LINK"}) {
+    struct Found {
+      const char* name;
+      const char* reason;
+    };
+    for (const Found& found : {Found{"FIFO", "is a FIFO, not a file"},
+                               Found{"SOCKET", "is a socket, not a file"},
+                               Found{"DIRECTORY", "is a directory, not a file"},
+                               Found{"LINK", "is a link, not a file"}}) {
+      const char* name = found.name;
       SCOPED_TRACE(std::string(name) + (flags == O_RDWR ? " for writing" : " for reading"));
       int fd = -1;
       Result<void> opened = OpenRegularFileAt(directory_fd, name, flags, fd);
       EXPECT_FALSE(opened.has_value());
       if (!opened.has_value()) {
         EXPECT_EQ(opened.error().fault, Fault::kNotAFile);
+        EXPECT_EQ(opened.error().reason, found.reason);
       }
       EXPECT_EQ(fd, -1);
     }
