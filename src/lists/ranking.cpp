@@ -159,13 +159,20 @@ std::string_view StoredName(const std::uint8_t* record) {
 void OfferCounts(std::vector<PassTable>& tables, const host::UserRecord& user,
                  std::uint32_t record_number, RecordName& name_of) {
   if (user.IsDeleted()) return;
-  for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-    PassTable& table = tables[static_cast<std::size_t>(k - 1)];
-    const RankValue value = StatisticValue(k, user);
-    if (!table.Enters(value)) continue;
-    std::string_view name;
-    if (!name_of(name)) return;
-    table.Place(value, record_number, name);
+  // Most users enter no table: which ones they enter is found first, without a branch
+  // per list, and only a user who enters one is given a name and places.
+  const std::array<RankValue, config::kSubBulletinCount> values = {
+      StatisticValue(1, user), StatisticValue(2, user), StatisticValue(3, user),
+      StatisticValue(4, user), StatisticValue(5, user)};
+  unsigned entered = 0;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    entered |= static_cast<unsigned>(tables[k].Enters(values[k])) << k;
+  }
+  if (entered == 0) return;
+  std::string_view name;
+  if (!name_of(name)) return;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if ((entered >> k & 1u) != 0) tables[k].Place(values[k], record_number, name);
   }
 }
 
