@@ -8,6 +8,7 @@
 
 #include "board/board_writer.h"
 #include "files/directories.h"
+#include "support/platform.h"
 #include "support/board_files.h"
 #include "support/result_value.h"
 #include "support/temp_dir.h"
@@ -187,11 +188,15 @@ TEST(PeriodRankingTest, OneSnapshotOpenedForSeveralSpansCountsAlikeInEach) {
   ASSERT_TRUE(for_period.Open("night.qhs"));
   ASSERT_TRUE(for_night_before.Open("night.qhs"));
   ASSERT_TRUE(for_feed.Open("night.qhs"));
-  testing::WriteBytes("new.qhs",
-                      board::EncodeSnapshot(kBaselineDay + days{1},
-                                            {{"STAYS", 0, 0, 1, 0, 0}, {"QUIET", 0, 0, 9, 0, 0}}));
-  std::filesystem::rename("new.qhs", "night.qhs");
-  ASSERT_TRUE(replaced.Open("night.qhs"));
+  // Windows keeps a file that is open from being replaced: there the case cannot arise.
+  const bool replace = testing::CanReplaceOpenFiles();
+  if (replace) {
+    testing::WriteBytes("new.qhs",
+                        board::EncodeSnapshot(kBaselineDay + days{1},
+                                              {{"STAYS", 0, 0, 1, 0, 0}, {"QUIET", 0, 0, 9, 0, 0}}));
+    std::filesystem::rename("new.qhs", "night.qhs");
+    ASSERT_TRUE(replaced.Open("night.qhs"));
+  }
   host::HostDirectories directories;
   directories.DataDirectory.Assign("DATA\\");
   host::UserFile file;
@@ -199,18 +204,23 @@ TEST(PeriodRankingTest, OneSnapshotOpenedForSeveralSpansCountsAlikeInEach) {
   config::ConfigRecord config = testing::TestBoardConfig();
   config.ListLength = {3, 3, 3, 3, 3};
   RankingPlan plan;
-  plan.spans = {{&for_period}, {nullptr, &for_night_before}, {&for_feed}, {nullptr, &for_feed},
-                {&replaced},   {nullptr, &replaced}};
+  plan.spans = {{&for_period}, {nullptr, &for_night_before}, {&for_feed}, {nullptr, &for_feed}};
+  if (replace) {
+    plan.spans.push_back({&replaced});
+    plan.spans.push_back({nullptr, &replaced});
+  }
   const std::vector<RankTables> tables = testing::ValueOf(RankUsers(file, config, plan));
-  ASSERT_EQ(tables.size(), 6u);
+  ASSERT_EQ(tables.size(), replace ? 6u : 4u);
   const Ranks since_night = {{4, 1, 2}, {1, 1, 3}, {0, 1, 0}};
   const Ranks at_night = {{10, 1, 2}, {10, 1, 3}, {0, 1, 0}};
   EXPECT_EQ(Top3(tables[0][3]), since_night);
   EXPECT_EQ(Top3(tables[1][3]), at_night);
   EXPECT_EQ(Top3(tables[2][3]), since_night);
   EXPECT_EQ(Top3(tables[3][3]), at_night);
-  EXPECT_EQ(Top3(tables[4][3]), (Ranks{{13, 1, 2}, {2, 1, 3}, {0, 1, 0}}));
-  EXPECT_EQ(Top3(tables[5][3]), (Ranks{{9, 1, 3}, {1, 1, 2}, {0, 1, 0}}));
+  if (replace) {
+    EXPECT_EQ(Top3(tables[4][3]), (Ranks{{13, 1, 2}, {2, 1, 3}, {0, 1, 0}}));
+    EXPECT_EQ(Top3(tables[5][3]), (Ranks{{9, 1, 3}, {1, 1, 2}, {0, 1, 0}}));
+  }
 }
 
 // The test board of `now`, and a baseline snapshot of `then` taken on kBaselineDay, both

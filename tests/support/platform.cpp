@@ -28,6 +28,7 @@ const char* const kShortPathAdvice =
     "give the long directory a drive of its own (subst R: C:\\LONG\\PATH, in the task's batch "
     "file before the run) and enter R:\\RENEGADE.DAT";
 bool CanPlantSymbolicLinks() { return false; }
+bool CanReplaceOpenFiles() { return false; }
 bool RunningUnderWine() {
   HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
@@ -56,6 +57,7 @@ const char* const kShortPathAdvice =
     "path short";
 bool RunningUnderWine() { return false; }
 bool CanPlantSymbolicLinks() { return true; }
+bool CanReplaceOpenFiles() { return true; }
 std::string Resolved(std::string_view name) {
   return std::filesystem::current_path().string() + "/" + std::string(name);
 }

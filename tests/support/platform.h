@@ -38,6 +38,10 @@ bool RunningUnderWine();
 // rules has its own tests (files_win32_test.cpp, tools/windows/test_windows.sh).
 bool CanPlantSymbolicLinks();
 
+// Whether a file may be renamed over while the program holds it open: on POSIX hosts;
+// Windows refuses while the program's handle is open.
+bool CanReplaceOpenFiles();
+
 // A relative POSIX-style name ("DATA/USERS.DAT") as the host spells it once resolved:
 // absolute, in the current directory.
 std::string Resolved(std::string_view name);
