@@ -24,24 +24,26 @@ Result<void> StandingThere(const struct stat& info) {
       Fault::kNotAFile);
 }
 
-// The directory that holds `path` open, and what stands at its last name (none: kMissing).
-Result<void> LookAt(const std::string& path, int& holder_fd, std::string& name, struct stat& info,
-                    std::string& reached) {
-  if (Result<void> opened = OpenHoldingDirectory(path, holder_fd, reached, name); !opened) {
-    return opened;
-  }
-  if (::fstatat(holder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return Result<void>{};
-  Result<void> failed = LastSystemError();
-  if (errno == ENOENT) failed.error().fault = Fault::kMissing;
-  return failed;
-}
-
-struct ClosedAtEnd {
-  int& fd;
-  ~ClosedAtEnd() {
-    if (fd >= 0) ::close(fd);
-  }
+// The directory that holds a path, open, and what stands at its last name.
+struct Looked {
+  OpenedDirectory holder;
+  bool exists = false;
+  struct stat info {};
 };
+
+Result<Looked> LookAt(const std::string& path) {
+  Result<OpenedDirectory> opened = OpenHoldingDirectory(path);
+  if (!opened) return opened.error();
+  Looked looked;
+  looked.holder = std::move(*opened);
+  const OpenedDirectory& holder = looked.holder;
+  if (::fstatat(holder.fd.get(), holder.name.c_str(), &looked.info, AT_SYMLINK_NOFOLLOW) == 0) {
+    looked.exists = true;
+  } else if (errno != ENOENT) {
+    return LastSystemError();
+  }
+  return looked;
+}
 
 }  // namespace
 
@@ -49,24 +51,22 @@ namespace {
 
 // Only `checking`, nothing is made: the answer says whether it would be.
 Result<void> MakeDirectoryIfMissing(const std::string& path, bool checking) {
-  int holder_fd = -1;
-  ClosedAtEnd closed{holder_fd};
-  std::string name;
-  std::string reached;
-  struct stat info {};
-  Result<void> found = LookAt(path, holder_fd, name, info, reached);
-  if (FailedWith(found, Fault::kMissing) && holder_fd >= 0) {
-    if (checking ? ::faccessat(holder_fd, ".", W_OK | X_OK, AT_EACCESS) == 0
-                 : ::mkdirat(holder_fd, name.c_str(), 0777) == 0) {
+  Result<Looked> found = LookAt(path);
+  if (found && !found->exists) {
+    const OpenedDirectory& holder = found->holder;
+    if (checking ? ::faccessat(holder.fd.get(), ".", W_OK | X_OK, AT_EACCESS) == 0
+                 : ::mkdirat(holder.fd.get(), holder.name.c_str(), 0777) == 0) {
       return Result<void>{};
     }
     // Another run may have made it a moment ago.
-    if (errno != EEXIST) return CannotCreateIn(holder_fd, reached.empty() ? "." : reached, errno);
-    ::close(holder_fd);
-    found = LookAt(path, holder_fd, name, info, reached);
+    if (errno != EEXIST) {
+      return CannotCreateIn(holder.fd.get(), holder.reached.empty() ? "." : holder.reached, errno);
+    }
+    found = LookAt(path);
+    if (found && !found->exists) return quilbex::Failure(std::strerror(ENOENT), Fault::kMissing);
   }
-  if (!found) return found;
-  return StandingThere(info);
+  if (!found) return found.error();
+  return StandingThere(found->info);
 }
 
 }  // namespace
@@ -81,19 +81,18 @@ Result<void> CheckMakeDirectory(const std::string& path) {
 
 Result<std::vector<std::string>> ListDirectory(const std::string& path) {
   std::vector<std::string> names;
-  int holder_fd = -1;
-  ClosedAtEnd closed{holder_fd};
-  std::string name;
-  std::string reached;
-  struct stat info {};
-  if (Result<void> found = LookAt(path, holder_fd, name, info, reached); !found) {
+  Result<Looked> found = LookAt(path);
+  if (!found) {
     if (FailedWith(found, Fault::kMissing)) {
       return quilbex::Failure(std::strerror(ENOENT), Fault::kMissing);
     }
     return found.error();
   }
-  if (Result<void> there = StandingThere(info); !there) return there.error();
-  const int fd = ::openat(holder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (!found->exists) return quilbex::Failure(std::strerror(ENOENT), Fault::kMissing);
+  if (Result<void> there = StandingThere(found->info); !there) return there.error();
+  const OpenedDirectory& holder = found->holder;
+  const int fd = ::openat(holder.fd.get(), holder.name.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return LastSystemError();
   DIR* listing = ::fdopendir(fd);
   if (listing == nullptr) {

@@ -56,8 +56,9 @@ constexpr std::size_t kComparePieceBytes = 1 << 20;
 bool HoldsBytes(int directory_fd, const std::string& name, const struct stat& info,
                 std::string_view bytes) {
   if (static_cast<std::uint64_t>(info.st_size) != bytes.size()) return false;
-  int fd = -1;
-  if (!OpenRegularFileAt(directory_fd, name, O_RDONLY, fd)) return false;
+  Result<Descriptor> file = OpenRegularFileAt(directory_fd, name, O_RDONLY);
+  if (!file) return false;
+  const int fd = file->get();
   struct stat opened {};
   bool same = ::fstat(fd, &opened) == 0 && SameFile(opened, info) && S_ISREG(opened.st_mode);
   // Compared a piece at a time: a large file (a night's snapshot) is never held twice,
@@ -75,7 +76,6 @@ bool HoldsBytes(int directory_fd, const std::string& name, const struct stat& in
       got += static_cast<std::size_t>(n);
     }
   }
-  ::close(fd);
   return same;
 }
 
@@ -99,8 +99,9 @@ void SweepLeftovers(int directory_fd_held) {
         !S_ISREG(info.st_mode)) {
       continue;
     }
-    int fd = -1;
-    if (!OpenRegularFileAt(directory_fd, entry->d_name, O_RDONLY, fd)) continue;
+    Result<Descriptor> file = OpenRegularFileAt(directory_fd, entry->d_name, O_RDONLY);
+    if (!file) continue;
+    const int fd = file->get();
     struct stat opened {};
     struct stat again {};
     if (::fstat(fd, &opened) == 0 && SameFile(opened, info) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
@@ -108,7 +109,6 @@ void SweepLeftovers(int directory_fd_held) {
         SameFile(again, info)) {
       ::unlinkat(directory_fd, entry->d_name, 0);
     }
-    ::close(fd);
   }
   ::closedir(listing);
 }
@@ -155,16 +155,17 @@ void NativeFileCloser::operator()(NativeFile* file) const {
 
 Result<void> InputFile::Open(const std::string& path) {
   Close();
-  WalkedPath walked;
-  if (Result<void> found = WalkPath(path, walked); !found) return found;
-  if (!walked.exists) return quilbex::Failure(std::strerror(ENOENT), Fault::kMissing);
+  Result<WalkedPath> walked = WalkPath(path);
+  if (!walked) return walked.error();
+  if (!walked->exists) return quilbex::Failure(std::strerror(ENOENT), Fault::kMissing);
   // A device is never opened (the open of some devices acts: a tape rewinds).
-  if (!S_ISREG(walked.info.st_mode)) return DescribeNotAFile(path, walked.info.st_mode);
-  int fd = -1;
-  if (Result<void> opened = OpenRegularFile(walked, O_RDONLY, fd); !opened) {
+  if (!S_ISREG(walked->info.st_mode)) return DescribeNotAFile(path, walked->info.st_mode);
+  Result<Descriptor> opened = OpenRegularFile(*walked, O_RDONLY);
+  if (!opened) {
     if (errno == EACCES) opened.error().reason += " (as " + process::WorkingUser() + ")";
-    return opened;
+    return opened.error();
   }
+  const int fd = opened->release();
   file_.reset(new NativeFile{fd});
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -448,10 +449,9 @@ Result<void> GiveOwnerAndMode(const FileReplacement::Prepared& file, const struc
 // bytes are kept to be put back when the rest of its group fails.
 Result<void> OpenForRewrite(FileReplacement::Prepared& file, const struct stat& info,
                             std::string_view bytes) {
-  if (Result<void> opened = OpenRegularFileAt(file.directory_fd, file.name, O_RDWR, file.fd);
-      !opened) {
-    return opened;
-  }
+  Result<Descriptor> opened_file = OpenRegularFileAt(file.directory_fd, file.name, O_RDWR);
+  if (!opened_file) return opened_file.error();
+  file.fd = opened_file->release();
   struct stat opened {};
   if (::fstat(file.fd, &opened) != 0) return LastSystemError();
   if (!SameFile(opened, info)) return RefuseToReplace(file.path, opened.st_mode);
@@ -646,19 +646,19 @@ Result<void> BeginPreparation(std::vector<FileReplacement::Prepared>& prepared,
                               std::vector<std::string>& swept_directories, int group,
                               const std::string& path, FileReplacement::Prepared& file,
                               struct stat& old_info, std::string& directory) {
-  WalkedPath walked;
-  if (Result<void> found = WalkPath(path, walked); !found) {
+  Result<WalkedPath> found = WalkPath(path);
+  if (!found) {
     found.error().reason += "; it was left as it is";
-    return found;
+    return found.error();
   }
+  WalkedPath& walked = *found;
   file.group = group;
   file.path = walked.Path();
   file.name = walked.name;
   directory = walked.directory.empty() ? "." : walked.directory;
   auto same = [](const std::string& a, const std::string& b) { return a == b; };
   DropEarlierPreparation(prepared, file.path, Discard, same);
-  file.directory_fd = walked.directory_fd;
-  walked.directory_fd = -1;
+  file.directory_fd = walked.directory_fd.release();
   if (FirstVisit(swept_directories, directory, same)) SweepLeftovers(file.directory_fd);
   old_info = walked.info;
   file.existed = walked.exists;
@@ -771,16 +771,10 @@ std::vector<FileReplacement::Failure> FileReplacement::Commit() {
 }
 
 Result<void> EraseFile(const std::string& path) {
-  int directory_fd = -1;
-  std::string reached;
-  std::string name;
-  if (Result<void> opened = OpenHoldingDirectory(path, directory_fd, reached, name); !opened) {
-    return opened;
-  }
-  const int removed = ::unlinkat(directory_fd, name.c_str(), 0);
-  Result<void> outcome = removed == 0 ? Result<void>{} : Result<void>(LastSystemError());
-  ::close(directory_fd);
-  return outcome;
+  Result<OpenedDirectory> holder = OpenHoldingDirectory(path);
+  if (!holder) return holder.error();
+  if (::unlinkat(holder->fd.get(), holder->name.c_str(), 0) != 0) return LastSystemError();
+  return Result<void>{};
 }
 
 bool FileExists(const std::string& path) {
@@ -789,13 +783,14 @@ bool FileExists(const std::string& path) {
 }
 
 Result<void> CheckDirectory(const std::string& path) {
-  WalkedPath walked;
-  if (Result<void> found = WalkPath(path, walked); !found) {
-    if (FailedWith(found, Fault::kMissing)) return quilbex::Failure("does not exist", Fault::kMissing);
-    return found;
+  Result<WalkedPath> walked = WalkPath(path);
+  if (!walked) {
+    if (FailedWith(walked, Fault::kMissing))
+      return quilbex::Failure("does not exist", Fault::kMissing);
+    return walked.error();
   }
-  if (!walked.exists) return quilbex::Failure("does not exist", Fault::kMissing);
-  const struct stat& info = walked.info;
+  if (!walked->exists) return quilbex::Failure("does not exist", Fault::kMissing);
+  const struct stat& info = walked->info;
   if (S_ISDIR(info.st_mode)) return Result<void>{};
   const char* kind = S_ISREG(info.st_mode) ? "a file" : DescribeFileKind(info.st_mode);
   return quilbex::Failure(std::string("is ") + kind + ", not a directory", Fault::kNotAFile);
@@ -856,8 +851,9 @@ Result<void> CreatableIn(int directory_fd, const std::string& directory) {
 // Walks the path as Prepare does, so the answer follows the same link and kind rules.
 Result<ReplacementCheck> CheckReplacement(const std::string& path) {
   ReplacementCheck found;
-  WalkedPath walked;
-  if (Result<void> reached = WalkPath(path, walked); !reached) return reached.error();
+  Result<WalkedPath> reached = WalkPath(path);
+  if (!reached) return reached.error();
+  const WalkedPath& walked = *reached;
   found.target = walked.Path();
   found.exists = walked.exists;
   const std::string directory = walked.directory.empty() ? "." : walked.directory;
@@ -880,12 +876,12 @@ Result<ReplacementCheck> CheckReplacement(const std::string& path) {
     }
     return found;
   }
-  if (Result<void> creatable = CreatableIn(walked.directory_fd, directory); !creatable) {
+  if (Result<void> creatable = CreatableIn(walked.directory_fd.get(), directory); !creatable) {
     return creatable.error();
   }
   struct stat directory_info {};
   const uid_t me = ::geteuid();
-  if (found.exists && ::fstat(walked.directory_fd, &directory_info) == 0 &&
+  if (found.exists && ::fstat(walked.directory_fd.get(), &directory_info) == 0 &&
       (directory_info.st_mode & S_ISVTX) != 0 && me != 0 && info.st_uid != me &&
       directory_info.st_uid != me) {
     return quilbex::Failure(directory + " is sticky (mode +t) and the file belongs to " +
@@ -900,12 +896,9 @@ std::string RunningUserName() {
 }
 
 Result<void> CheckCreateIn(const std::string& directory) {
-  int directory_fd = -1;
-  std::string reached;
-  if (Result<void> opened = OpenDirectory(directory, directory_fd, reached); !opened) return opened;
-  Result<void> creatable = CreatableIn(directory_fd, reached);
-  ::close(directory_fd);
-  return creatable;
+  Result<OpenedDirectory> opened = OpenDirectory(directory);
+  if (!opened) return opened.error();
+  return CreatableIn(opened->fd.get(), opened->reached);
 }
 
 Result<void> CheckDirectoryLock(const std::string& directory) {

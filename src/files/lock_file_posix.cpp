@@ -29,35 +29,32 @@ constexpr int kSetLock = F_SETLK;
 // Opens the lock file in the directory open at `directory_fd`, made with no rights for
 // others when it is missing; an existing one must be a regular file of the run's user
 // that nobody else may open. Only `checking`, nothing is made and the file is opened for
-// reading alone: the same rules say whether a run would take it.
-Result<void> OpenLockFileIn(int directory_fd, const std::string& directory, bool checking,
-                            int& fd) {
+// reading alone: the same rules say whether a run would take it, and a missing one
+// gives no descriptor.
+Result<Descriptor> OpenLockFileIn(int directory_fd, const std::string& directory, bool checking) {
   const std::string path = directory + "/" + kLockFileName;
   if (checking) {
-    fd = -1;
     if (::faccessat(directory_fd, kLockFileName, F_OK, AT_SYMLINK_NOFOLLOW) != 0 &&
         errno == ENOENT) {
-      if (::faccessat(directory_fd, ".", W_OK | X_OK, AT_EACCESS) == 0) return Result<void>{};
-      return CannotCreateIn(directory_fd, directory, errno);
+      if (::faccessat(directory_fd, ".", W_OK | X_OK, AT_EACCESS) == 0) return Descriptor{};
+      return CannotCreateIn(directory_fd, directory, errno).error();
     }
     errno = EEXIST;
   } else {
-    fd = ::openat(directory_fd, kLockFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0600);
-    if (fd >= 0) return Result<void>{};
+    Descriptor made(::openat(directory_fd, kLockFileName,
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (made) return made;
   }
-  if (errno != EEXIST) return CannotCreateIn(directory_fd, directory, errno);
-  WalkedPath walked;
-  walked.directory_fd = ::dup(directory_fd);
-  walked.name = kLockFileName;
-  Result<void> opened = OpenRegularFile(walked, checking ? O_RDONLY : O_RDWR, fd);
+  if (errno != EEXIST) return CannotCreateIn(directory_fd, directory, errno).error();
+  Result<Descriptor> opened =
+      OpenRegularFileAt(directory_fd, kLockFileName, checking ? O_RDONLY : O_RDWR);
   // A run opens it for writing: a check that may only read it has found a refusal too.
   if (opened && checking &&
       ::faccessat(directory_fd, kLockFileName, R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) !=
           0) {
-    ::close(fd);
-    fd = -1;
-    opened = quilbex::Failure(std::strerror(errno));
+    const int error = errno;
+    opened = quilbex::Failure(std::strerror(error));
+    errno = error;
   }
   if (!opened) {
     // Only who may write the board may open it: no advice for anyone else.
@@ -72,15 +69,13 @@ Result<void> OpenLockFileIn(int directory_fd, const std::string& directory, bool
   // The run's user's, or that of the directory's owner, who may write the board anyway.
   struct stat info {};
   struct stat directory_info {};
-  if (::fstat(fd, &info) == 0 && ::fstat(directory_fd, &directory_info) == 0 &&
+  if (::fstat(opened->get(), &info) == 0 && ::fstat(directory_fd, &directory_info) == 0 &&
       (info.st_uid == ::geteuid() || info.st_uid == directory_info.st_uid) &&
       (info.st_mode & 077) == 0) {
-    return Result<void>{};
+    return opened;
   }
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-  ::close(fd);
-  fd = -1;
   return quilbex::Failure(
       "its lock file " + path + " (" + process::DescribeOwnership(info.st_uid, info.st_gid) + " " +
       mode +
@@ -104,16 +99,11 @@ int TryLock(int fd, LockRole role) {
 }  // namespace
 
 Result<NativeFileHandle> OpenLockFile(const std::string& directory, bool checking) {
-  int directory_fd = -1;
-  std::string reached;
-  if (Result<void> opened = OpenDirectory(directory, directory_fd, reached); !opened) {
-    return opened.error();
-  }
-  int fd = -1;
-  Result<void> opened = OpenLockFileIn(directory_fd, reached, checking, fd);
-  ::close(directory_fd);
+  Result<OpenedDirectory> held = OpenDirectory(directory);
+  if (!held) return held.error();
+  Result<Descriptor> opened = OpenLockFileIn(held->fd.get(), held->reached, checking);
   if (!opened) return opened.error();
-  return NativeFileHandle(fd >= 0 ? new NativeFile{fd} : nullptr);
+  return NativeFileHandle(*opened ? new NativeFile{opened->release()} : nullptr);
 }
 
 Result<void> TakeLock(const NativeFile& file, const std::string& directory, LockRole role,

@@ -69,13 +69,11 @@ std::string ReadLinkAt(int directory_fd, const std::string& name) {
 }
 
 // What stood at the name when it was opened, when that was no file.
-Result<void> NotAFile(const char* kind) {
+Error NotAFile(const char* kind) {
   return quilbex::Failure(std::string("is ") + kind + ", not a file", Fault::kNotAFile);
 }
 
-Result<void> Refuse(const std::string& why) {
-  return quilbex::Failure(why, Fault::kBrokenLink);
-}
+Error Refuse(const std::string& why) { return quilbex::Failure(why, Fault::kBrokenLink); }
 
 // In a directory that others may write, whoever may write there could have put the link:
 // it is followed only when the run's user or the directory's owner made it, the rule of
@@ -84,7 +82,7 @@ Result<void> Refuse(const std::string& why) {
 Result<void> RefuseLinkOfAnother(const WalkedPath& walked, const struct stat& link,
                                  const std::string& what) {
   struct stat holder {};
-  if (::fstat(walked.directory_fd, &holder) != 0) return LastSystemError();
+  if (::fstat(walked.directory_fd.get(), &holder) != 0) return LastSystemError();
   if ((holder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || link.st_uid == ::geteuid() ||
       link.st_uid == holder.st_uid) {
     return Result<void>{};
@@ -214,56 +212,29 @@ WalkedDirectories::~WalkedDirectories() {
   if (--cache.scopes == 0) cache.ForgetLocked();
 }
 
-WalkedPath::WalkedPath(WalkedPath&& other) noexcept
-    : directory_fd(other.directory_fd),
-      directory(std::move(other.directory)),
-      name(std::move(other.name)),
-      exists(other.exists),
-      through_link(other.through_link),
-      info(other.info) {
-  other.directory_fd = -1;
-}
-
-WalkedPath& WalkedPath::operator=(WalkedPath&& other) noexcept {
-  if (this != &other) {
-    if (directory_fd >= 0) ::close(directory_fd);
-    directory_fd = other.directory_fd;
-    directory = std::move(other.directory);
-    name = std::move(other.name);
-    exists = other.exists;
-    through_link = other.through_link;
-    info = other.info;
-    other.directory_fd = -1;
-  }
-  return *this;
-}
-
-WalkedPath::~WalkedPath() {
-  if (directory_fd >= 0) ::close(directory_fd);
-}
-
 std::string WalkedPath::Path() const { return Join(directory, name); }
 
-Result<void> WalkPath(const std::string& path, WalkedPath& walked) {
-  walked = WalkedPath{};
+Result<WalkedPath> WalkPath(const std::string& path) {
+  WalkedPath walked;
   std::deque<std::string> names = SplitNames(path);
   if (names.empty()) names.push_back(".");
   std::string key;
   const bool keyed = SplitLastName(path, key);
   bool prefix_reached = false;  // the directory that holds the given last name is open
   bool through_link = false;
-  if (keyed && FindReached(key, walked.directory_fd, walked.directory, through_link)) {
+  if (int found = -1; keyed && FindReached(key, found, walked.directory, through_link)) {
+    walked.directory_fd.reset(found);
     names.erase(names.begin(), names.end() - 1);
     prefix_reached = true;
   } else {
     const bool absolute = !path.empty() && path.front() == '/';
     walked.directory = absolute ? "/" : "";
-    walked.directory_fd = ::open(absolute ? "/" : ".", kNameOnly | O_DIRECTORY | O_CLOEXEC);
-    if (walked.directory_fd < 0) return LastSystemError();
+    walked.directory_fd.reset(::open(absolute ? "/" : ".", kNameOnly | O_DIRECTORY | O_CLOEXEC));
+    if (!walked.directory_fd) return LastSystemError();
     const std::deque<std::string> prefix(names.begin(), names.end() - 1);
-    if (const int reached = OpenDirectoryWithoutLinks(walked.directory_fd, prefix); reached >= 0) {
-      ::close(walked.directory_fd);
-      walked.directory_fd = reached;
+    if (const int reached = OpenDirectoryWithoutLinks(walked.directory_fd.get(), prefix);
+        reached >= 0) {
+      walked.directory_fd.reset(reached);
       for (const std::string& name : prefix) {
         if (name != ".") walked.directory = Join(walked.directory, name);
       }
@@ -277,7 +248,7 @@ Result<void> WalkPath(const std::string& path, WalkedPath& walked) {
     // Links on the way insert their names in front, so the first time one name is left
     // it is the given last one, and the directory open is the one that holds it.
     if (keyed && !prefix_reached && names.size() == 1) {
-      RememberReached(key, walked.directory_fd, walked.directory, !given_name);
+      RememberReached(key, walked.directory_fd.get(), walked.directory, !given_name);
       prefix_reached = true;
     }
     const std::string name = names.front();
@@ -285,23 +256,23 @@ Result<void> WalkPath(const std::string& path, WalkedPath& walked) {
     const bool last = names.empty();
     if (name == "." && !last) continue;
     struct stat info {};
-    if (::fstatat(walked.directory_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(walked.directory_fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT && last) {
         walked.name = name;
-        return Result<void>{};
+        return walked;
       }
-      Result<void> failed = LastSystemError();
-      if (errno == ENOENT) failed.error().fault = Fault::kMissing;
+      Error failed = LastSystemError();
+      if (errno == ENOENT) failed.fault = Fault::kMissing;
       return failed;
     }
     if (S_ISLNK(info.st_mode)) {
       const std::string link = Join(walked.directory, name);
-      const std::string target = ReadLinkAt(walked.directory_fd, name);
+      const std::string target = ReadLinkAt(walked.directory_fd.get(), name);
       const std::string what = last && given_name
                                    ? "is a link to " + target
                                    : "passes through the link " + link + " to " + target;
       struct stat target_info {};
-      if (::fstatat(walked.directory_fd, name.c_str(), &target_info, 0) != 0) {
+      if (::fstatat(walked.directory_fd.get(), name.c_str(), &target_info, 0) != 0) {
         if (errno == ELOOP) return Refuse(what + " that loops back on itself");
         if (errno == ENOENT) return Refuse(what + ", which does not exist");
         return LastSystemError();
@@ -314,17 +285,16 @@ Result<void> WalkPath(const std::string& path, WalkedPath& walked) {
                       "the owner of its target made it");
       }
       if (Result<void> planted = RefuseLinkOfAnother(walked, info, what); !planted) {
-        return planted;
+        return planted.error();
       }
       if (++links > kMostLinks) return Refuse(what + " that loops back on itself");
       std::deque<std::string> target_names = SplitNames(target);
       names.insert(names.begin(), target_names.begin(), target_names.end());
       if (names.empty()) names.push_back(".");
       if (!target.empty() && target.front() == '/') {
-        int root = ::open("/", kNameOnly | O_DIRECTORY | O_CLOEXEC);
-        if (root < 0) return LastSystemError();
-        ::close(walked.directory_fd);
-        walked.directory_fd = root;
+        Descriptor root(::open("/", kNameOnly | O_DIRECTORY | O_CLOEXEC));
+        if (!root) return LastSystemError();
+        walked.directory_fd = std::move(root);
         walked.directory = "/";
       }
       given_name = false;
@@ -335,21 +305,20 @@ Result<void> WalkPath(const std::string& path, WalkedPath& walked) {
       walked.name = name;
       walked.exists = true;
       walked.info = info;
-      return Result<void>{};
+      return walked;
     }
     // O_NOFOLLOW: a directory swapped for a link since the look above is not entered.
-    int next = ::openat(walked.directory_fd, name.c_str(),
-                        kNameOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) return LastSystemError();
-    ::close(walked.directory_fd);
-    walked.directory_fd = next;
+    Descriptor next(::openat(walked.directory_fd.get(), name.c_str(),
+                             kNameOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next) return LastSystemError();
+    walked.directory_fd = std::move(next);
     walked.directory = name == ".." ? Parent(walked.directory) : Join(walked.directory, name);
   }
-  return Result<void>{};
+  return walked;
 }
 
-Result<void> OpenRegularFile(const WalkedPath& walked, int flags, int& fd) {
-  return OpenRegularFileAt(walked.directory_fd, walked.name, flags, fd);
+Result<Descriptor> OpenRegularFile(const WalkedPath& walked, int flags) {
+  return OpenRegularFileAt(walked.directory_fd.get(), walked.name, flags);
 }
 
 const char* DescribeFileKind(unsigned mode) {
@@ -361,8 +330,7 @@ const char* DescribeFileKind(unsigned mode) {
   return "a special file";
 }
 
-Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int flags, int& fd) {
-  fd = -1;
+Result<Descriptor> OpenRegularFileAt(int directory_fd, const std::string& name, int flags) {
   // Opened at the name and then looked at, never through a link and never waiting: the
   // kind checked is that of the very file opened, so nothing swapped in at the name is
   // taken for it. What the open itself could wake is bounded by who can put it there: a
@@ -370,8 +338,9 @@ Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int fl
   // is no file, and a device node only root can make; a board user can hard-link one into
   // a board directory only on the same disk and only when allowed to open it already
   // (protected_hardlinks), so the open never does to a device what its user could not.
-  fd = ::openat(directory_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+  Descriptor fd(
+      ::openat(directory_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) {
     // A link (one that appeared after the walk looked), a directory or a socket.
     if (errno == ELOOP) return NotAFile("a link");
     if (errno == EISDIR) return NotAFile("a directory");
@@ -379,56 +348,49 @@ Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int fl
     return LastSystemError();
   }
   struct stat opened {};
-  if (::fstat(fd, &opened) != 0) {
-    const Result<void> failed = LastSystemError();
-    ::close(fd);
-    fd = -1;
-    return failed;
-  }
-  if (!S_ISREG(opened.st_mode)) {
-    ::close(fd);
-    fd = -1;
-    return NotAFile(DescribeFileKind(opened.st_mode));
-  }
+  if (::fstat(fd.get(), &opened) != 0) return LastSystemError();
+  if (!S_ISREG(opened.st_mode)) return NotAFile(DescribeFileKind(opened.st_mode));
 #if !defined(__linux__)
   // A regular file never blocks; the flag only served the open (Linux ignores it on one).
-  int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  int status = ::fcntl(fd.get(), F_GETFL);
+  if (status >= 0) ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
 #endif
-  return Result<void>{};
+  return fd;
 }
 
-Result<void> OpenDirectory(const std::string& path, int& fd, std::string& reached) {
-  fd = -1;
-  WalkedPath walked;
-  if (Result<void> found = WalkPath(path, walked); !found) return found;
-  reached = walked.Path();
-  if (!walked.exists) return quilbex::Failure(std::strerror(ENOENT), Fault::kMissing);
-  if (!S_ISDIR(walked.info.st_mode)) return quilbex::Failure(std::strerror(ENOTDIR));
-  fd = ::openat(walked.directory_fd, walked.name.c_str(),
-                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return LastSystemError();
+Result<OpenedDirectory> OpenDirectory(const std::string& path) {
+  Result<WalkedPath> walked = WalkPath(path);
+  if (!walked) return walked.error();
+  OpenedDirectory opened;
+  opened.reached = walked->Path();
+  if (!walked->exists) return quilbex::Failure(std::strerror(ENOENT), Fault::kMissing);
+  if (!S_ISDIR(walked->info.st_mode)) return quilbex::Failure(std::strerror(ENOTDIR));
+  opened.fd.reset(::openat(walked->directory_fd.get(), walked->name.c_str(),
+                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!opened.fd) return LastSystemError();
   // The files of a named directory (a board's bulletins, after its lock) are walked from
   // the directory opened here.
   std::string key;
   if (SplitLastName(path, key)) {
     key = path;
     while (key.size() > 1 && key.back() == '/') key.pop_back();
-    RememberReached(key, fd, reached, walked.through_link);
+    RememberReached(key, opened.fd.get(), opened.reached, walked->through_link);
   }
-  return Result<void>{};
+  return opened;
 }
 
-Result<void> OpenHoldingDirectory(const std::string& path, int& fd, std::string& reached,
-                                  std::string& name) {
-  fd = -1;
+Result<OpenedDirectory> OpenHoldingDirectory(const std::string& path) {
   std::string holder;
   if (path.empty() || !SplitLastName(path, holder)) return quilbex::Failure(std::strerror(EINVAL));
   std::size_t end = path.size();
   while (end > 1 && path[end - 1] == '/') --end;
   const std::size_t slash = path.rfind('/', end - 1);
-  name = slash == std::string::npos ? path.substr(0, end) : path.substr(slash + 1, end - slash - 1);
-  return OpenDirectory(holder, fd, reached);
+  Result<OpenedDirectory> opened = OpenDirectory(holder);
+  if (opened) {
+    opened->name =
+        slash == std::string::npos ? path.substr(0, end) : path.substr(slash + 1, end - slash - 1);
+  }
+  return opened;
 }
 
 }  // namespace quilbex::files

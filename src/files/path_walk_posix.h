@@ -9,21 +9,14 @@
 #include <string>
 
 #include "files/files.h"
+#include "files/native_file_posix.h"
 
 namespace quilbex::files {
 
 // Where a walk ended: the directory that holds the last name (open, O_PATH where the host
 // has it) and that name, no link; what stands there, when something does.
-class WalkedPath {
- public:
-  WalkedPath() = default;
-  WalkedPath(const WalkedPath&) = delete;
-  WalkedPath& operator=(const WalkedPath&) = delete;
-  WalkedPath(WalkedPath&& other) noexcept;
-  WalkedPath& operator=(WalkedPath&& other) noexcept;
-  ~WalkedPath();
-
-  int directory_fd = -1;
+struct WalkedPath {
+  Descriptor directory_fd;
   std::string directory;  // the directory as reached, its links followed: for messages
   std::string name;
   bool exists = false;
@@ -38,28 +31,35 @@ class WalkedPath {
 // missing last name is no failure (`exists` is false); a missing directory, a link that
 // leads nowhere or loops, or one that may not be followed is (kBrokenLink), with a reason
 // that names the link.
-Result<void> WalkPath(const std::string& path, WalkedPath& walked);
+Result<WalkedPath> WalkPath(const std::string& path);
 
 // Opens `walked`'s file with `flags` (O_RDONLY or O_RDWR) without ever keeping anything but
 // a regular file: opened without following a link or waiting, then its kind checked. A
 // link, FIFO, device, socket or directory fails with kNotAFile.
-Result<void> OpenRegularFile(const WalkedPath& walked, int flags, int& fd);
+Result<Descriptor> OpenRegularFile(const WalkedPath& walked, int flags);
 // The same for `name` in the directory open at `directory_fd`.
-Result<void> OpenRegularFileAt(int directory_fd, const std::string& name, int flags, int& fd);
+Result<Descriptor> OpenRegularFileAt(int directory_fd, const std::string& name, int flags);
 
 // What stands at a name instead of a file (`mode` of its stat), in a sysop's words:
 // "a FIFO", "a character device", "a directory", ...
 const char* DescribeFileKind(unsigned mode);
 
+// A directory opened by name: the descriptor, the directory as reached (its links
+// followed: for messages) and, for OpenHoldingDirectory, the last name of the path.
+struct OpenedDirectory {
+  Descriptor fd;
+  std::string reached;
+  std::string name;
+};
+
 // Opens the directory `path` for listing and locking, walked as WalkPath walks.
-Result<void> OpenDirectory(const std::string& path, int& fd, std::string& reached);
+Result<OpenedDirectory> OpenDirectory(const std::string& path);
 
 // Opens the directory that holds the last name of `path`, walked as WalkPath walks, and
 // gives that name, which is not looked at: for a name that must be no link itself (a
 // directory the run makes, a file it removes). A path that ends in "." or ".." names no
 // entry and fails.
-Result<void> OpenHoldingDirectory(const std::string& path, int& fd, std::string& reached,
-                                  std::string& name);
+Result<OpenedDirectory> OpenHoldingDirectory(const std::string& path);
 
 }  // namespace quilbex::files
 

@@ -38,12 +38,11 @@ struct WalkCase {
 void ExpectWalks(const std::vector<WalkCase>& cases) {
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WalkedPath walked;
-    Result<void> result = WalkPath(c.path, walked);
+    Result<WalkedPath> result = WalkPath(c.path);
     EXPECT_EQ(result.has_value(), c.ok) << result.error().reason;
-    if (c.ok) {
-      EXPECT_EQ(walked.exists, c.exists);
-      EXPECT_EQ(walked.Path(), c.ends_at);
+    if (c.ok && result.has_value()) {
+      EXPECT_EQ(result->exists, c.exists);
+      EXPECT_EQ(result->Path(), c.ends_at);
     } else {
       EXPECT_NE(result.error().reason.find(c.ends_at), std::string::npos) << result.error().reason;
     }
@@ -70,9 +69,9 @@ TEST(PathWalk, EndsWhereTheLinksLeadAndSaysWhyNot) {
   ScratchDirectory scratch;
   MakeTree(scratch);
   ExpectWalks(kWalkCases);
-  WalkedPath absolute;
-  ASSERT_TRUE(WalkPath("abs", absolute).has_value());
-  EXPECT_EQ(absolute.Path(), fs::canonical(scratch.File("a/b/FILE")).string());
+  Result<WalkedPath> absolute = WalkPath("abs");
+  ASSERT_TRUE(absolute.has_value());
+  EXPECT_EQ(absolute->Path(), fs::canonical(scratch.File("a/b/FILE")).string());
 }
 
 // A run walks each directory once: every path then ends, and every refusal reads, as a
@@ -96,21 +95,17 @@ TEST(PathWalk, ARunKeepsTheDirectoryItReached) {
   testing::WriteBytes("board/BULLETIN/TOP.ANS", "x");
   testing::WriteBytes("elsewhere/TOP.ANS", "y");
   const auto first_byte = [](const std::string& path) {
-    WalkedPath walked;
-    if (!WalkPath(path, walked).has_value()) return '?';
-    int fd = -1;
-    if (!OpenRegularFile(walked, O_RDONLY, fd).has_value()) return '?';
+    Result<WalkedPath> walked = WalkPath(path);
+    if (!walked.has_value()) return '?';
+    Result<Descriptor> fd = OpenRegularFile(*walked, O_RDONLY);
+    if (!fd.has_value()) return '?';
     char byte = '?';
-    if (::read(fd, &byte, 1) != 1) byte = '?';
-    ::close(fd);
+    if (::read(fd->get(), &byte, 1) != 1) byte = '?';
     return byte;
   };
   {
     WalkedDirectories walks;
-    int fd = -1;
-    std::string reached;
-    ASSERT_TRUE(OpenDirectory("board/BULLETIN/", fd, reached).has_value());
-    ::close(fd);
+    ASSERT_TRUE(OpenDirectory("board/BULLETIN/").has_value());
     fs::rename("board/BULLETIN", "board/OLD");
     fs::create_directory_symlink("../elsewhere", "board/BULLETIN");
     EXPECT_EQ(first_byte("board/BULLETIN/TOP.ANS"), 'x');
@@ -143,8 +138,7 @@ TEST(PathWalk, AsRootFollowsOnlyLinksOfRootOrOfTheTargetsOwner) {
     fs::remove("link", ignored);
     fs::create_symlink(c.target, "link");
     ASSERT_EQ(::lchown("link", c.link_owner, c.link_owner), 0);
-    WalkedPath walked;
-    Result<void> result = WalkPath("link", walked);
+    Result<WalkedPath> result = WalkPath("link");
     EXPECT_EQ(result.has_value(), c.followed) << result.error().reason;
     if (!c.followed) {
       EXPECT_EQ(result.error().fault, Fault::kBrokenLink);
@@ -206,8 +200,7 @@ TEST(PathWalk, InADirectoryOthersMayWriteFollowsOnlyLinksOfTheRunOrTheOwner) {
     fs::create_symlink(std::string("../") + c.target, "shared/link");
     ASSERT_EQ(::lchown("shared/link", c.link_owner, c.link_owner), 0);
     ASSERT_EQ(::seteuid(c.run_as), 0);
-    WalkedPath walked;
-    Result<void> result = WalkPath("shared/link", walked);
+    Result<WalkedPath> result = WalkPath("shared/link");
     ASSERT_EQ(::seteuid(0), 0);
     EXPECT_EQ(result.has_value(), c.followed) << result.error().reason;
     if (!c.followed) {
@@ -226,22 +219,19 @@ TEST(PathWalk, OpensOnlyRegularFiles) {
   testing::MakeFifo("FIFO");
   for (const char* name : {"FIFO", "/dev/zero"}) {
     SCOPED_TRACE(name);
-    WalkedPath walked;
-    ASSERT_TRUE(WalkPath(name, walked).has_value());
-    int fd = -1;
-    Result<void> opened = OpenRegularFile(walked, O_RDONLY, fd);
-    EXPECT_FALSE(opened.has_value());
+    Result<WalkedPath> walked = WalkPath(name);
+    ASSERT_TRUE(walked.has_value());
+    Result<Descriptor> opened = OpenRegularFile(*walked, O_RDONLY);
+    ASSERT_FALSE(opened.has_value());
     EXPECT_EQ(opened.error().fault, Fault::kNotAFile);
-    EXPECT_EQ(fd, -1);
   }
-  WalkedPath walked;
-  ASSERT_TRUE(WalkPath("FILE", walked).has_value());
-  int fd = -1;
-  ASSERT_TRUE(OpenRegularFile(walked, O_RDONLY, fd).has_value());
+  Result<WalkedPath> walked = WalkPath("FILE");
+  ASSERT_TRUE(walked.has_value());
+  Result<Descriptor> fd = OpenRegularFile(*walked, O_RDONLY);
+  ASSERT_TRUE(fd.has_value());
   char byte = 0;
-  EXPECT_EQ(::read(fd, &byte, 1), 1);
+  EXPECT_EQ(::read(fd->get(), &byte, 1), 1);
   EXPECT_EQ(byte, 'x');
-  ::close(fd);
 }
 
 // What stands at a name by the time it is opened (swapped in after the walk looked) is
@@ -267,21 +257,18 @@ TEST(PathWalk, RefusesWhatWasSwappedInAtTheName) {
                                Found{"LINK", "is a link, not a file"}}) {
       const char* name = found.name;
       SCOPED_TRACE(std::string(name) + (flags == O_RDWR ? " for writing" : " for reading"));
-      int fd = -1;
-      Result<void> opened = OpenRegularFileAt(directory_fd, name, flags, fd);
+      Result<Descriptor> opened = OpenRegularFileAt(directory_fd, name, flags);
       EXPECT_FALSE(opened.has_value());
       if (!opened.has_value()) {
         EXPECT_EQ(opened.error().fault, Fault::kNotAFile);
         EXPECT_EQ(opened.error().reason, found.reason);
       }
-      EXPECT_EQ(fd, -1);
     }
-    int fd = -1;
-    ASSERT_TRUE(OpenRegularFileAt(directory_fd, "FILE", flags, fd).has_value());
+    Result<Descriptor> fd = OpenRegularFileAt(directory_fd, "FILE", flags);
+    ASSERT_TRUE(fd.has_value());
     char byte = 0;
-    EXPECT_EQ(::read(fd, &byte, 1), 1);
+    EXPECT_EQ(::read(fd->get(), &byte, 1), 1);
     EXPECT_EQ(byte, 'x');
-    ::close(fd);
   }
   ::close(directory_fd);
 }
