@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "process/host_users_posix.h"
 #include "process/rights.h"
@@ -164,23 +165,24 @@ bool SplitLastName(const std::string& path, std::string& key) {
   return true;
 }
 
-// A copy of the descriptor of the directory `key` led to, when the run reached it
-// already with the rights it has now.
-bool FindReached(const std::string& key, int& fd, std::string& directory, bool& through_link) {
+// The directory `key` led to (a descriptor of its own, the text, whether through a link),
+// when the run reached it already with the rights it has now.
+std::optional<WalkedPath> FindReached(const std::string& key) {
   DirectoryCache& cache = Cache();
   std::lock_guard<std::mutex> hold(cache.mutex);
-  if (cache.scopes == 0) return false;
+  if (cache.scopes == 0) return std::nullopt;
   if (cache.reached_as != ::geteuid()) {
     cache.ForgetLocked();
-    return false;
+    return std::nullopt;
   }
   auto found = cache.reached.find(key);
-  if (found == cache.reached.end()) return false;
-  fd = ::fcntl(found->second.fd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return false;
-  directory = found->second.directory;
-  through_link = found->second.through_link;
-  return true;
+  if (found == cache.reached.end()) return std::nullopt;
+  WalkedPath reached;
+  reached.directory_fd.reset(::fcntl(found->second.fd, F_DUPFD_CLOEXEC, 0));
+  if (!reached.directory_fd) return std::nullopt;
+  reached.directory = found->second.directory;
+  reached.through_link = found->second.through_link;
+  return reached;
 }
 
 void RememberReached(const std::string& key, int fd, const std::string& directory,
@@ -214,108 +216,158 @@ WalkedDirectories::~WalkedDirectories() {
 
 std::string WalkedPath::Path() const { return Join(directory, name); }
 
-Result<WalkedPath> WalkPath(const std::string& path) {
-  WalkedPath walked;
-  std::deque<std::string> names = SplitNames(path);
-  if (names.empty()) names.push_back(".");
-  std::string key;
-  const bool keyed = SplitLastName(path, key);
-  bool prefix_reached = false;  // the directory that holds the given last name is open
-  bool through_link = false;
-  if (int found = -1; keyed && FindReached(key, found, walked.directory, through_link)) {
-    walked.directory_fd.reset(found);
-    names.erase(names.begin(), names.end() - 1);
-    prefix_reached = true;
-  } else {
-    const bool absolute = !path.empty() && path.front() == '/';
-    walked.directory = absolute ? "/" : "";
-    walked.directory_fd.reset(::open(absolute ? "/" : ".", kNameOnly | O_DIRECTORY | O_CLOEXEC));
-    if (!walked.directory_fd) return LastSystemError();
-    const std::deque<std::string> prefix(names.begin(), names.end() - 1);
-    if (const int reached = OpenDirectoryWithoutLinks(walked.directory_fd.get(), prefix);
-        reached >= 0) {
-      walked.directory_fd.reset(reached);
-      for (const std::string& name : prefix) {
-        if (name != ".") walked.directory = Join(walked.directory, name);
-      }
-      names.erase(names.begin(), names.end() - 1);
+namespace {
+
+// Root follows only links that could not have been planted to reach another's file: made
+// by root, or by the owner of what they point to.
+Result<void> RefuseLinkForRoot(const struct stat& link, const struct stat& target,
+                               const std::string& what) {
+  if (!process::HoldsRootRights() || link.st_uid == 0 || link.st_uid == target.st_uid) {
+    return Result<void>{};
+  }
+  return Refuse(what + ": the link is " + process::DescribeUser(link.st_uid) + "'s, its target " +
+                process::DescribeUser(target.st_uid) +
+                "'s, and a run with root's rights follows a link only when root or the owner "
+                "of its target made it");
+}
+
+// One walk of a path, name by name: the directory open so far, the names still ahead (a
+// link followed puts its target's in front) and whether a link was taken yet.
+class PathWalk {
+ public:
+  explicit PathWalk(const std::string& path) : path_(path) {}
+  Result<WalkedPath> Walk();
+
+ private:
+  // Opens where the walk starts: the directory that holds the last name when this run
+  // reached it already, else "/" or "." and, when no link is on the way, the directory
+  // that holds the last name in one call.
+  Result<void> Start();
+  // Follows the link `name` (`info`, the link's own) when it may be followed.
+  Result<void> FollowLink(const std::string& name, const struct stat& info, bool last);
+  // Enters the directory `name`, no link when it was looked at.
+  Result<void> Enter(const std::string& name);
+
+  const std::string& path_;
+  WalkedPath walked_;
+  std::deque<std::string> names_;
+  std::string key_;  // the text naming the directory that holds the last name
+  bool keyed_ = false;
+  bool prefix_reached_ = false;  // the directory that holds the given last name is open
+  bool given_name_ = true;       // still on the names the caller gave, no link taken yet
+  int links_ = 0;
+};
+
+Result<void> PathWalk::Start() {
+  names_ = SplitNames(path_);
+  if (names_.empty()) names_.push_back(".");
+  keyed_ = SplitLastName(path_, key_);
+  if (keyed_) {
+    if (std::optional<WalkedPath> reached = FindReached(key_)) {
+      walked_ = std::move(*reached);
+      names_.erase(names_.begin(), names_.end() - 1);
+      prefix_reached_ = true;
+      given_name_ = !walked_.through_link;
+      return Result<void>{};
     }
   }
-  int links = 0;
-  bool given_name = !through_link;  // still on the names the caller gave, no link taken yet
-  walked.through_link = through_link;
-  while (!names.empty()) {
+  const bool absolute = !path_.empty() && path_.front() == '/';
+  walked_.directory = absolute ? "/" : "";
+  walked_.directory_fd.reset(::open(absolute ? "/" : ".", kNameOnly | O_DIRECTORY | O_CLOEXEC));
+  if (!walked_.directory_fd) return LastSystemError();
+  const std::deque<std::string> prefix(names_.begin(), names_.end() - 1);
+  if (const int reached = OpenDirectoryWithoutLinks(walked_.directory_fd.get(), prefix);
+      reached >= 0) {
+    walked_.directory_fd.reset(reached);
+    for (const std::string& name : prefix) {
+      if (name != ".") walked_.directory = Join(walked_.directory, name);
+    }
+    names_.erase(names_.begin(), names_.end() - 1);
+  }
+  return Result<void>{};
+}
+
+Result<void> PathWalk::FollowLink(const std::string& name, const struct stat& info, bool last) {
+  const int directory_fd = walked_.directory_fd.get();
+  const std::string link = Join(walked_.directory, name);
+  const std::string target = ReadLinkAt(directory_fd, name);
+  const std::string what = last && given_name_
+                               ? "is a link to " + target
+                               : "passes through the link " + link + " to " + target;
+  struct stat target_info {};
+  if (::fstatat(directory_fd, name.c_str(), &target_info, 0) != 0) {
+    if (errno == ELOOP) return Refuse(what + " that loops back on itself");
+    if (errno == ENOENT) return Refuse(what + ", which does not exist");
+    return LastSystemError();
+  }
+  if (Result<void> planted = RefuseLinkForRoot(info, target_info, what); !planted) return planted;
+  if (Result<void> planted = RefuseLinkOfAnother(walked_, info, what); !planted) return planted;
+  if (++links_ > kMostLinks) return Refuse(what + " that loops back on itself");
+  std::deque<std::string> target_names = SplitNames(target);
+  names_.insert(names_.begin(), target_names.begin(), target_names.end());
+  if (names_.empty()) names_.push_back(".");
+  if (!target.empty() && target.front() == '/') {
+    Descriptor root(::open("/", kNameOnly | O_DIRECTORY | O_CLOEXEC));
+    if (!root) return LastSystemError();
+    walked_.directory_fd = std::move(root);
+    walked_.directory = "/";
+  }
+  given_name_ = false;
+  walked_.through_link = true;
+  return Result<void>{};
+}
+
+Result<void> PathWalk::Enter(const std::string& name) {
+  // O_NOFOLLOW: a directory swapped for a link since the look at it is not entered.
+  Descriptor next(::openat(walked_.directory_fd.get(), name.c_str(),
+                           kNameOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!next) return LastSystemError();
+  walked_.directory_fd = std::move(next);
+  walked_.directory = name == ".." ? Parent(walked_.directory) : Join(walked_.directory, name);
+  return Result<void>{};
+}
+
+Result<WalkedPath> PathWalk::Walk() {
+  if (Result<void> started = Start(); !started) return started.error();
+  while (!names_.empty()) {
     // Links on the way insert their names in front, so the first time one name is left
     // it is the given last one, and the directory open is the one that holds it.
-    if (keyed && !prefix_reached && names.size() == 1) {
-      RememberReached(key, walked.directory_fd.get(), walked.directory, !given_name);
-      prefix_reached = true;
+    if (keyed_ && !prefix_reached_ && names_.size() == 1) {
+      RememberReached(key_, walked_.directory_fd.get(), walked_.directory, !given_name_);
+      prefix_reached_ = true;
     }
-    const std::string name = names.front();
-    names.pop_front();
-    const bool last = names.empty();
+    const std::string name = names_.front();
+    names_.pop_front();
+    const bool last = names_.empty();
     if (name == "." && !last) continue;
     struct stat info {};
-    if (::fstatat(walked.directory_fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(walked_.directory_fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT && last) {
-        walked.name = name;
-        return walked;
+        walked_.name = name;
+        return std::move(walked_);
       }
       Error failed = LastSystemError();
       if (errno == ENOENT) failed.fault = Fault::kMissing;
       return failed;
     }
     if (S_ISLNK(info.st_mode)) {
-      const std::string link = Join(walked.directory, name);
-      const std::string target = ReadLinkAt(walked.directory_fd.get(), name);
-      const std::string what = last && given_name
-                                   ? "is a link to " + target
-                                   : "passes through the link " + link + " to " + target;
-      struct stat target_info {};
-      if (::fstatat(walked.directory_fd.get(), name.c_str(), &target_info, 0) != 0) {
-        if (errno == ELOOP) return Refuse(what + " that loops back on itself");
-        if (errno == ENOENT) return Refuse(what + ", which does not exist");
-        return LastSystemError();
-      }
-      // Root follows only links that could not have been planted to reach another's file.
-      if (process::HoldsRootRights() && info.st_uid != 0 && info.st_uid != target_info.st_uid) {
-        return Refuse(what + ": the link is " + process::DescribeUser(info.st_uid) +
-                      "'s, its target " + process::DescribeUser(target_info.st_uid) +
-                      "'s, and a run with root's rights follows a link only when root or "
-                      "the owner of its target made it");
-      }
-      if (Result<void> planted = RefuseLinkOfAnother(walked, info, what); !planted) {
-        return planted.error();
-      }
-      if (++links > kMostLinks) return Refuse(what + " that loops back on itself");
-      std::deque<std::string> target_names = SplitNames(target);
-      names.insert(names.begin(), target_names.begin(), target_names.end());
-      if (names.empty()) names.push_back(".");
-      if (!target.empty() && target.front() == '/') {
-        Descriptor root(::open("/", kNameOnly | O_DIRECTORY | O_CLOEXEC));
-        if (!root) return LastSystemError();
-        walked.directory_fd = std::move(root);
-        walked.directory = "/";
-      }
-      given_name = false;
-      walked.through_link = true;
+      if (Result<void> followed = FollowLink(name, info, last); !followed) return followed.error();
       continue;
     }
     if (last) {
-      walked.name = name;
-      walked.exists = true;
-      walked.info = info;
-      return walked;
+      walked_.name = name;
+      walked_.exists = true;
+      walked_.info = info;
+      return std::move(walked_);
     }
-    // O_NOFOLLOW: a directory swapped for a link since the look above is not entered.
-    Descriptor next(::openat(walked.directory_fd.get(), name.c_str(),
-                             kNameOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!next) return LastSystemError();
-    walked.directory_fd = std::move(next);
-    walked.directory = name == ".." ? Parent(walked.directory) : Join(walked.directory, name);
+    if (Result<void> entered = Enter(name); !entered) return entered.error();
   }
-  return walked;
+  return std::move(walked_);
 }
+
+}  // namespace
+
+Result<WalkedPath> WalkPath(const std::string& path) { return PathWalk(path).Walk(); }
 
 Result<Descriptor> OpenRegularFile(const WalkedPath& walked, int flags) {
   return OpenRegularFileAt(walked.directory_fd.get(), walked.name, flags);
