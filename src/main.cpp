@@ -7,8 +7,8 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "driver/program.h"
-#include "process/clock.h"
 #include "process/error_stream.h"
+#include "process/local_date.h"
 #include "process/resources.h"
 
 int main(int argc, char** argv) {

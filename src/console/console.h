@@ -7,7 +7,7 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "process/clock.h"
+#include "process/local_date.h"
 
 namespace quilbex::console {
 

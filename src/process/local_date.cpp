@@ -1,7 +1,14 @@
-// Local dates and instants, from the host's broken-down local time.
+// The real clock's waits, and local dates and instants from the host's broken-down local
+// time.
 #include "process/local_date.h"
 
+#include <thread>
+
 namespace quilbex::process {
+
+void SystemClock::WaitMs(int delay_ms) {
+  if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+}
 
 std::chrono::year_month_day DateOf(const std::tm& local) {
   return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
@@ -30,5 +37,13 @@ LocalInstant LocalInstantAt(std::chrono::year_month_day date, std::chrono::secon
   const std::time_t utc = std::mktime(&wanted);  // normalises `wanted` to the time shown
   return InstantOf(wanted, utc);
 }
+
+LocalInstant LocalNow() {
+  // time() is what the host's tools (and a faked clock) agree on.
+  return LocalInstantOf(std::chrono::time_point_cast<std::chrono::seconds>(
+      std::chrono::system_clock::from_time_t(std::time(nullptr))));
+}
+
+std::chrono::year_month_day LocalToday() { return LocalNow().Date(); }
 
 }  // namespace quilbex::process

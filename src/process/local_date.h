@@ -1,11 +1,23 @@
-// The host's local time: the day a nightly snapshot is named by, the instant it was taken,
-// and the instants at which the periods of the lists begin.
+// The host's clock: waiting a number of milliseconds (tests record the waits instead of
+// sleeping), and its local time, the day a nightly snapshot is named by, the instant it
+// was taken and the instants at which the periods of the lists begin.
 #pragma once
 
 #include <chrono>
 #include <ctime>
 
 namespace quilbex::process {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual void WaitMs(int delay_ms) = 0;
+};
+
+class SystemClock : public Clock {
+ public:
+  void WaitMs(int delay_ms) override;
+};
 
 // An instant as the host's clock shows it: the local date and time, and how far local
 // time then stood ahead of UTC (daylight saving time included).
@@ -32,7 +44,7 @@ LocalInstant LocalInstantOf(std::chrono::sys_seconds utc);
 // taken as the time the clock then shows.
 LocalInstant LocalInstantAt(std::chrono::year_month_day date, std::chrono::seconds time_of_day);
 
-// The date of a broken-down local time; each host's LocalToday fills one.
+// The date of a broken-down local time.
 std::chrono::year_month_day DateOf(const std::tm& local);
 // The instant of a broken-down local time `local` that the host gave for `utc`.
 LocalInstant InstantOf(const std::tm& local, std::time_t utc);

@@ -1,4 +1,4 @@
-// Today's local date and the present instant on Windows.
+// An instant as the local time of Windows.
 #include "process/local_date.h"
 
 namespace quilbex::process {
@@ -9,13 +9,5 @@ LocalInstant LocalInstantOf(std::chrono::sys_seconds utc) {
   ::localtime_s(&local, &now);
   return InstantOf(local, now);
 }
-
-LocalInstant LocalNow() {
-  // time() is what the host's tools (and a faked clock) agree on.
-  return LocalInstantOf(std::chrono::time_point_cast<std::chrono::seconds>(
-      std::chrono::system_clock::from_time_t(std::time(nullptr))));
-}
-
-std::chrono::year_month_day LocalToday() { return LocalNow().Date(); }
 
 }  // namespace quilbex::process

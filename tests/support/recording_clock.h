@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "process/clock.h"
+#include "process/local_date.h"
 
 namespace quilbex::testing {
 
