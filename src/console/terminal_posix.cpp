@@ -23,7 +23,7 @@
 #include "console/terminal_presenter.h"
 #include "process/interruption.h"
 #include "process/interruption_posix.h"
-#include "process/stream_use.h"
+#include "process/streams.h"
 
 namespace quilbex::console {
 

@@ -15,7 +15,7 @@
 
 #include "console/console_win32.h"
 #include "process/interruption.h"
-#include "process/stream_use.h"
+#include "process/streams.h"
 
 namespace quilbex::console {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/exit_code.h"
-#include "process/stream_use.h"
+#include "process/streams.h"
 
 #include <ostream>
 #include <string>

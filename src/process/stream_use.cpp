@@ -1,5 +1,5 @@
 // What the standard streams mean for a run.
-#include "process/stream_use.h"
+#include "process/streams.h"
 
 #include <string>
 #include <string_view>

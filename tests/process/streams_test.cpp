@@ -1,5 +1,5 @@
 // What the standard streams mean for a run: drawing, and messages on standard error.
-#include "process/stream_use.h"
+#include "process/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,18 @@ TEST(StreamUse, ALocaleNamesWhatItsTerminalShows) {
     TextEncoding encoding;
   };
   const Case cases[] = {
-      {"en_US.UTF-8", E::kUtf8},      {"C.UTF-8", E::kUtf8},       {"C.utf8", E::kUtf8},
-      {"de_DE.utf-8@euro", E::kUtf8}, {"C", E::kAscii},            {"POSIX", E::kAscii},
-      {"en_US", E::kAscii},           {"de_DE@euro", E::kAscii},   {"en_US.ISO-8859-1", E::kAscii},
-      {"ru_RU.KOI8-R", E::kAscii},    {"en_US.IBM437", E::kCp437}, {"en_US.cp437", E::kCp437},
+      {"en_US.UTF-8", E::kUtf8},
+      {"C.UTF-8", E::kUtf8},
+      {"C.utf8", E::kUtf8},
+      {"de_DE.utf-8@euro", E::kUtf8},
+      {"C", E::kAscii},
+      {"POSIX", E::kAscii},
+      {"en_US", E::kAscii},
+      {"de_DE@euro", E::kAscii},
+      {"en_US.ISO-8859-1", E::kAscii},
+      {"ru_RU.KOI8-R", E::kAscii},
+      {"en_US.IBM437", E::kCp437},
+      {"en_US.cp437", E::kCp437},
       {"", E::kAscii},
   };
   for (const Case& c : cases) {

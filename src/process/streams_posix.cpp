@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "process/stream_use.h"
+#include "process/streams.h"
 
 namespace quilbex::process {
 

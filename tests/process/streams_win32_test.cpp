@@ -1,5 +1,5 @@
 // The kind of a standard stream as Windows reports it: a disk file, a pipe, NUL.
-#include "process/stream_use.h"
+#include "process/streams.h"
 
 #include <windows.h>
 
@@ -24,8 +24,8 @@ class ErrorsRedirected {
 
 TEST(WindowsStreamUse, StandardErrorInAFileOrAPipeIsSeenAsSuch) {
   testing::ScratchDirectory scratch;
-  HANDLE log = ::CreateFileW(L"QUILBEX.LOG", GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE log = ::CreateFileW(L"QUILBEX.LOG", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(log, INVALID_HANDLE_VALUE);
   {
     ErrorsRedirected redirected(log);

@@ -12,7 +12,7 @@ enum class StreamKind {
 };
 
 struct StreamUse {
-  bool draw_screen = true;         // standard output is a terminal
+  bool draw_screen = true;          // standard output is a terminal
   bool messages_to_errors = false;  // failures are written to standard error too
 };
 

@@ -2,7 +2,7 @@
 // such as NUL.
 #include <windows.h>
 
-#include "process/stream_use.h"
+#include "process/streams.h"
 
 namespace quilbex::process {
 
@@ -14,12 +14,9 @@ StreamKind StandardStreamKind(int stream) {
   DWORD mode = 0;
   if (::GetConsoleMode(handle, &mode)) return StreamKind::kTerminal;
   switch (::GetFileType(handle)) {
-    case FILE_TYPE_DISK:
-      return StreamKind::kFile;
-    case FILE_TYPE_PIPE:
-      return StreamKind::kPipe;
-    default:
-      return StreamKind::kOther;
+    case FILE_TYPE_DISK: return StreamKind::kFile;
+    case FILE_TYPE_PIPE: return StreamKind::kPipe;
+    default: return StreamKind::kOther;
   }
 }
 
