@@ -7,9 +7,9 @@
 #include "console/console.h"
 #include "console/terminal.h"
 #include "driver/program.h"
-#include "process/error_stream.h"
 #include "process/local_date.h"
 #include "process/resources.h"
+#include "process/streams.h"
 
 int main(int argc, char** argv) {
   using namespace quilbex;

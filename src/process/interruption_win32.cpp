@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dos_names/native_name.h"
-#include "process/error_stream_native.h"
+#include "process/streams.h"
 
 namespace quilbex::process {
 

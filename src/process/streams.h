@@ -1,6 +1,13 @@
-// What the program's standard streams are connected to, and what that means for a run:
-// whether a person sees the screen, and whether messages go to standard error as well.
+// The program's standard streams: what each is connected to and what that means for a
+// run (whether a person sees the screen, whether messages go to standard error as well),
+// and standard error for the program's messages, which are code page 437 text like its
+// screens: a log, a pipe or the journal gets them in UTF-8, a Windows console in UTF-16,
+// so that one stream never mixes two encodings.
 #pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
 
 namespace quilbex::process {
 
@@ -37,5 +44,22 @@ TextEncoding TerminalEncoding();
 
 // The encoding a POSIX locale name gives ("en_US.UTF-8", "C.utf8", "de_DE@euro").
 TextEncoding EncodingOfLocale(const char* locale_name);
+
+class ErrorStream {
+ public:
+  ErrorStream();
+  ~ErrorStream();
+  ErrorStream(const ErrorStream&) = delete;
+  ErrorStream& operator=(const ErrorStream&) = delete;
+
+  std::ostream& stream();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Writes UTF-8 `text` to standard error as the host shows it (each host's half).
+void WriteErrorText(const std::string& text);
 
 }  // namespace quilbex::process

@@ -1,7 +1,9 @@
-// The kind of a standard stream on POSIX.
+// The standard streams on POSIX: the kind of each, the locale's encoding, and standard
+// error's text in UTF-8 to whatever standard error is.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -24,6 +26,16 @@ TextEncoding TerminalEncoding() {
     if (value != nullptr && *value != '\0') return EncodingOfLocale(value);
   }
   return TextEncoding::kAscii;  // the C locale
+}
+
+void WriteErrorText(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
+  }
 }
 
 }  // namespace quilbex::process
