@@ -9,6 +9,7 @@
 
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "tests/build_tree.h"
 
 namespace quilbex::testing {
 namespace {

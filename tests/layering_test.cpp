@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/build_tree.h"
+
 namespace quilbex::layering {
 namespace {
 

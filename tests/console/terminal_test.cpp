@@ -15,6 +15,7 @@
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
+#include "tests/build_tree.h"
 
 namespace quilbex::console {
 namespace {

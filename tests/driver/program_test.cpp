@@ -11,6 +11,7 @@
 #include "support/console_fixture.h"
 #include "support/platform.h"
 #include "support/temp_dir.h"
+#include "tests/build_tree.h"
 
 namespace quilbex::driver {
 namespace {

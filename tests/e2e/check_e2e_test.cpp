@@ -14,6 +14,7 @@
 #include "support/child_process.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "tests/build_tree.h"
 
 namespace quilbex {
 namespace {

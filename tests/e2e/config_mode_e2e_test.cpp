@@ -16,6 +16,7 @@
 #include "support/config_mode_steps.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
+#include "tests/build_tree.h"
 
 namespace quilbex {
 namespace {

@@ -12,6 +12,7 @@
 #include "support/board_directory.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "tests/build_tree.h"
 
 namespace quilbex {
 namespace {

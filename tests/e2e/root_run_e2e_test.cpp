@@ -36,6 +36,7 @@
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
+#include "tests/build_tree.h"
 
 namespace quilbex {
 namespace {

@@ -11,6 +11,7 @@
 #include "support/board_directory.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "tests/build_tree.h"
 
 namespace quilbex {
 namespace {

@@ -7,6 +7,7 @@
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
+#include "tests/build_tree.h"
 
 namespace quilbex {
 namespace {

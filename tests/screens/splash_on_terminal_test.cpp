@@ -7,6 +7,7 @@
 #include "screens/screen_view.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
+#include "tests/build_tree.h"
 
 namespace quilbex::screens {
 namespace {

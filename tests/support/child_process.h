@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/build_tree.h"
+
 namespace quilbex::testing {
 
 struct ChildOptions {

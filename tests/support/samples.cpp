@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/build_tree.h"
+
 namespace quilbex::testing {
 
 std::string SamplesDirectory() {

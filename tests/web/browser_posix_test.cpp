@@ -27,6 +27,7 @@
 #include "support/platform.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "tests/build_tree.h"
 #include "web/web_page.h"
 
 namespace quilbex::web {
