@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,10 @@ class FileReplacement {
   // Prepares `path` to hold `bytes`, in `group`. A file that already holds exactly these
   // bytes is left alone, date included.
   Result<void> Prepare(int group, const std::string& path, std::string_view bytes);
+  // The same for bytes given as pieces, one after the other (a bulletin's lists): they are
+  // compared with the old file and written as they are, never joined first.
+  Result<void> Prepare(int group, const std::string& path,
+                       std::span<const std::string_view> pieces);
   // Prepares `path`, in `group`, to hold `size_bytes` that are written afterwards through
   // the returned pieces: a large file made while the run goes on (a night's snapshot)
   // reaches the disk meanwhile. Where the pieces cannot go into a new temporary file (a

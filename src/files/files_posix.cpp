@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,15 +33,28 @@ namespace quilbex::files {
 
 namespace {
 
-Result<void> WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+// Writes `pieces` one after the other with as few calls as the host allows; a short write
+// goes on where it stopped.
+Result<void> WriteAll(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> left;
+  left.reserve(pieces.size());
+  for (std::string_view piece : pieces) {
+    if (!piece.empty()) left.push_back({const_cast<char*>(piece.data()), piece.size()});
+  }
+  std::size_t first = 0;
+  while (first < left.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+    ssize_t written = ::writev(fd, left.data() + first, count);
     if (written < 0) {
       if (errno == EINTR) continue;
       return LastSystemError();
     }
-    done += static_cast<std::size_t>(written);
+    auto done = static_cast<std::size_t>(written);
+    while (first < left.size() && done >= left[first].iov_len) done -= left[first++].iov_len;
+    if (done > 0) {
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + done;
+      left[first].iov_len -= done;
+    }
   }
   return Result<void>{};
 }
@@ -51,11 +65,32 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 constexpr std::size_t kComparePieceBytes = 1 << 20;
 
-// Whether the regular file `info` at `path` holds exactly `bytes`. A file that cannot be
-// read counts as different: it is then replaced.
+// Whether `held` (`count` bytes) goes on `pieces` from byte `within` of piece `piece`;
+// both move past it.
+bool ContinuesPieces(std::span<const std::string_view> pieces, std::size_t& piece,
+                     std::size_t& within, const char* held, std::size_t count) {
+  while (count > 0) {
+    if (piece == pieces.size()) return false;
+    const std::string_view rest = pieces[piece].substr(within);
+    const std::size_t take = std::min(rest.size(), count);
+    if (take > 0 && std::memcmp(rest.data(), held, take) != 0) return false;
+    held += take;
+    count -= take;
+    within += take;
+    if (within == pieces[piece].size()) {
+      ++piece;
+      within = 0;
+    }
+  }
+  return true;
+}
+
+// Whether the regular file `info` at `path` holds exactly `pieces`, one after the other.
+// A file that cannot be read counts as different: it is then replaced.
 bool HoldsBytes(int directory_fd, const std::string& name, const struct stat& info,
-                std::string_view bytes) {
-  if (static_cast<std::uint64_t>(info.st_size) != bytes.size()) return false;
+                std::span<const std::string_view> pieces) {
+  const std::size_t size = SizeOfPieces(pieces);
+  if (static_cast<std::uint64_t>(info.st_size) != size) return false;
   Result<Descriptor> file = OpenRegularFileAt(directory_fd, name, O_RDONLY);
   if (!file) return false;
   const int fd = file->get();
@@ -64,15 +99,17 @@ bool HoldsBytes(int directory_fd, const std::string& name, const struct stat& in
   // Compared a piece at a time: a large file (a night's snapshot) is never held twice,
   // and the first difference ends the reading.
   // Not cleared first: every byte compared is one the read put there.
-  const std::size_t held_size = std::min<std::size_t>(bytes.size(), kComparePieceBytes);
+  const std::size_t held_size = std::min<std::size_t>(size, kComparePieceBytes);
   const std::unique_ptr<char[]> held(new char[held_size]);
   std::size_t got = 0;
-  while (same && got < bytes.size()) {
-    ssize_t n = ::read(fd, held.get(), std::min(held_size, bytes.size() - got));
+  std::size_t piece = 0;
+  std::size_t within = 0;
+  while (same && got < size) {
+    ssize_t n = ::read(fd, held.get(), std::min(held_size, size - got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) same = false;
     if (n > 0) {
-      same = bytes.compare(got, static_cast<std::size_t>(n), held.get(), static_cast<std::size_t>(n)) == 0;
+      same = ContinuesPieces(pieces, piece, within, held.get(), static_cast<std::size_t>(n));
       got += static_cast<std::size_t>(n);
     }
   }
@@ -448,7 +485,7 @@ Result<void> GiveOwnerAndMode(const FileReplacement::Prepared& file, const struc
 // the new bytes taken now, so that the rewrite does not run out of disk half-way; its old
 // bytes are kept to be put back when the rest of its group fails.
 Result<void> OpenForRewrite(FileReplacement::Prepared& file, const struct stat& info,
-                            std::string_view bytes) {
+                            std::span<const std::string_view> pieces) {
   Result<Descriptor> opened_file = OpenRegularFileAt(file.directory_fd, file.name, O_RDWR);
   if (!opened_file) return opened_file.error();
   file.fd = opened_file->release();
@@ -466,8 +503,8 @@ Result<void> OpenForRewrite(FileReplacement::Prepared& file, const struct stat& 
     got += static_cast<std::size_t>(n);
   }
   file.old_bytes.resize(got);
-  if (!ReserveBlocks(file.fd, bytes.size())) return LastSystemError();
-  file.bytes = std::string(bytes);
+  file.bytes = JoinPieces(pieces);
+  if (!ReserveBlocks(file.fd, file.bytes.size())) return LastSystemError();
   return Result<void>{};
 }
 
@@ -668,6 +705,11 @@ Result<void> BeginPreparation(std::vector<FileReplacement::Prepared>& prepared,
 }  // namespace
 
 Result<void> FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes) {
+  return Prepare(group, path, std::span<const std::string_view>(&bytes, 1));
+}
+
+Result<void> FileReplacement::Prepare(int group, const std::string& path,
+                                      std::span<const std::string_view> pieces) {
   Prepared file;
   struct stat old_info {};
   std::string directory;
@@ -679,15 +721,15 @@ Result<void> FileReplacement::Prepare(int group, const std::string& path, std::s
   Result<void> result;
   if (file.existed && !S_ISREG(old_info.st_mode)) {
     result = RefuseToReplace(path, old_info.st_mode);
-  } else if (file.existed && HoldsBytes(file.directory_fd, file.name, old_info, bytes)) {
+  } else if (file.existed && HoldsBytes(file.directory_fd, file.name, old_info, pieces)) {
     // Left as it is: its date tells the board's callers whether something is new.
     Discard(file);
     return Result<void>{};
   } else if (file.existed && old_info.st_nlink > 1) {
-    result = OpenForRewrite(file, old_info, bytes);
+    result = OpenForRewrite(file, old_info, pieces);
   } else {
     result = CreateTemporary(file, directory);
-    if (result) result = WriteAll(file.fd, bytes);
+    if (result) result = WriteAll(file.fd, pieces);
     if (result) result = GiveOwnerAndMode(file, old_info, new_files_readable_);
   }
   if (!result) {

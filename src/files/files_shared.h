@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/byte_pieces.h"
 #include "files/files.h"
 #include "process/interruption.h"
 
@@ -22,6 +23,9 @@ std::string TemporaryNameIn(const std::string& prefix, std::uint64_t process);
 bool IsTemporaryName(std::string_view name);
 // Names tried before giving up (each one taken already).
 constexpr int kTemporaryAttempts = 16;
+
+using base::JoinPieces;
+using base::SizeOfPieces;
 
 // "A, B and C": the files a failure's message names.
 inline std::string JoinNames(const std::vector<std::string>& names) {

@@ -821,6 +821,12 @@ FileReplacement::~FileReplacement() {
   for (Prepared& file : prepared_) Discard(file);
 }
 
+Result<void> FileReplacement::Prepare(int group, const std::string& path,
+                                      std::span<const std::string_view> pieces) {
+  // The bytes are kept whole for a rewrite in place anyway.
+  return Prepare(group, path, JoinPieces(pieces));
+}
+
 Result<void> FileReplacement::Prepare(int group, const std::string& path, std::string_view bytes) {
   Prepared file;
   file.group = group;

@@ -1,7 +1,7 @@
 // The .ANS bytes of the bulletins, put together from the lists.
 #include "output/bulletin_composer.h"
 
-#include <string_view>
+#include "base/byte_pieces.h"
 
 namespace quilbex::output {
 
@@ -9,35 +9,43 @@ namespace {
 
 constexpr std::string_view kClearScreen = "\x1B[2J";
 constexpr std::string_view kClearScreenMark = "@7";
+// The clear screen alone is a line of its own.
+constexpr std::string_view kClearScreenLine = "@7\r\n";
 
-// `first`, then the lists of the bulletin's sub-bulletins, in one buffer.
-std::string JoinLists(const config::ConfigRecord& config, int bulletin, const ListTexts& lists,
-                      std::string_view first) {
-  std::size_t size = first.size();
-  for (const std::string& list : lists) size += list.size();
-  std::string bytes;
-  bytes.reserve(size);
-  bytes.assign(first);
+// `first`, then the lists of the bulletin's sub-bulletins.
+BulletinPieces PiecesOf(const config::ConfigRecord& config, int bulletin, const ListTexts& lists,
+                        std::string_view first) {
+  BulletinPieces pieces{first};
   // Lists go in A to E order, whatever order the sysop typed the letters in.
   for (int sub_bulletin = 1; sub_bulletin <= config::kSubBulletinCount; ++sub_bulletin) {
-    if (config.HasSubBulletin(bulletin, sub_bulletin)) bytes += lists[sub_bulletin - 1];
+    const std::string& list = lists[sub_bulletin - 1];
+    if (config.HasSubBulletin(bulletin, sub_bulletin) && !list.empty()) pieces.push_back(list);
   }
-  return bytes;
+  return pieces;
 }
 
 }  // namespace
 
+BulletinPieces BulletinPiecesOf(const config::ConfigRecord& config, int bulletin,
+                                const ListTexts& lists) {
+  return PiecesOf(config, bulletin, lists, kClearScreen);
+}
+
+BulletinPieces MessagePiecesOf(const config::ConfigRecord& config, int bulletin,
+                               const ListTexts& message_lists) {
+  BulletinPieces pieces = PiecesOf(config, bulletin, message_lists, kClearScreenMark);
+  if (pieces.size() == 1) pieces.front() = kClearScreenLine;
+  return pieces;
+}
+
 std::string ComposeBulletin(const config::ConfigRecord& config, int bulletin,
                             const ListTexts& lists) {
-  return JoinLists(config, bulletin, lists, kClearScreen);
+  return base::JoinPieces(BulletinPiecesOf(config, bulletin, lists));
 }
 
 std::string ComposeMessageBulletin(const config::ConfigRecord& config, int bulletin,
                                    const ListTexts& message_lists) {
-  std::string bytes = JoinLists(config, bulletin, message_lists, kClearScreenMark);
-  // The clear screen alone is a line of its own.
-  if (bytes.size() == kClearScreenMark.size()) bytes += "\r\n";
-  return bytes;
+  return base::JoinPieces(MessagePiecesOf(config, bulletin, message_lists));
 }
 
 }  // namespace quilbex::output

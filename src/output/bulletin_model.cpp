@@ -56,8 +56,8 @@ ComposedBulletin ComposeBulletinOf(const config::ConfigRecord& config, int bulle
     composed.shown_lists.push_back(static_cast<std::size_t>(k - 1));
   }
   // The .MSG bytes are the .ANS bytes converted, without a pass over the whole bulletin.
-  composed.ans = ComposeBulletin(config, bulletin, lists.texts);
-  composed.msg = ComposeMessageBulletin(config, bulletin, lists.message_texts);
+  composed.ans_pieces = BulletinPiecesOf(config, bulletin, lists.texts);
+  composed.msg_pieces = MessagePiecesOf(config, bulletin, lists.message_texts);
   return composed;
 }
 

@@ -1,7 +1,7 @@
 // The one model a run composes and every output is written from: the lists ranked once,
 // each set of lists composed once (ranks, names and values, the .ANS text, the .MSG text,
 // the screen cells), and each active bulletin's .ANS bytes, .MSG bytes and caller's
-// screen joined from them. The bulletins, the web pages, their JSON and the screen all
+// screen made of them. The bulletins, the web pages, their JSON and the screen all
 // read it; nothing composes a list or a bulletin a second time.
 #pragma once
 
@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_pieces.h"
 #include "config/config_record.h"
 #include "lists/ranking.h"
+#include "output/bulletin_composer.h"
 #include "output/caller_screen.h"
 #include "output/list_text.h"
 
@@ -53,10 +55,15 @@ struct ComposedLists {
 struct ComposedBulletin {
   int bulletin = 0;                    // 1..5
   std::vector<const ListRows*> shown;  // the lists it shows, A to E
-  std::string ans;                     // the .ANS bytes
-  std::string msg;                     // the .MSG bytes
+  // The .ANS and .MSG bytes as pieces of its lists' texts: bulletins that show the same
+  // lists hold their texts once, and a file is written and compared from the pieces.
+  BulletinPieces ans_pieces;
+  BulletinPieces msg_pieces;
   const ComposedLists* lists = nullptr;  // the lists it shows them from
   std::vector<std::size_t> shown_lists;  // which of them, 0..4 for A to E
+
+  std::string Ans() const { return base::JoinPieces(ans_pieces); }  // the .ANS bytes
+  std::string Msg() const { return base::JoinPieces(msg_pieces); }  // the .MSG bytes
 };
 
 struct BulletinModel {

@@ -158,16 +158,17 @@ Result<void> PrepareBulletin(const config::ConfigRecord& config,
       !refused) {
     return refused;
   }
-  const std::array<std::pair<BulletinFile, const std::string*>, 2> files = {{
-      {BulletinFileOf(directories, config, bulletin, ".ANS"), &composed.ans},
-      {BulletinFileOf(directories, config, bulletin, ".MSG"), &composed.msg},
+  const std::array<std::pair<BulletinFile, const BulletinPieces*>, 2> files = {{
+      {BulletinFileOf(directories, config, bulletin, ".ANS"), &composed.ans_pieces},
+      {BulletinFileOf(directories, config, bulletin, ".MSG"), &composed.msg_pieces},
   }};
   for (const auto& [file, bytes] : files) {
     Result<void> failed;
     if (!file.resolved.has_value()) {
       failed = quilbex::Failure(Describe(bulletin, file) + ": " + file.resolved.error().reason);
     } else {
-      Result<void> prepared = replacement.Prepare(bulletin, file.resolved.value(), *bytes);
+      Result<void> prepared = replacement.Prepare(bulletin, file.resolved.value(),
+                                                  std::span<const std::string_view>(*bytes));
       if (!prepared) failed = quilbex::Failure(DescribeFailure(bulletin, file, prepared));
     }
     if (!failed) {

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/files.h"
@@ -98,6 +100,60 @@ TEST(FileReplacement, ALargeFileIsLeftAloneOnlyWhenEveryPieceIsTheSame) {
     EXPECT_TRUE(replacement.Commit().empty());
     EXPECT_EQ(ReadBytes("SNAPSHOT"), next);
     EXPECT_EQ(std::filesystem::last_write_time("SNAPSHOT") == long_ago, c.unchanged);
+  }
+}
+
+// Bytes given as pieces (a bulletin's lists) are the pieces one after the other, whatever
+// their sizes: empty ones, and one that runs over the compared piece of the old file.
+TEST(FileReplacement, PiecesAreComparedAndWrittenAsTheirBytesJoined) {
+  ScratchDirectory scratch;
+  std::string bytes((1 << 20) + 300, 'x');
+  for (std::size_t i = 0; i < bytes.size(); i += 97) bytes[i] = static_cast<char>(i % 251);
+  const std::string_view all = bytes;
+  const std::vector<std::string_view> pieces = {all.substr(0, 5), all.substr(5, 0),
+                                                all.substr(5, (1 << 20) + 10),
+                                                all.substr((1 << 20) + 15), all.substr(0, 0)};
+  struct Case {
+    const char* name;
+    const char* on_disk;     // nullptr: no file yet; "link": the same bytes under two links
+    std::size_t changed_at;  // npos: nothing changed
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"no file yet", nullptr, std::string::npos, false},
+      {"the same bytes", "same", std::string::npos, true},
+      {"the last byte of the first piece", "same", 4, false},
+      {"the first byte after the compared piece", "same", 1 << 20, false},
+      {"the very last byte", "same", bytes.size() - 1, false},
+      {"one byte short", "short", std::string::npos, false},
+      {"a file of two links", "link", 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("BULL1.ANS");
+    std::filesystem::remove("OTHER.ANS");
+    const std::string_view on_disk = c.on_disk != nullptr ? c.on_disk : "";
+    std::string old_bytes = bytes;
+    if (c.changed_at != std::string::npos) old_bytes[c.changed_at] = '!';
+    if (on_disk == "short") old_bytes.pop_back();
+    std::filesystem::file_time_type long_ago{};
+    if (c.on_disk != nullptr) {
+      WriteBytes("BULL1.ANS", old_bytes);
+      if (on_disk == "link") std::filesystem::create_hard_link("BULL1.ANS", "OTHER.ANS");
+      long_ago = std::filesystem::last_write_time("BULL1.ANS") - std::chrono::hours(48);
+      std::filesystem::last_write_time("BULL1.ANS", long_ago);
+    }
+    FileReplacement replacement;
+    ASSERT_TRUE(
+        replacement.Prepare(1, "BULL1.ANS", std::span<const std::string_view>(pieces)).has_value());
+    EXPECT_TRUE(replacement.Commit().empty());
+    EXPECT_EQ(ReadBytes("BULL1.ANS"), bytes);
+    if (c.on_disk != nullptr) {
+      EXPECT_EQ(std::filesystem::last_write_time("BULL1.ANS") == long_ago, c.unchanged);
+    }
+    if (on_disk == "link") {
+      EXPECT_EQ(ReadBytes("OTHER.ANS"), bytes);
+    }
   }
 }
 

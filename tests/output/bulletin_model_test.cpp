@@ -76,11 +76,11 @@ TEST(BulletinModel, ScreenAndMessageAreTheAnsBulletinsOwn) {
       const BulletinModel model = ComposeBulletinModel(config, {NaughtyTables(list_length)}, {});
       ASSERT_TRUE(model.bulletins[0]);
       const ComposedBulletin& bulletin = *model.bulletins[0];
-      const std::string expected = CellsText(testing::PaintCallerScreen(bulletin.ans));
+      const std::string expected = CellsText(testing::PaintCallerScreen(bulletin.Ans()));
       EXPECT_EQ(CellsText(CallerScreen(bulletin)), expected);
       // Painted once, its lists' cells serve again.
       EXPECT_EQ(CellsText(CallerScreen(bulletin)), expected);
-      EXPECT_EQ(bulletin.msg, ConvertToMessageText(bulletin.ans));
+      EXPECT_EQ(bulletin.Msg(), ConvertToMessageText(bulletin.Ans()));
       EXPECT_EQ(bulletin.shown.size(), static_cast<std::size_t>(__builtin_popcount(contents)));
     }
   }
@@ -108,14 +108,14 @@ TEST(BulletinModel, BulletinsAlikeShareTheirLists) {
   EXPECT_NE(model.bulletins[0]->shown[0], model.bulletins[2]->shown[0]);
   EXPECT_EQ(model.bulletins[0]->shown[0]->title, "ALL TIME");
   EXPECT_EQ(model.bulletins[2]->shown[0]->title, "THIS WEEK");
-  EXPECT_NE(model.bulletins[2]->ans.find("THIS WEEK"), std::string::npos);
-  EXPECT_EQ(model.bulletins[0]->ans.find("THIS WEEK"), std::string::npos);
+  EXPECT_NE(model.bulletins[2]->Ans().find("THIS WEEK"), std::string::npos);
+  EXPECT_EQ(model.bulletins[0]->Ans().find("THIS WEEK"), std::string::npos);
   // Ranking 1 has nobody yet.
   ASSERT_EQ(model.bulletins[1]->shown[0]->rows.size(), 3u);
   EXPECT_FALSE(model.bulletins[1]->shown[0]->rows[0].name);
   EXPECT_EQ(model.bulletins[0]->shown[0]->rows[0].name, "PLAIN");
   // The bytes are the composer's, from the lists composed once.
-  EXPECT_EQ(model.bulletins[2]->ans, ComposeBulletin(config, 3, model.lists[2].texts));
+  EXPECT_EQ(model.bulletins[2]->Ans(), ComposeBulletin(config, 3, model.lists[2].texts));
 }
 
 // Each rank knows where its user stood the night before, in every bulletin; only a
@@ -141,12 +141,12 @@ TEST(BulletinModel, MovementIsInEveryRowAndInTheLinesOfThoseThatShowIt) {
   EXPECT_EQ(rows[1].movement, (Movement{true, 0}));
   EXPECT_EQ(rows[2].movement, (Movement{false, -2}));
   for (const char* shown : {" +1\r\n", " new\r\n", " -2\r\n"}) {
-    EXPECT_NE(model.bulletins[1]->ans.find(shown), std::string::npos) << shown;
-    EXPECT_NE(model.bulletins[1]->msg.find(shown), std::string::npos) << shown;
-    EXPECT_EQ(model.bulletins[0]->ans.find(shown), std::string::npos) << shown;
+    EXPECT_NE(model.bulletins[1]->Ans().find(shown), std::string::npos) << shown;
+    EXPECT_NE(model.bulletins[1]->Msg().find(shown), std::string::npos) << shown;
+    EXPECT_EQ(model.bulletins[0]->Ans().find(shown), std::string::npos) << shown;
   }
   EXPECT_EQ(CellsText(CallerScreen(*model.bulletins[1])),
-            CellsText(testing::PaintCallerScreen(model.bulletins[1]->ans)));
+            CellsText(testing::PaintCallerScreen(model.bulletins[1]->Ans())));
 }
 
 }  // namespace
