@@ -1,7 +1,7 @@
 // The .MSG form of a bulletin.
 #include "output/message_converter.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "base/text_file.h"
 
@@ -21,31 +21,39 @@ void AppendMessageLine(std::string& out, std::string_view line) {
   // One pass, left to right, as if the line were searched again from its start after
   // every change: what is already written holds no ESC "[", so the first one is always
   // where the written text ends in ESC and the line goes on with "[". A lone ESC left
-  // before a removed sequence meets a "[" after it that way too.
+  // before a removed sequence meets a "[" after it that way too. The converted line is
+  // never longer than the line, so it is written in place of room taken once.
   const std::size_t start = out.size();
-  std::size_t at = 0;
-  while (at < line.size()) {
-    const std::size_t bracket = std::min(line.find('[', at), line.size());
-    out.append(line, at, bracket - at);
-    if (bracket == line.size()) return;
+  out.resize(start + line.size());
+  char* const first = out.data() + start;
+  char* written = first;
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  while (at < end) {
+    const void* found = std::memchr(at, '[', static_cast<std::size_t>(end - at));
+    const char* const bracket = found != nullptr ? static_cast<const char*>(found) : end;
+    std::memcpy(written, at, static_cast<std::size_t>(bracket - at));
+    written += bracket - at;
+    if (bracket == end) break;
     at = bracket + 1;
-    if (out.size() == start || out.back() != kSequenceStart[0]) {
-      out += '[';
+    if (written == first || written[-1] != kSequenceStart[0]) {
+      *written++ = '[';
       continue;
     }
     // The sequence runs to the first ASCII letter after it.
-    std::size_t end = at;
-    while (end < line.size() && !IsAsciiLetter(line[end])) ++end;
-    out.pop_back();
+    const char* letter = at;
+    while (letter < end && !IsAsciiLetter(*letter)) ++letter;
+    --written;
     // No final letter on this line: the sequence runs to the line's end.
-    if (end == line.size()) return;
-    if (end == at + 1 && line[at] == kClearScreen[2] && line[end] == kClearScreen[3]) {
+    if (letter == end) break;
+    if (letter == at + 1 && *at == kClearScreen[2] && *letter == kClearScreen[3]) {
       // The clear-screen mark drops whatever stood before it on the line.
-      out.resize(start);
-      out += kClearScreenMark;
+      written = first;
+      for (char c : kClearScreenMark) *written++ = c;
     }
-    at = end + 1;
+    at = letter + 1;
   }
+  out.resize(start + static_cast<std::size_t>(written - first));
 }
 
 std::string ConvertToMessageText(std::string_view ans_bytes) {
