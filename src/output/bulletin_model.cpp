@@ -25,9 +25,11 @@ ComposedLists ComposeWithTitles(const config::ConfigRecord& config, const lists:
     list.until = source.until;
   }
   if (source.last_night != nullptr) SetMovements(rows, tables, *source.last_night);
-  ListTexts texts =
-      ComposeLists(titled, rows, source.show_movement && source.last_night != nullptr);
-  ComposedLists composed = ComposeListSet(std::move(rows), std::move(texts));
+  ListTexts message_texts;
+  ListTexts texts = ComposeLists(titled, rows, source.show_movement && source.last_night != nullptr,
+                                 &message_texts);
+  ComposedLists composed =
+      ComposeListSet(std::move(rows), std::move(texts), std::move(message_texts));
   composed.source = source;
   return composed;
 }
@@ -35,12 +37,17 @@ ComposedLists ComposeWithTitles(const config::ConfigRecord& config, const lists:
 }  // namespace
 
 ComposedLists ComposeListSet(ListRowsTable rows, ListTexts texts) {
+  // A bulletin's lines are its lists' lines, so its .MSG text is theirs, and its screen
+  // is theirs one below the other.
+  ListTexts message_texts = ConvertToMessageLists(texts);
+  return ComposeListSet(std::move(rows), std::move(texts), std::move(message_texts));
+}
+
+ComposedLists ComposeListSet(ListRowsTable rows, ListTexts texts, ListTexts message_texts) {
   ComposedLists composed;
   composed.rows = std::move(rows);
   composed.texts = std::move(texts);
-  // A bulletin's lines are its lists' lines, so its .MSG text is theirs, and its screen
-  // is theirs one below the other.
-  composed.message_texts = ConvertToMessageLists(composed.texts);
+  composed.message_texts = std::move(message_texts);
   return composed;
 }
 

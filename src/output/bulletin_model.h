@@ -89,6 +89,8 @@ BulletinModel ComposeBulletinModel(
 // A set of lists from their rows and .ANS texts: their .MSG texts and cells are made
 // from those texts, once.
 ComposedLists ComposeListSet(ListRowsTable rows, ListTexts texts);
+// The same with their .MSG texts already made (ComposeLists makes them as it goes).
+ComposedLists ComposeListSet(ListRowsTable rows, ListTexts texts, ListTexts message_texts);
 
 // Bulletin 1..5 of `config` as it shows `lists`.
 ComposedBulletin ComposeBulletinOf(const config::ConfigRecord& config, int bulletin,

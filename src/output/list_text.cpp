@@ -8,6 +8,7 @@
 #include "base/text_file.h"
 #include "output/color_sequence.h"
 #include "output/header_box.h"
+#include "output/message_converter.h"
 
 namespace quilbex::output {
 
@@ -180,14 +181,16 @@ void SetMovements(ListRowsTable& rows, const lists::RankTables& today,
 }
 
 ListTexts ComposeLists(const config::ConfigRecord& config, const ListRowsTable& lists,
-                       bool show_movement) {
+                       bool show_movement, ListTexts* message_texts) {
   ListTexts texts;
   for (int k = 1; k <= config::kSubBulletinCount; ++k) {
-    const std::string list =
-        ComposeList(config, lists[static_cast<std::size_t>(k - 1)], show_movement);
-    std::string& text = texts[static_cast<std::size_t>(k - 1)];
+    const auto at = static_cast<std::size_t>(k - 1);
+    const std::string list = ComposeList(config, lists[at], show_movement);
+    std::string& text = texts[at];
     text.reserve(list.size() + 2);
-    AppendTextLines(text, list);
+    std::string* message = message_texts != nullptr ? &(*message_texts)[at] : nullptr;
+    if (message != nullptr) message->reserve(list.size() + 2);
+    AppendTextLines(text, list, message);
   }
   return texts;
 }
@@ -196,12 +199,19 @@ ListTexts ComposeLists(const config::ConfigRecord& config, const lists::RankTabl
   return ComposeLists(config, ComposeListRowsTable(config, tables));
 }
 
-void AppendTextLines(std::string& out, std::string_view text) {
+void AppendTextLines(std::string& out, std::string_view text, std::string* message) {
   base::TextReader reader(text);
   // The end test follows the copy: text of no bytes still gives one empty line.
   do {
-    out += reader.NextLine();
+    const std::string_view line = reader.NextLine();
+    out += line;
     out += "\r\n";
+    // The copied lines read back as these very lines: no CR, no 0x1A, none longer
+    // than 255.
+    if (message != nullptr) {
+      AppendMessageLine(*message, line);
+      *message += "\r\n";
+    }
   } while (!reader.AtEnd());
 }
 

@@ -114,13 +114,16 @@ using ListTexts = std::array<std::string, config::kSubBulletinCount>;
 ListTexts ComposeLists(const config::ConfigRecord& config, const lists::RankTables& tables);
 // With `show_movement`, each line that knows its movement ends with it (MovementText),
 // in the RANK colour.
+// With `message_texts`, each list's .MSG text goes there too, converted from the same
+// lines as they are read (ConvertToMessageLists of the result, without reading it again).
 ListTexts ComposeLists(const config::ConfigRecord& config, const ListRowsTable& lists,
-                       bool show_movement = false);
+                       bool show_movement = false, ListTexts* message_texts = nullptr);
 
 // Copies every line of `text` to the end of `out`, each ended by CR LF, the way a DOS
 // program reads text: a line ends at CR (one LF after it is skipped) and keeps at most
 // 255 characters, a lone LF is data, and 0x1A ends the text. At least one line is
-// copied, so empty text adds CR LF.
-void AppendTextLines(std::string& out, std::string_view text);
+// copied, so empty text adds CR LF. With `message`, each line's .MSG form is added there,
+// ended by CR LF too.
+void AppendTextLines(std::string& out, std::string_view text, std::string* message = nullptr);
 
 }  // namespace quilbex::output

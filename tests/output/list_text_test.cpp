@@ -10,6 +10,7 @@
 #include "lists/ranking.h"
 #include "output/color_sequence.h"
 #include "output/header_box.h"
+#include "output/message_converter.h"
 #include "support/board_files.h"
 #include "support/platform.h"
 #include "support/rank_tables.h"
@@ -288,21 +289,22 @@ TEST(AppendTextLinesTest, CopiesLineByLine) {
 }
 
 // The list texts are made without a line reader; on any bytes they must give what one
-// gives: one line per ReadLine, each ended by CR LF, until the reader is at its end.
+// gives: one line per ReadLine, each ended by CR LF, until the reader is at its end. The
+// .MSG lines made on the way are the copy converted as a whole.
 TEST(AppendTextLinesTest, GivesWhatTheLineReaderGivesOnAnyBytes) {
   std::uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
     return seed >> 16;
   };
-  const char alphabet[] = {'\r', '\n', '\x1A', 'a', 'b', '\x1b', '\0', '\xFF'};
+  const char alphabet[] = {'\r', '\n', '\x1A', 'a', 'b', '\x1b', '\0', '\xFF', '[', '2', 'J'};
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     std::size_t size = next() % (round % 10 == 0 ? 900 : 40);
     // Some rounds have few line ends, so that lines longer than 255 bytes occur.
     std::uint32_t plain_per_special = round % 3 == 0 ? 400 : 3;
     for (std::size_t i = 0; i < size; ++i) {
-      text += next() % (plain_per_special + 1) == 0 ? alphabet[next() % 8] : 'x';
+      text += next() % (plain_per_special + 1) == 0 ? alphabet[next() % sizeof alphabet] : 'x';
     }
     std::string expected;
     base::TextReader reader(text);
@@ -313,6 +315,11 @@ TEST(AppendTextLinesTest, GivesWhatTheLineReaderGivesOnAnyBytes) {
     std::string out;
     AppendTextLines(out, text);
     ASSERT_EQ(out, expected) << ::testing::PrintToString(text);
+    std::string copied;
+    std::string message;
+    AppendTextLines(copied, text, &message);
+    ASSERT_EQ(copied, expected) << ::testing::PrintToString(text);
+    ASSERT_EQ(message, ConvertToMessageText(copied)) << ::testing::PrintToString(text);
   }
 }
 
