@@ -21,7 +21,8 @@ bool ShowsKilobytes(int sub_bulletin) { return sub_bulletin == 1 || sub_bulletin
 void AppendNumber(std::string& out, std::int64_t number) {
   char digits[24];
   const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, number);
-  out.append(digits, written.ptr);
+  // By count: the iterator pair would go through the general replace, several times slower.
+  out.append(digits, static_cast<std::size_t>(written.ptr - digits));
 }
 
 // The colour sequences of a list line's RANK, NAME, POINT and SCORE, the same on every
