@@ -232,7 +232,9 @@ const BoardFault kBoardFaults[] = {
        fs::create_directory(d + "/quilbex-history/" + TodaysSnapshot());
      },
      2, "quilbex-history/"},
-    {"a baseline snapshot a directory", "keep_days = 1\n[bulletin.3]\nperiod = \"week\"\n",
+    // Seven days, not the week: a week that began within a day and a half counts from now
+    // and never looks at an older snapshot, so the row would depend on the day it runs.
+    {"a baseline snapshot a directory", "keep_days = 1\n[bulletin.3]\nperiod = \"7 days\"\n",
      [](const std::string& d) {
        fs::create_directories(d + "/quilbex-history/2020-01-01.qhs/inside");
      },

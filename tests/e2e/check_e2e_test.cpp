@@ -144,7 +144,9 @@ TEST(Check, TheSettingsAreReportedAndAMistakeInThemIsAProblem) {
   WriteDriveBoardIn(dir);
   testing::WriteBytes(dir + "/quilbex.toml",
                       "exclude = [\"user03  \", 7, \"NOBODY HERE\", \"caf\xC3\xA9\"]\n"
-                      "[bulletin.3]\nperiod = \"week\"\n");
+                      // Seven days, not the week: a week that began within a day and a half
+                      // counts from now, so its line would depend on the day the test runs.
+                      "[bulletin.3]\nperiod = \"7 days\"\n");
   const testing::FileSnapshot kinds = testing::SnapshotKinds(dir);
 
   testing::ChildRun run = RunCheck(dir, {"QUILBEX_DRIVE_C=" + dir});
@@ -158,7 +160,7 @@ TEST(Check, TheSettingsAreReportedAndAMistakeInThemIsAProblem) {
           "Excluded: \"NOBODY HERE\": no user of that name in USERS.DAT",
           "Excluded: \"caf\xC3\xA9\": no user of that name in USERS.DAT",  // in UTF-8, as typed
           "Bulletin 1: period all",
-          "Bulletin 3: period week, no snapshot yet: counts from zero",
+          "Bulletin 3: period 7 days, no snapshot yet: counts from zero",
           "History: 0 days on hand",
       });
   // The users it keeps off the lists are not counted as ranked.
