@@ -33,8 +33,13 @@ struct LineColors {
     WriteColorSequence(name, config.NameColor);
     WriteColorSequence(point, config.PointColor);
     WriteColorSequence(score, config.ScoreColor);
+    // What stands between the rank's digits and the name, and between the dots and the
+    // value, the same on every line: appended whole.
+    after_rank = ". " + name;
+    before_value = score + " ";
   }
   std::string rank, name, point, score;
+  std::string after_rank, before_value;
 };
 
 // A rank's line, its value already written as the list shows it.
@@ -44,14 +49,12 @@ void AppendListLine(std::string& out, const LineColors& colors, int rank,
   // Two columns for ranks 1 to 99; from rank 100 on the line stands one column further right.
   if (rank < 10) out += ' ';
   AppendNumber(out, rank);
-  out += ". ";
-  out += colors.name;
+  out += colors.after_rank;
   out += name;
   // The colour of the dots is written even when the name leaves no room for them.
   out += colors.point;
   if (name.size() < kNameFieldWidth) out.append(kNameFieldWidth - name.size(), '.');
-  out += colors.score;
-  out += ' ';
+  out += colors.before_value;
   out += value_text;
   out += "\r\n";
 }
