@@ -75,4 +75,12 @@ bool FailedWith(const Result<T>& result, Fault fault) {
   return !result.has_value() && result.error().fault == fault;
 }
 
+// The outcome of two steps that both ran: a success when both succeeded, the one failure,
+// or both failures' reasons, each on its own lines.
+[[nodiscard]] inline Result<void> BothOutcomes(const Result<void>& first,
+                                               const Result<void>& second) {
+  if (!first && !second) return Failure(first.error().reason + "\n" + second.error().reason);
+  return first ? second : first;
+}
+
 }  // namespace quilbex

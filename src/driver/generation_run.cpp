@@ -325,9 +325,7 @@ Result<void> RankComposeAndWrite(const config::ConfigRecord& config,
   if (feed_nights) {
     board_tonight.feed = FeedEntries(config, settings, *feed_nights, tables, tables[0], now);
   }
-  if (Result<void> web = web::WriteWebPages(model, web_directory, board_tonight); !web) {
-    written = written ? web : quilbex::Failure(written.error().reason + "\n" + web.error().reason);
-  }
+  written = BothOutcomes(written, web::WriteWebPages(model, web_directory, board_tonight));
   if (!settings.KeepsHistory()) return written;
   // The snapshot does not depend on the bulletins: it is recorded even when one failed.
   if (recorded) recorded = snapshot.Committed(snapshot_failures);
@@ -340,10 +338,7 @@ Result<void> RankComposeAndWrite(const config::ConfigRecord& config,
     recorded =
         history::PruneHistory(history::kHistoryDirectory, today, keep_from, settings.keep_days);
   }
-  if (!written && !recorded) {
-    return quilbex::Failure(written.error().reason + "\n" + recorded.error().reason);
-  }
-  return written ? recorded : written;
+  return BothOutcomes(written, recorded);
 }
 
 // What the web files say of the board besides its lists.

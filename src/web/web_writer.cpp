@@ -180,10 +180,7 @@ Result<void> WriteWebPages(const output::BulletinModel& model, const std::string
   for (const files::FileReplacement::Failure& failure : other_failures) {
     indexed_outcome = quilbex::Failure(DescribeIndexFailure(failure.path, failure.reason));
   }
-  if (indexed_outcome) return committed;
-  const std::string& index_failure = indexed_outcome.error().reason;
-  return quilbex::Failure(committed ? index_failure
-                                    : committed.error().reason + "\n" + index_failure);
+  return BothOutcomes(committed, indexed_outcome);
 }
 
 std::vector<std::string> CheckWebPages(const std::string& web_directory,

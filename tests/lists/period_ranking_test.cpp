@@ -46,6 +46,17 @@ std::vector<std::uint32_t> Top3Records(const RankTable& table) {
   return records;
 }
 
+// The test board's USERS.DAT ranked by `plan`, every list three long.
+std::vector<RankTables> RankTestBoard(const RankingPlan& plan) {
+  host::HostDirectories directories;
+  directories.DataDirectory.Assign("DATA\\");
+  host::UserFile file;
+  EXPECT_TRUE(file.Open(directories));
+  config::ConfigRecord config = testing::TestBoardConfig();
+  config.ListLength = {3, 3, 3, 3, 3};
+  return testing::ValueOf(RankUsers(file, config, plan));
+}
+
 struct PeriodCase {
   const char* name;
   std::vector<BoardUser> then;  // the baseline's board (name, up, down, calls, posts); empty: none
@@ -66,13 +77,7 @@ std::vector<RankTables> RankWithBaseline(const PeriodCase& c, const ExcludedUser
     plan.spans = {CountedSpan{}};
   }
   plan.excluded = excluded;
-  host::HostDirectories directories;
-  directories.DataDirectory.Assign("DATA\\");
-  host::UserFile file;
-  EXPECT_TRUE(file.Open(directories));
-  config::ConfigRecord config = testing::TestBoardConfig();
-  config.ListLength = {3, 3, 3, 3, 3};
-  return testing::ValueOf(RankUsers(file, config, plan));
+  return RankTestBoard(plan);
 }
 
 const Ranks kNobody = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
@@ -155,15 +160,9 @@ TEST(PeriodRankingTest, TheChangeBetweenTwoSnapshots) {
   history::SnapshotFile start, end;
   ASSERT_TRUE(start.Open("start.qhs"));
   ASSERT_TRUE(end.Open("end.qhs"));
-  host::HostDirectories directories;
-  directories.DataDirectory.Assign("DATA\\");
-  host::UserFile file;
-  ASSERT_TRUE(file.Open(directories));
-  config::ConfigRecord config = testing::TestBoardConfig();
-  config.ListLength = {3, 3, 3, 3, 3};
   RankingPlan plan;
   plan.spans = {{&start, &end}, {nullptr, &end}, {&start, nullptr, true}};
-  const std::vector<RankTables> tables = testing::ValueOf(RankUsers(file, config, plan));
+  const std::vector<RankTables> tables = RankTestBoard(plan);
   ASSERT_EQ(tables.size(), 3u);
   // STAYS 4; JOINED 2 (from zero: no record at the start); the slot of LEFT LATER went to
   // SOMEONE NEW after the end, AFTER END called only after it, LATEST has no record then.
@@ -197,19 +196,13 @@ TEST(PeriodRankingTest, OneSnapshotOpenedForSeveralSpansCountsAlikeInEach) {
     std::filesystem::rename("new.qhs", "night.qhs");
     ASSERT_TRUE(replaced.Open("night.qhs"));
   }
-  host::HostDirectories directories;
-  directories.DataDirectory.Assign("DATA\\");
-  host::UserFile file;
-  ASSERT_TRUE(file.Open(directories));
-  config::ConfigRecord config = testing::TestBoardConfig();
-  config.ListLength = {3, 3, 3, 3, 3};
   RankingPlan plan;
   plan.spans = {{&for_period}, {nullptr, &for_night_before}, {&for_feed}, {nullptr, &for_feed}};
   if (replace) {
     plan.spans.push_back({&replaced});
     plan.spans.push_back({nullptr, &replaced});
   }
-  const std::vector<RankTables> tables = testing::ValueOf(RankUsers(file, config, plan));
+  const std::vector<RankTables> tables = RankTestBoard(plan);
   ASSERT_EQ(tables.size(), replace ? 6u : 4u);
   const Ranks since_night = {{4, 1, 2}, {1, 1, 3}, {0, 1, 0}};
   const Ranks at_night = {{10, 1, 2}, {10, 1, 3}, {0, 1, 0}};
