@@ -59,6 +59,8 @@ struct SnapshotHeader {
   unsigned Minute = 0;
   unsigned Second = 0;
   int UtcOffsetMinutes = 0;
+
+  bool operator==(const SnapshotHeader&) const = default;
 };
 
 // FNV-1a over the name as the lists compare it (case and trailing spaces aside): a slot

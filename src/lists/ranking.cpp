@@ -142,12 +142,7 @@ struct WorkerTables {
 
 // Two opens of one night's snapshot: the same file, as its header tells, read alike.
 bool SameSnapshot(const history::SnapshotFile& a, const history::SnapshotFile& b) {
-  const history::SnapshotHeader& x = a.header();
-  const history::SnapshotHeader& y = b.header();
-  return &a == &b ||
-         (a.path() == b.path() && x.RecordCount == y.RecordCount && x.Year == y.Year &&
-          x.Month == y.Month && x.Day == y.Day && x.Timed == y.Timed && x.Hour == y.Hour &&
-          x.Minute == y.Minute && x.Second == y.Second && x.UtcOffsetMinutes == y.UtcOffsetMinutes);
+  return &a == &b || (a.path() == b.path() && a.header() == b.header());
 }
 
 std::string_view StoredName(const std::uint8_t* record) {
